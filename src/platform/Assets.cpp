@@ -95,4 +95,25 @@ void Clear() { ProcessContext::Remove<AssetStore>(); }
 
 }  // namespace Assets
 
+TemplateRef::TemplateRef(GameObject& loaded) : resolved_(&loaded) {}
+
+GameObject* TemplateRef::get() const {
+    if (GameObject* found = resolved_.get()) return found;
+    if (path_.empty() || failed_) return nullptr;
+    GameObject* loaded = Assets::Template(path_);
+    if (!loaded) failed_ = true;  // one error, not one per use
+    resolved_ = Ref<GameObject>(loaded);
+    return loaded;
+}
+
+void ValueTraits<TemplateRef>::Read(TemplateRef& ref, const Json& j, LoadContext& ctx) {
+    if (j.is_null()) {
+        ref = TemplateRef();
+        return;
+    }
+    if (j.is_string()) ref = TemplateRef(j.get<std::string>());
+    else if (j.is_object() && j.contains("asset") && j["asset"].is_string()) ref = TemplateRef(j["asset"].get<std::string>());
+    else ctx.Fail("expected a template path");
+}
+
 }  // namespace skirmish

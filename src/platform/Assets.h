@@ -103,4 +103,34 @@ struct ValueTraits<AssetRef<T>> {
     static void Remap(AssetRef<T>&, const RemapTable&) {}
 };
 
+// A reference to a template by path, resolved on first use (so a record can
+// name a template that is loaded only when something is cloned from it).
+// In files: {"asset": "prefabs/units/Swordsman"} or the bare path string.
+class TemplateRef {
+public:
+    TemplateRef() = default;
+    explicit TemplateRef(std::string path) : path_(std::move(path)) {}
+    explicit TemplateRef(GameObject& loaded);
+
+    // The template, loading it on first use; null (with one error logged) if it is missing or bad.
+    GameObject* get() const;
+    GameObject* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    const std::string& path() const { return path_; }
+    bool empty() const { return path_.empty() && !resolved_; }
+    bool operator==(const TemplateRef& other) const { return path_ == other.path_ && get() == other.get(); }
+
+private:
+    std::string path_;
+    mutable Ref<GameObject> resolved_;
+    mutable bool failed_ = false;
+};
+
+template <>
+struct ValueTraits<TemplateRef> {
+    static void Read(TemplateRef& ref, const Json& j, LoadContext& ctx);
+    static Json Write(const TemplateRef& ref) { return ref.path().empty() ? Json(nullptr) : Json(ref.path()); }
+    static void Remap(TemplateRef&, const RemapTable&) {}
+};
+
 }  // namespace skirmish

@@ -1,0 +1,30 @@
+#pragma once
+// A surface look: base colour and a few shading values. Loaded from
+// assets/materials/<name>.json; the name is what the game tests (for
+// instance for "_Edit" in team-coloured parts).
+
+#include <memory>
+#include <string>
+
+#include "platform/Assets.h"
+#include "platform/Math.h"
+
+namespace skirmish {
+
+struct Material {
+    static constexpr const char* AssetFolder = "materials";
+
+    std::string name;
+    Color color = Color::white();
+    float metallic = 0;
+    float smoothness = 0.2f;
+    Color emission = Color::black();
+    bool unlit = false;  // drawn without lighting (effects, beams)
+
+    SKIRMISH_RECORD(Material, name, color, metallic, smoothness, emission, unlit)
+
+    // {"color": [r,g,b], ...}; the name defaults to the file name.
+    static std::shared_ptr<Material> LoadAsset(const Json& description, LoadContext& ctx);
+};
+
+}  // namespace skirmish
