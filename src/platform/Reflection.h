@@ -3,12 +3,16 @@
 // their exact names, and that one declaration serves the data-file loader,
 // cloning (reference remapping), the inspector and tests.
 //
+//   // header
 //   struct CharacterAttribute { UpgradeLevels UpgradeLevel{}; float Health = 0; ...
-//       SKIRMISH_RECORD(CharacterAttribute, UpgradeLevel, Health, ...) };
+//       SKIRMISH_RECORD(CharacterAttribute) };
 //   class NPCMaterial : public Behaviour { ...
-//       SKIRMISH_COMPONENT(NPCMaterial, Behaviour, NPC_Main) };
+//       SKIRMISH_COMPONENT(NPCMaterial, Behaviour) };
 //   enum class NPCTeams : int32_t { TeamA = 0, TeamB = 1 };
 //   SKIRMISH_ENUM(NPCTeams, TeamA, TeamB)
+//   // source file, where the field types are complete
+//   SKIRMISH_FIELDS(CharacterAttribute, UpgradeLevel, Health, ...)
+//   SKIRMISH_FIELDS(NPCMaterial, NPC_Main)
 //
 // A field's kind is told by its C++ type through ValueTraits<T>: numbers,
 // bools, strings, reflected enums (written by member name), vectors,
@@ -142,26 +146,34 @@ void RemapFields(const TypeInfo& type, void* object, const RemapTable& table);
 
 #define SK_MAKE_FIELD(Type, field) ::skirmish::MakeField<&Type::field>(#field)
 
-// Declares the fields of a plain record.
-#define SKIRMISH_RECORD(Type, ...)                                                                 \
-public:                                                                                             \
-    static const ::skirmish::TypeInfo& StaticType() {                                               \
-        static const ::skirmish::TypeInfo info{                                                     \
-            #Type, nullptr, {__VA_OPT__(SK_FOR_EACH(SK_MAKE_FIELD, Type, __VA_ARGS__))}};           \
-        return info;                                                                                \
+template <typename T>
+const TypeInfo* BaseTypeInfoOf() {
+    if constexpr (requires { typename T::Super; }) return &T::Super::StaticType();
+    else return nullptr;
+}
+
+// In a plain record's body: declares its type information.
+#define SKIRMISH_RECORD(Type) \
+public:                       \
+    static const ::skirmish::TypeInfo& StaticType();
+
+// In a component's body: declares its type information and its cloning.
+#define SKIRMISH_COMPONENT(Type, Base)                                           \
+public:                                                                           \
+    using Super = Base;                                                           \
+    static const ::skirmish::TypeInfo& StaticType();                              \
+    const ::skirmish::TypeInfo& type() const override { return StaticType(); }    \
+    std::unique_ptr<::skirmish::Component> CloneComponent() const override {      \
+        return std::make_unique<Type>(*this);                                     \
     }
 
-// Declares a component: its base, its fields, and its cloning.
-#define SKIRMISH_COMPONENT(Type, Base, ...)                                                        \
-public:                                                                                             \
-    static const ::skirmish::TypeInfo& StaticType() {                                               \
-        static const ::skirmish::TypeInfo info{                                                     \
-            #Type, &Base::StaticType(), {__VA_OPT__(SK_FOR_EACH(SK_MAKE_FIELD, Type, __VA_ARGS__))}}; \
-        return info;                                                                                \
-    }                                                                                               \
-    const ::skirmish::TypeInfo& type() const override { return StaticType(); }                      \
-    std::unique_ptr<::skirmish::Component> CloneComponent() const override {                        \
-        return std::make_unique<Type>(*this);                                                       \
+// In the source file (where every field's type is complete): the fields of a
+// record or component, by their exact names, in order.
+#define SKIRMISH_FIELDS(Type, ...)                                                                  \
+    const ::skirmish::TypeInfo& Type::StaticType() {                                                 \
+        static const ::skirmish::TypeInfo info{                                                      \
+            #Type, ::skirmish::BaseTypeInfoOf<Type>(), {__VA_OPT__(SK_FOR_EACH(SK_MAKE_FIELD, Type, __VA_ARGS__))}}; \
+        return info;                                                                                 \
     }
 
 template <typename T>

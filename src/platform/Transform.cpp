@@ -7,6 +7,9 @@
 
 namespace skirmish {
 
+// The pose is written as an object's position, rotation and scale, not as fields.
+SKIRMISH_FIELDS(Transform)
+
 void Transform::SetLocalPosition(Vector3 p) {
     localPosition_ = p;
     MarkMoved();

@@ -4,6 +4,8 @@
 
 namespace skirmish {
 
+SKIRMISH_FIELDS(Material, name, color, metallic, smoothness, emission, unlit)
+
 std::shared_ptr<Material> Material::LoadAsset(const Json& description, LoadContext& ctx) {
     auto material = std::make_shared<Material>();
     material->name = std::filesystem::path(ctx.file).stem().string();

@@ -21,7 +21,7 @@ struct Material {
     Color emission = Color::black();
     bool unlit = false;  // drawn without lighting (effects, beams)
 
-    SKIRMISH_RECORD(Material, name, color, metallic, smoothness, emission, unlit)
+    SKIRMISH_RECORD(Material)
 
     // {"color": [r,g,b], ...}; the name defaults to the file name.
     static std::shared_ptr<Material> LoadAsset(const Json& description, LoadContext& ctx);

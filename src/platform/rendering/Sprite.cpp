@@ -4,6 +4,8 @@
 
 namespace skirmish {
 
+SKIRMISH_FIELDS(Sprite, name, color, shape, glyph, glyphColor)
+
 std::shared_ptr<Sprite> Sprite::LoadAsset(const Json& description, LoadContext& ctx) {
     auto sprite = std::make_shared<Sprite>();
     sprite->name = std::filesystem::path(ctx.file).stem().string();

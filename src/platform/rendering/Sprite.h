@@ -22,7 +22,7 @@ struct Sprite {
     std::string glyph;  // text drawn centred for SpriteShape::Glyph (a letter, a symbol)
     Color glyphColor = Color::black();
 
-    SKIRMISH_RECORD(Sprite, name, color, shape, glyph, glyphColor)
+    SKIRMISH_RECORD(Sprite)
 
     static std::shared_ptr<Sprite> LoadAsset(const Json& description, LoadContext& ctx);
 };
