@@ -94,6 +94,7 @@ void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& state) {
         auto& list = state->owner->routines_;
         list.erase(std::remove(list.begin(), list.end(), state), list.end());
     }
+    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), state), waiting_.end());
 }
 
 void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& state) {

@@ -1,0 +1,145 @@
+// Timed routines and delayed calls: timing in scaled time, ownership, stopping.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/World.h"
+
+using namespace skirmish;
+
+namespace {
+
+class Ticker : public Behaviour {
+public:
+    SKIRMISH_COMPONENT(Ticker, Behaviour)
+    WaitForSeconds tickWait{0.1f};  // made once, reused at every tick
+    std::vector<int> tickFrames;
+    bool stopSelfOnThirdTick = false;
+    int invoked = 0;
+
+    Routine Loop() {
+        while (true) {
+            tickFrames.push_back(world()->time.frameCount);
+            if (stopSelfOnThirdTick && tickFrames.size() == 3) StopAllRoutines();
+            co_await tickWait;
+        }
+    }
+    void Count() { ++invoked; }
+};
+
+class FrameWaiter : public Behaviour {
+public:
+    SKIRMISH_COMPONENT(FrameWaiter, Behaviour)
+    std::vector<int> frames;
+    bool flag = false;
+    Routine Run() {
+        frames.push_back(world()->time.frameCount);
+        co_await NextFrame{};
+        frames.push_back(world()->time.frameCount);
+        co_await WaitUntil{[this] { return flag; }};
+        frames.push_back(world()->time.frameCount);
+    }
+};
+
+struct RoutineWorld : ::testing::Test {
+    World world;
+    Ticker& ticker = world.CreateGameObject("ticker").AddComponent<Ticker>();
+};
+
+}  // namespace
+
+SKIRMISH_FIELDS(Ticker, tickWait)
+SKIRMISH_FIELDS(FrameWaiter)
+
+TEST_F(RoutineWorld, RunsToItsFirstWaitInsideStartRoutine) {
+    ticker.StartRoutine(ticker.Loop());
+    ASSERT_EQ(ticker.tickFrames.size(), 1u);
+    EXPECT_EQ(ticker.tickFrames[0], 0);
+}
+
+// A 0.1 s wait at 60 frames per second ends on the 6th frame; slower game time stretches it.
+class RoutineTimeScale : public RoutineWorld, public ::testing::WithParamInterface<std::pair<float, int>> {};
+
+TEST_P(RoutineTimeScale, WaitsCountScaledTime) {
+    auto [timeScale, framesPerTick] = GetParam();
+    world.time.timeScale = timeScale;
+    ticker.StartRoutine(ticker.Loop());
+    world.RunFor(2.0f, 60);
+    if (framesPerTick == 0) {
+        EXPECT_EQ(ticker.tickFrames.size(), 1u) << "time scale 0 holds every wait";
+        return;
+    }
+    ASSERT_GE(ticker.tickFrames.size(), 3u);
+    for (size_t i = 1; i < ticker.tickFrames.size(); ++i)
+        EXPECT_EQ(ticker.tickFrames[i] - ticker.tickFrames[i - 1], framesPerTick) << "tick " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, RoutineTimeScale,
+                         ::testing::Values(std::pair{1.0f, 6}, std::pair{0.2f, 30}, std::pair{0.0f, 0}));
+
+TEST_F(RoutineWorld, AReusedWaitPicksUpANewLengthAtTheNextWait) {
+    ticker.StartRoutine(ticker.Loop());
+    world.RunFor(0.2f, 60);  // ticks at frames 0, 6, 12
+    ticker.tickWait.seconds = 0.5f;
+    world.RunFor(1.2f, 60);
+    ASSERT_GE(ticker.tickFrames.size(), 5u);
+    EXPECT_EQ(ticker.tickFrames[1] - ticker.tickFrames[0], 6);
+    EXPECT_EQ(ticker.tickFrames[3] - ticker.tickFrames[2], 6) << "the wait already begun keeps its length";
+    EXPECT_EQ(ticker.tickFrames[4] - ticker.tickFrames[3], 30);
+}
+
+TEST_F(RoutineWorld, StopAllRoutinesEndsThemEvenFromInside) {
+    ticker.stopSelfOnThirdTick = true;
+    ticker.StartRoutine(ticker.Loop());
+    world.RunFor(1.0f, 60);
+    EXPECT_EQ(ticker.tickFrames.size(), 3u);
+    EXPECT_EQ(ticker.runningRoutineCount(), 0u);
+}
+
+TEST_F(RoutineWorld, DeactivationAndRemovalEndRoutinesAndDelayedCalls) {
+    ticker.StartRoutine(ticker.Loop());
+    ticker.Invoke(&Ticker::Count, 0.5f);
+    ticker.gameObject().SetActive(false);
+    world.RunFor(1.0f, 60);
+    ticker.gameObject().SetActive(true);
+    world.RunFor(1.0f, 60);
+    EXPECT_EQ(ticker.tickFrames.size(), 1u);
+    EXPECT_EQ(ticker.invoked, 0);
+
+    ticker.StartRoutine(ticker.Loop());
+    world.Destroy(ticker.gameObject());
+    world.Step(1.0f / 60);
+    EXPECT_EQ(world.routines().waitingCount(), 0u) << "a removed owner leaves no routine behind";
+}
+
+TEST_F(RoutineWorld, DelayedCallsRunOnceOrRepeatAndCanBeCancelled) {
+    ticker.Invoke(&Ticker::Count, 0.5f);
+    world.RunFor(0.45f, 60);
+    EXPECT_EQ(ticker.invoked, 0);
+    world.RunFor(0.1f, 60);
+    EXPECT_EQ(ticker.invoked, 1);
+    world.RunFor(1.0f, 60);
+    EXPECT_EQ(ticker.invoked, 1);
+
+    ticker.InvokeRepeating(&Ticker::Count, 0.0f, 1.0f);
+    world.RunFor(3.05f, 60);
+    EXPECT_EQ(ticker.invoked, 1 + 4);  // at 0, 1, 2 and 3 seconds
+    EXPECT_TRUE(ticker.IsInvoking());
+    ticker.CancelInvoke();
+    world.RunFor(2.0f, 60);
+    EXPECT_EQ(ticker.invoked, 5);
+    EXPECT_FALSE(ticker.IsInvoking());
+}
+
+TEST(Routine, NextFrameAndWaitUntil) {
+    World world;
+    auto& waiter = world.CreateGameObject("w").AddComponent<FrameWaiter>();
+    world.Step(1.0f / 60);
+    waiter.StartRoutine(waiter.Run());
+    world.Step(1.0f / 60);
+    world.Step(1.0f / 60);
+    waiter.flag = true;
+    world.Step(1.0f / 60);
+    EXPECT_EQ(waiter.frames, (std::vector<int>{1, 2, 4}));
+}
