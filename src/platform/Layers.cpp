@@ -27,6 +27,15 @@ struct LayerNames {
 
 LayerNames& Names() { return ProcessContext::Get<LayerNames>(); }
 
+struct CollisionMatrix {
+    std::array<uint32_t, 32> ignoredWith{};  // bit b of row a: layers a and b pass through each other
+    uint64_t version = 0;
+};
+
+CollisionMatrix& Matrix() { return ProcessContext::Get<CollisionMatrix>(); }
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < 32; }
+
 }  // namespace
 
 namespace Layers {
@@ -46,6 +55,27 @@ std::string LayerToName(int layer) {
 void SetLayerName(int layer, std::string name) {
     if (layer >= 0 && layer < 32) Names().names[static_cast<size_t>(layer)] = std::move(name);
 }
+
+void IgnoreCollision(int layerA, int layerB, bool ignore) {
+    if (!ValidLayer(layerA) || !ValidLayer(layerB)) return;
+    auto& matrix = Matrix();
+    auto a = static_cast<size_t>(layerA), b = static_cast<size_t>(layerB);
+    if (ignore) {
+        matrix.ignoredWith[a] |= 1u << b;
+        matrix.ignoredWith[b] |= 1u << a;
+    } else {
+        matrix.ignoredWith[a] &= ~(1u << b);
+        matrix.ignoredWith[b] &= ~(1u << a);
+    }
+    ++matrix.version;
+}
+
+bool CollisionIgnored(int layerA, int layerB) {
+    if (!ValidLayer(layerA) || !ValidLayer(layerB)) return false;
+    return (Matrix().ignoredWith[static_cast<size_t>(layerA)] & (1u << layerB)) != 0;
+}
+
+uint64_t CollisionMatrixVersion() { return Matrix().version; }
 
 }  // namespace Layers
 

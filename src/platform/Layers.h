@@ -19,6 +19,12 @@ int NameToLayer(std::string_view name);
 // Empty for a layer without a name.
 std::string LayerToName(int layer);
 void SetLayerName(int layer, std::string name);
+
+// The collision matrix: every layer collides with every layer unless told otherwise.
+void IgnoreCollision(int layerA, int layerB, bool ignore = true);
+bool CollisionIgnored(int layerA, int layerB);
+// Grows with every change of the matrix, so the physics world knows when to re-filter.
+uint64_t CollisionMatrixVersion();
 }  // namespace Layers
 
 // A set of layers, one bit per layer.

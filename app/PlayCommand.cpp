@@ -1,0 +1,50 @@
+// skirmish play: the game in a window. For now it opens the battle scene;
+// the menus take its place once they exist.
+
+#include <iostream>
+#include <memory>
+
+#include "app/Command.h"
+#include "platform/World.h"
+
+#ifdef SKIRMISH_HAS_VIEWER
+#include "viewer/Viewer.h"
+#endif
+
+namespace skirmish::app {
+
+namespace {
+
+struct PlayOptions {
+    std::string scene = "GamePlay";
+};
+
+int RunPlay(const PlayOptions& options) {
+#ifdef SKIRMISH_HAS_VIEWER
+    if (!viewer::HasDisplay()) {
+        std::cerr << "skirmish: " << viewer::kNoDisplayMessage << "\n";
+        return kExitUsage;
+    }
+    World world;
+    if (!world.LoadSceneNow(options.scene)) {
+        std::cerr << "skirmish play: cannot load the scene \"" << options.scene << "\" (see the log above)\n";
+        return kExitUsage;
+    }
+    return viewer::Watch(world);
+#else
+    (void)options;
+    std::cerr << "skirmish play: this build has no viewer (SDL2 or libepoxy were missing)\n";
+    return kExitFailed;
+#endif
+}
+
+const CommandRegistration registration{10, [](CLI::App& app, GlobalOptions&) {
+    auto options = std::make_shared<PlayOptions>();
+    auto* command = app.add_subcommand("play", "Play in a window (needs a display)");
+    command->add_option("--scene", options->scene, "The scene to open (assets/scenes/NAME.json)")->default_val("GamePlay");
+    return [options] { return RunPlay(*options); };
+}};
+
+}  // namespace
+
+}  // namespace skirmish::app

@@ -1,0 +1,74 @@
+#include "GameMetaSystem/CatalogueImport.h"
+
+#include <fmt/format.h>
+
+#include "GameMetaSystem/CreateScriptableObject.h"
+#include "GameMetaSystem/ReadDataFromJSON.h"
+#include "platform/Storage.h"
+
+namespace skirmish {
+
+namespace CatalogueImport {
+
+namespace {
+
+// Only what the table cannot say may be completed; statistics come from the table alone.
+constexpr std::string_view kCompletionFields[] = {"Army",  "PurchaseType", "RequiredRank", "IconA",
+                                                  "IconB", "Prefab",       "TeamA",        "TeamB"};
+
+bool IsCompletionField(std::string_view name) {
+    for (auto field : kCompletionFields)
+        if (field == name) return true;
+    return false;
+}
+
+void ApplyCompletion(std::vector<std::shared_ptr<GameMetaData>>& records, const std::string& extrasPath) {
+    auto text = Storage::ReadTextFile(extrasPath);
+    if (!text) throw DataError(extrasPath + ": cannot be read");
+    Json extras = Json::parse(*text, nullptr, false);
+    if (extras.is_discarded()) throw DataError(extrasPath + ": not valid JSON");
+    if (!extras.is_object() || !extras.contains("characters") || !extras["characters"].is_array())
+        throw DataError(extrasPath + ": expected {\"characters\": [...]}");
+
+    LoadContext ctx;
+    ctx.file = extrasPath;
+    const Json& entries = extras["characters"];
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Json& entry = entries[i];
+        ctx.objectPath = fmt::format("characters[{}]", i);
+        ctx.field.clear();
+        if (!entry.is_object()) ctx.Fail("expected an object");
+        if (!entry.contains("CharacterID") || !entry["CharacterID"].is_number_integer())
+            ctx.Fail("expected a whole-number \"CharacterID\"");
+        int64_t characterId = entry["CharacterID"].get<int64_t>();
+        if (characterId < 1 || characterId > static_cast<int64_t>(records.size()))
+            ctx.Fail(fmt::format("CharacterID {} is not in the table", characterId));
+        GameMetaData& record = *records[characterId - 1];
+        if (!entry.contains("CharacterName") || entry["CharacterName"] != record.CharacterName)
+            ctx.Fail(fmt::format("\"CharacterName\" must be \"{}\", the table's name of CharacterID {}",
+                                 record.CharacterName, characterId));
+        for (auto& [key, value] : entry.items()) {
+            if (key == "CharacterID" || key == "CharacterName") continue;
+            ctx.field = key;
+            if (!IsCompletionField(key)) ctx.Fail("not a field the completion file may set");
+            GameMetaData::StaticType().FindField(key)->read(&record, value, ctx);
+        }
+    }
+    for (size_t i = 0; i < ctx.fixups.size(); ++i) ctx.fixups[i]();
+}
+
+}  // namespace
+
+std::shared_ptr<WritingScriptableObject> Import(const std::string& tablePath, const std::string& extrasPath) {
+    ReadDataFromJSON& converter = ReadDataFromJSON::Instance();
+    converter.SetVariables(tablePath);
+    converter.GetData(tablePath);
+    if (!extrasPath.empty()) ApplyCompletion(converter.MetaValues, extrasPath);
+    return CreateScriptableObject::Instance().CreateAsset(converter.MetaValues);
+}
+
+std::string AssetText(const WritingScriptableObject& asset) { return asset.ToJson().dump(2) + "\n"; }
+
+}  // namespace CatalogueImport
+
+}  // namespace skirmish

@@ -1,0 +1,77 @@
+#include "GameMetaSystem/GameMeta.h"
+
+#include "platform/ProcessContext.h"
+#include "progress/SaveData.h"
+#include "progress/ZRN_SaveLoad.h"
+
+namespace skirmish {
+
+namespace {
+struct CatalogueFacade {
+    std::shared_ptr<WritingScriptableObject> instance;
+    // Handed out while the asset is missing, so callers see an empty catalogue.
+    std::vector<std::shared_ptr<GameMetaData>> noCharacters;
+};
+CatalogueFacade& Facade() { return ProcessContext::Get<CatalogueFacade>(); }
+}  // namespace
+
+std::shared_ptr<WritingScriptableObject> GameMeta::Instance() {
+    auto& facade = Facade();
+    if (!facade.instance) facade.instance = WritingScriptableObject::Instance();
+    return facade.instance;
+}
+
+std::vector<std::shared_ptr<GameMetaData>>& GameMeta::GetMetaList() {
+    if (auto catalogue = Instance()) return catalogue->MetaData;
+    auto& empty = Facade().noCharacters;
+    empty.clear();
+    return empty;
+}
+
+std::shared_ptr<CharacterMeta> GameMeta::GetCharacterMeta(int32_t charID, int32_t upgradeID) {
+    auto& records = GetMetaList();
+    if (charID < 0 || charID >= static_cast<int32_t>(records.size())) return nullptr;
+    const GameMetaData& record = *records[charID];
+    if (upgradeID < 0 || upgradeID >= static_cast<int32_t>(record.CharacterAttributes.size())) return nullptr;
+    return std::make_shared<CharacterMeta>(record.CharacterName, record.CharacterType, record.PurchaseType,
+                                           record.RequiredRank, record.TeamA, record.TeamB,
+                                           record.CharacterAttributes[upgradeID], record.IconA, record.IconB,
+                                           record.Prefab);
+}
+
+std::shared_ptr<const CharacterAttribute> GameMeta::GetUpgradeMeta(int32_t CharacterID, int32_t UpgradeID) {
+    auto meta = GetCharacterMeta(CharacterID, UpgradeID);
+    return meta ? meta->CharacterAttributes : nullptr;
+}
+
+void GameMeta::InitializeMetaList() {
+    auto& records = GetMetaList();
+    auto& upgradeList = SaveData::Instance()->CharacterIDs;
+    const int32_t characterCount = static_cast<int32_t>(records.size());
+    if (upgradeList.empty()) {
+        for (int32_t i = 0; i < characterCount; ++i)
+            if (records[i]->CharacterType != CharacterTypes::Epic) AddCharacterToSaveData(i);
+    } else if (static_cast<int32_t>(upgradeList.size()) != characterCount) {
+        // Characters added to the end of the catalogue since the save join at
+        // upgrade id 0; existing entries keep their levels.
+        for (int32_t i = 0; i < characterCount; ++i)
+            if (records[i]->CharacterType != CharacterTypes::Epic && i >= static_cast<int32_t>(upgradeList.size()))
+                AddCharacterToSaveData(i);
+    }
+    ZRN_SaveLoad::SaveProgress();
+}
+
+void GameMeta::AddCharacterToSaveData(int32_t charID) {
+    SaveData::Instance()->CharacterIDs.emplace_back(charID, 0);
+}
+
+bool GameMeta::IsUpgradeAvailable(int32_t charID) {
+    auto& records = GetMetaList();
+    if (charID < 0 || charID >= static_cast<int32_t>(records.size())) return false;
+    const int32_t lastRow = static_cast<int32_t>(records[charID]->CharacterAttributes.size()) - 1;
+    for (const auto& entry : SaveData::Instance()->CharacterIDs)
+        if (entry.CharacterID == charID) return entry.UpgradeID < lastRow;
+    return false;
+}
+
+}  // namespace skirmish

@@ -1,0 +1,422 @@
+#include "battle/BattleSetup.h"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cctype>
+#include <sstream>
+
+#include "GameMetaSystem/CharacterAttribute.h"
+#include "GameMetaSystem/CharacterMeta.h"
+#include "GameMetaSystem/GameMeta.h"
+#include "GameMetaSystem/GameMetaData.h"
+#include "battle/CellInfo.h"
+#include "battle/NPCManager.h"
+#include "flow/GameManager.h"
+#include "platform/Random.h"
+#include "platform/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/ui/Button.h"
+#include "progress/GameStartup.h"
+#include "progress/SaveData.h"
+#include "setup/NPCSpawner.h"
+#include "units/NPCBehaviour.h"
+#include "units/NPCBehaviourType.h"
+
+namespace skirmish {
+
+namespace {
+
+constexpr const char* kBattleScene = "GamePlay";
+// The play button's routine looks every 0.5 s; two seconds leave it four chances.
+constexpr float kPlayButtonWaitSeconds = 2.0f;
+// The results panel is due one second of game time after the decisive death.
+constexpr float kResultsWaitSeconds = 5.0f;
+
+std::string ArmyNames() {
+    std::string names;
+    for (auto& [name, value] : EnumInfoOf<ArmyType>().members) names += (names.empty() ? "" : ", ") + std::string(name);
+    return names;
+}
+
+bool ParseCount(const std::string& text, int32_t& count) {
+    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), ::isdigit)) return false;
+    count = std::stoi(text);
+    return true;
+}
+
+std::string Trim(std::string text) {
+    auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
+    text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
+    return text;
+}
+
+// "NAME*N" -> NAME and N; a missing "*N" gives `defaultCount`.
+bool SplitCount(const std::string& text, int32_t defaultCount, std::string& name, int32_t& count) {
+    const auto star = text.rfind('*');
+    name = Trim(text.substr(0, star));
+    count = defaultCount;
+    if (star == std::string::npos) return true;
+    return ParseCount(Trim(text.substr(star + 1)), count);
+}
+
+// The army's characters that can be placed (their template loads), in catalogue order.
+std::vector<int32_t> PlaceableCharacters(ArmyType army) {
+    std::vector<int32_t> ids;
+    const auto& catalogue = GameMeta::GetMetaList();
+    for (size_t id = 0; id < catalogue.size(); ++id)
+        if (catalogue[id] && catalogue[id]->Army == army && catalogue[id]->Prefab.get()) ids.push_back(static_cast<int32_t>(id));
+    return ids;
+}
+
+bool PlanTeam(const std::string& spec, const char* option, int32_t defaultUnits, TeamPlan& plan, std::string& error) {
+    const auto colon = spec.find(':');
+    std::string armyName;
+    int32_t mixCount = defaultUnits;
+    if (colon == std::string::npos) {
+        if (!SplitCount(spec, defaultUnits, armyName, mixCount)) {
+            error = fmt::format("{}: \"{}\" is not ARMY, ARMY*N or ARMY:NAME*N (N a whole number)", option, spec);
+            return false;
+        }
+    } else {
+        armyName = Trim(spec.substr(0, colon));
+    }
+    if (!EnumFromName(armyName, plan.army)) {
+        error = fmt::format("{}: unknown army \"{}\" (armies: {})", option, armyName, ArmyNames());
+        return false;
+    }
+    const std::vector<int32_t> placeable = PlaceableCharacters(plan.army);
+    const auto& catalogue = GameMeta::GetMetaList();
+
+    if (colon == std::string::npos) {
+        if (mixCount < 1) {
+            error = fmt::format("{}: the number of units must be at least 1, not {}", option, mixCount);
+            return false;
+        }
+        if (placeable.empty()) {
+            error = fmt::format("{}: the army {} has no character with a unit template", option, armyName);
+            return false;
+        }
+        // A mix: the army's characters in turn, so every kind stands in the front line.
+        for (int32_t i = 0; i < mixCount; ++i) plan.characterIds.push_back(placeable[i % placeable.size()]);
+        return true;
+    }
+
+    std::stringstream entries(spec.substr(colon + 1));
+    std::string entry;
+    while (std::getline(entries, entry, ',')) {
+        std::string name;
+        int32_t count = 0;
+        if (!SplitCount(entry, defaultUnits, name, count)) {
+            error = fmt::format("{}: \"{}\" is not NAME*N (N a whole number)", option, Trim(entry));
+            return false;
+        }
+        if (count < 1) {
+            error = fmt::format("{}: the number of {} must be at least 1, not {}", option, name, count);
+            return false;
+        }
+        int32_t found = -1;
+        for (size_t id = 0; id < catalogue.size() && found < 0; ++id)
+            if (catalogue[id] && catalogue[id]->Army == plan.army && catalogue[id]->CharacterName == name)
+                found = static_cast<int32_t>(id);
+        if (found < 0) {
+            std::string names;
+            for (const auto& data : catalogue)
+                if (data && data->Army == plan.army) names += (names.empty() ? "" : ", ") + data->CharacterName;
+            error = fmt::format("{}: the army {} has no character \"{}\" (characters: {})", option, armyName, name, names);
+            return false;
+        }
+        if (std::find(placeable.begin(), placeable.end(), found) == placeable.end()) {
+            error = fmt::format("{}: the character {} has no unit template", option, name);
+            return false;
+        }
+        plan.characterIds.insert(plan.characterIds.end(), static_cast<size_t>(count), found);
+    }
+    if (plan.characterIds.empty()) {
+        error = fmt::format("{}: \"{}\" names no character", option, spec);
+        return false;
+    }
+    return true;
+}
+
+int32_t SavedUpgrade(int32_t characterId) {
+    int32_t upgrade = 0;
+    if (const SaveData* save = SaveData::Instance())
+        for (const CharacterIdentification& entry : save->CharacterIDs)
+            if (entry.CharacterID == characterId) upgrade = entry.UpgradeID;
+    return upgrade;
+}
+
+// The free cells of a grid, front row (nearest the enemy) first, each row from its centre outwards.
+std::vector<CellInfo*> FreeCellsFrontFirst(GameObject* grid) {
+    std::vector<CellInfo*> cells;
+    if (!grid) return cells;
+    float minX = INFINITY, maxX = -INFINITY;
+    for (Transform* child : grid->transform().children())
+        if (auto* cell = child->gameObject().GetComponent<CellInfo>(); cell && !cell->GetBoolOccupied()) {
+            cells.push_back(cell);
+            minX = std::min(minX, child->localPosition().x);
+            maxX = std::max(maxX, child->localPosition().x);
+        }
+    const float centreX = (minX + maxX) / 2;
+    std::stable_sort(cells.begin(), cells.end(), [centreX](CellInfo* a, CellInfo* b) {
+        const Vector3 pa = a->transform().localPosition(), pb = b->transform().localPosition();
+        if (pa.z != pb.z) return pa.z > pb.z;  // a grid's local +z faces the enemy
+        const float da = std::fabs(pa.x - centreX), db = std::fabs(pb.x - centreX);
+        if (da != db) return da < db;
+        return pa.x < pb.x;
+    });
+    return cells;
+}
+
+NPCTypes KindOf(int32_t characterId) {
+    const auto& catalogue = GameMeta::GetMetaList();
+    if (characterId < 0 || static_cast<size_t>(characterId) >= catalogue.size() || !catalogue[characterId]) return NPCTypes::Melee;
+    GameObject* prefab = catalogue[characterId]->Prefab.get();
+    NPCBehaviourType* type = prefab ? prefab->GetComponent<NPCBehaviourType>() : nullptr;
+    return type ? type->Type : NPCTypes::Melee;
+}
+
+std::string NameOf(int32_t characterId) {
+    const auto& catalogue = GameMeta::GetMetaList();
+    if (characterId < 0 || static_cast<size_t>(characterId) >= catalogue.size() || !catalogue[characterId]) return {};
+    return catalogue[characterId]->CharacterName;
+}
+
+bool PlaceTeam(World& world, NPCSpawner& spawner, GameObject* grid, const TeamPlan& team, float fps, std::string& error) {
+    GameManager& game = GameManager::Instance();
+    std::vector<CellInfo*> cells = FreeCellsFrontFirst(grid);
+    for (size_t i = 0; i < team.characterIds.size(); ++i) {
+        const int32_t characterId = team.characterIds[i];
+        const int32_t upgradeId = SavedUpgrade(characterId);
+        std::shared_ptr<CharacterMeta> meta = GameMeta::GetCharacterMeta(characterId, upgradeId);
+        if (!meta || !meta->CharacterAttributes) {
+            error = fmt::format("the character {} has no statistics at upgrade level {}", NameOf(characterId), upgradeId);
+            return false;
+        }
+        // What a selection panel leaves in the game state before a touch places the unit.
+        game.Prefab_to_Instantiate = meta->Prefab;
+        game.MetaOfPlayer = meta;
+        game.PlacingTeam = team.team;
+        game.characterId = characterId;
+        game.UpgradeId = upgradeId;
+        game.PriceOfObjectToInstantiate = meta->CharacterAttributes->CoinsPrice;
+
+        CellInfo& cell = *cells[i];
+        RaycastHit hit;
+        hit.collider = cell.GetComponent<Collider>();
+        hit.point = cell.transform().position();
+        hit.normal = Vector3::up();
+        hit.transform = &cell.transform();
+        spawner.OnCellPlacing(hit);
+        if (!cell.GetBoolOccupied()) {
+            error = fmt::format("the placement refused a {} on cell {} of {}", meta->CharacterName, i, EnumName(team.team));
+            return false;
+        }
+        // One placement per frame, as a held touch moving over the cells: the new unit
+        // sets itself up (team colours from the selection) before the next is placed.
+        world.Step(1.0f / fps);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- options -------------------------------------------------------------------
+
+void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) {
+    command.add_option("--a", options.teamA, "Team A: ARMY, ARMY*N or ARMY:NAME*N[,NAME*N...]")->default_val("Knights");
+    command.add_option("--b", options.teamB, "Team B: ARMY, ARMY*N or ARMY:NAME*N[,NAME*N...]")->default_val("Orcs");
+    command.add_option("--units", options.units, "Units per team where a spec gives no count")->default_val(20);
+    command.add_option("--fps", options.fps, "Fixed frame rate of the run")->default_val(60)->check(CLI::PositiveNumber);
+    command.add_option("--max-time", options.maxTimeSeconds, "Game seconds after which a running battle ends undecided")
+        ->default_val(600)
+        ->check(CLI::PositiveNumber);
+    if (withSeed)
+        command.add_option_function<uint64_t>(
+            "--seed",
+            [&options](const uint64_t& seed) {
+                options.seed = seed;
+                options.seedGiven = true;
+            },
+            "Seed of the random generator");
+}
+
+bool ParseBattleOptions(const std::string& commandLine, BattleOptions& options, std::string& error) {
+    CLI::App parser{"battle options", "battle"};
+    AddBattleOptions(parser, options, true);
+    try {
+        parser.parse(commandLine, false);
+    } catch (const CLI::ParseError& parseError) {
+        error = parseError.what();
+        return false;
+    }
+    return true;
+}
+
+std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& error) {
+    if (options.units < 1) {
+        error = fmt::format("--units: the number of units must be at least 1, not {}", options.units);
+        return std::nullopt;
+    }
+    if (!(options.fps > 0) || !(options.maxTimeSeconds > 0)) {
+        error = "--fps and --max-time must be above 0";
+        return std::nullopt;
+    }
+    if (GameMeta::GetMetaList().empty()) {
+        error = "the character catalogue \"GameMeta\" could not be loaded";
+        return std::nullopt;
+    }
+    BattlePlan plan;
+    plan.teamA.team = NPCTeams::TeamA;
+    plan.teamB.team = NPCTeams::TeamB;
+    if (!PlanTeam(options.teamA, "--a", options.units, plan.teamA, error)) return std::nullopt;
+    if (!PlanTeam(options.teamB, "--b", options.units, plan.teamB, error)) return std::nullopt;
+    plan.seed = options.seed;
+    plan.fps = options.fps;
+    plan.maxTimeSeconds = options.maxTimeSeconds;
+    return plan;
+}
+
+// ---- set-up ----------------------------------------------------------------------
+
+std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, bool* badInput) {
+    if (badInput) *badInput = false;
+    Random::InitState(plan.seed);
+    GameManager& game = GameManager::Instance();
+    game.Sandbox = true;
+    game.ArmyA = plan.teamA.army;
+    game.ArmyB = plan.teamB.army;
+
+    auto world = std::make_unique<World>();
+    world->MakeCurrent();
+    if (!world->LoadSceneNow(kBattleScene)) {
+        error = fmt::format("the battle scene \"{}\" could not be loaded", kBattleScene);
+        return nullptr;
+    }
+    NPCManager* manager = NPCManager::Instance();
+    NPCSpawner* spawner = manager ? manager->GetSpawner() : nullptr;
+    if (!manager || !spawner) {
+        error = fmt::format("the battle scene \"{}\" has no battle manager with a placement controller", kBattleScene);
+        return nullptr;
+    }
+    const struct {
+        const TeamPlan& plan;
+        GameObject* grid;
+        int32_t limit;
+    } teams[] = {{plan.teamA, manager->GridA.get(), spawner->sandboxNumberTeamA},
+                 {plan.teamB, manager->GridB.get(), spawner->sandboxNumberTeamB}};
+    for (const auto& team : teams) {
+        const size_t freeCells = FreeCellsFrontFirst(team.grid).size();
+        const size_t wanted = team.plan.characterIds.size();
+        if (wanted > freeCells || wanted > static_cast<size_t>(std::max(team.limit, 0))) {
+            error = fmt::format("--{}: {} units do not fit: {} has {} free cells and a sandbox limit of {} units",
+                                team.plan.team == NPCTeams::TeamA ? "a" : "b", wanted, EnumName(team.plan.team),
+                                freeCells, team.limit);
+            if (badInput) *badInput = true;
+            return nullptr;
+        }
+    }
+
+    StartUpProgress();
+    for (const auto& team : teams)
+        if (!PlaceTeam(*world, *spawner, team.grid, team.plan, plan.fps, error)) return nullptr;
+    return world;
+}
+
+bool PressPlay(World& world, float fps) {
+    NPCManager* manager = NPCManager::Instance();
+    if (!manager || !manager->Play) return false;
+    Button& play = *manager->Play;
+    const double giveUpAt = world.time.time + kPlayButtonWaitSeconds;
+    while (!play.IsInteractable() && world.time.time < giveUpAt) world.Step(1.0f / fps);
+    if (!play.IsInteractable()) return false;
+    play.Press();
+    return GameManager::Instance().BattleStarted;
+}
+
+// ---- the run ---------------------------------------------------------------------
+
+BattleResult TallyBattle(World& /*world*/, const BattlePlan& plan) {
+    BattleResult result;
+    NPCManager* manager = NPCManager::Instance();
+    result.teamA.army = plan.teamA.army;
+    result.teamB.army = plan.teamB.army;
+    result.teamA.start = static_cast<int32_t>(plan.teamA.characterIds.size());
+    result.teamB.start = static_cast<int32_t>(plan.teamB.characterIds.size());
+    if (manager) {
+        result.teamA.alive = manager->TeamACount;
+        result.teamB.alive = manager->TeamBCount;
+    }
+    for (const TeamPlan* team : {&plan.teamA, &plan.teamB}) {
+        std::vector<CharacterTally> tallies;
+        for (int32_t characterId : team->characterIds) {
+            auto it = std::find_if(tallies.begin(), tallies.end(), [&](auto& t) { return t.characterId == characterId; });
+            if (it == tallies.end()) {
+                tallies.push_back({team->team, characterId, NameOf(characterId), KindOf(characterId), 0, 0});
+                it = tallies.end() - 1;
+            }
+            ++it->start;
+        }
+        if (manager)
+            for (const NPCs& entry : NPCManager::IsPlayerNPC(team->team) ? manager->TeamA_NPC : manager->TeamB_NPC)
+                if (NPCBehaviour* unit = entry.AI.get())
+                    for (CharacterTally& tally : tallies)
+                        if (tally.characterId == unit->CharacterId) ++tally.alive;
+        result.characters.insert(result.characters.end(), tallies.begin(), tallies.end());
+    }
+    return result;
+}
+
+BattleResult RunBattle(World& world, const BattlePlan& plan, const std::function<void(const BattleProgress&)>& onGameSecond) {
+    NPCManager* manager = NPCManager::Instance();
+    const float frameSeconds = 1.0f / plan.fps;
+    const double startTime = world.time.time;
+    int64_t frames = 0;
+    int32_t lastReportedSecond = 0;
+    bool decided = false;
+    double decidedAt = 0;
+    std::string winner = "none";
+    bool panelShown = false;
+
+    while (manager) {
+        world.Step(frameSeconds);
+        ++frames;
+        manager = NPCManager::Instance();
+        if (!manager) break;
+        const double elapsed = world.time.time - startTime;
+
+        if (!decided && (manager->TeamACount == 0 || manager->TeamBCount == 0)) {
+            decided = true;
+            decidedAt = elapsed;
+            if (manager->TeamACount > 0) winner = "TeamA";
+            else if (manager->TeamBCount > 0) winner = "TeamB";
+        }
+        while (onGameSecond && lastReportedSecond + 1 <= static_cast<int32_t>(elapsed)) {
+            ++lastReportedSecond;
+            onGameSecond({lastReportedSecond, manager->TeamACount, manager->TeamBCount});
+        }
+        if (decided) {
+            panelShown = (manager->BattleCompleted && manager->BattleCompleted->activeSelf()) ||
+                         (manager->BattleLoose && manager->BattleLoose->activeSelf());
+            if (panelShown || elapsed - decidedAt >= kResultsWaitSeconds) break;
+        } else if (elapsed >= plan.maxTimeSeconds) {
+            decidedAt = elapsed;
+            break;
+        }
+    }
+
+    BattleResult result = TallyBattle(world, plan);
+    result.winner = winner;
+    result.decided = decided;
+    result.durationSeconds = std::round(decidedAt * 1000.0) / 1000.0;
+    result.frames = frames;
+    result.resultsPanelShown = panelShown;
+    return result;
+}
+
+}  // namespace skirmish

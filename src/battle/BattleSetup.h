@@ -1,0 +1,120 @@
+#pragma once
+// Headless sandbox battles: from command-line options to a World with both
+// armies placed on their grids the way sandbox placement leaves them, then
+// the real play button, then frames until the battle is decided. Shared by
+// `skirmish battle`, the viewer's `snapshot --battle` and `battle --watch`,
+// the end-to-end tests and the benchmarks.
+//
+//   BattleOptions options;                       // or ParseBattleOptions("--a Knights*30 --b Orcs*3", ...)
+//   std::string error;
+//   auto plan = PlanBattle(options, error);      // bad input: nullopt and one message
+//   auto world = SetUpBattle(*plan, error);      // the scene with every unit placed
+//   PressPlay(*world, plan->fps);                // the play button's own click action
+//   BattleResult result = RunBattle(*world, *plan);
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "units/NPCEnums.h"
+
+namespace CLI {
+class App;
+}
+
+namespace skirmish {
+
+class World;
+
+struct BattleOptions {
+    std::string teamA = "Knights";  // ARMY, ARMY*N or ARMY:NAME*N[,NAME*N...]
+    std::string teamB = "Orcs";
+    int32_t units = 20;  // N where a team's spec gives none
+    uint64_t seed = 0;
+    bool seedGiven = false;
+    float fps = 60;                   // fixed frame rate of the run
+    float maxTimeSeconds = 600;       // game seconds before a running battle counts as undecided
+};
+
+// Adds --a, --b, --units, --fps, --max-time (and --seed when asked) to a command.
+void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed);
+// Reads options from one string ("--a Knights*30 --b Orcs*3 --seed 7"); false with a message on bad input.
+bool ParseBattleOptions(const std::string& commandLine, BattleOptions& options, std::string& error);
+
+// One team's army and the character of every unit in placing order.
+struct TeamPlan {
+    NPCTeams team = NPCTeams::TeamA;
+    ArmyType army = ArmyType::Knights;
+    std::vector<int32_t> characterIds;
+};
+
+struct BattlePlan {
+    TeamPlan teamA;
+    TeamPlan teamB;
+    uint64_t seed = 0;
+    float fps = 60;
+    float maxTimeSeconds = 600;
+};
+
+// Checks the options against the catalogue; nothing on bad input (unknown
+// army or character, a count below 1, a character without a unit template),
+// with `error` saying what and where. Touches nothing on disk.
+std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& error);
+
+// Seeds the random generator, loads the battle scene in sandbox mode, runs the
+// game's start-up (save data, upgrade list) and places every unit on a free
+// cell of its team's grid, front rows first, one placement per frame as a held
+// touch would. Null with `error` set when the scene cannot be loaded or the
+// units do not fit (checked before anything is written; `badInput` then says
+// that it was the request, not the game's data, that failed).
+std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, bool* badInput = nullptr);
+
+// Clicks the play button once it has become usable (its routine looks every
+// 0.5 s); false when it stays unusable.
+bool PressPlay(World& world, float fps);
+
+struct CharacterTally {
+    NPCTeams team = NPCTeams::TeamA;
+    int32_t characterId = 0;
+    std::string name;
+    NPCTypes kind = NPCTypes::Melee;
+    int32_t start = 0;
+    int32_t alive = 0;
+};
+
+struct TeamTally {
+    ArmyType army = ArmyType::Knights;
+    int32_t start = 0;
+    int32_t alive = 0;
+};
+
+struct BattleResult {
+    std::string winner = "none";  // "TeamA", "TeamB" or "none"
+    double durationSeconds = 0;   // game time from the play button to the decisive death (or the time limit)
+    int64_t frames = 0;           // frames run after the play button
+    bool decided = false;
+    bool resultsPanelShown = false;
+    TeamTally teamA;
+    TeamTally teamB;
+    std::vector<CharacterTally> characters;  // per team, in order of first placement
+};
+
+struct BattleProgress {
+    int32_t gameSecond = 0;
+    int32_t teamAAlive = 0;
+    int32_t teamBAlive = 0;
+};
+
+// Runs frames of 1/fps until the results panel is shown one second of game
+// time after the decisive death, or until the time limit. `onGameSecond` is
+// called once per whole game second.
+BattleResult RunBattle(World& world, const BattlePlan& plan,
+                       const std::function<void(const BattleProgress&)>& onGameSecond = {});
+
+// The counts as they stand now (for a battle stopped early, e.g. by the viewer).
+BattleResult TallyBattle(World& world, const BattlePlan& plan);
+
+}  // namespace skirmish

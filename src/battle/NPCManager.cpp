@@ -1,0 +1,291 @@
+#include "battle/NPCManager.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "battle/GridGeneration.h"
+#include "cameras/ActionCamera.h"
+#include "cameras/ActiveDeactiveBattleStarted.h"
+#include "flow/GameManager.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/ProcessContext.h"
+#include "platform/World.h"
+#include "platform/hud/MarkerManager.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+#include "progress/SaveData.h"
+#include "setup/NPCSpawner.h"
+#include "units/NPCBehaviour.h"
+#include "units/NPCBehaviourType.h"
+#include "units/NPCMovement.h"
+#include "units/NPCStateManager.h"
+#include "units/NPCWeapon.h"
+
+namespace skirmish {
+
+SKIRMISH_FIELDS(NPCMaterials, Type, NPCMaterial)
+
+SKIRMISH_FIELDS(NPCManager, TeamA_NPC, TeamB_NPC, TeamA_NPCManager, TeamB_NPCManager, TeamACount, TeamBCount,
+                TeamATotal, TeamBTotal, offsetPoint, Manager, TeamAMaterials, TeamBMaterials, GridA, GridB, Ground,
+                BattleCompleted, BattleLoose, camm, Pause, CompleteGameTotalTeamA, CompleteGameKilledTeamA,
+                CompleteGameDeadTeamA, CompleteGameTotalTeamB, CompleteGameKilledTeamB, CompleteGameDeadTeamB,
+                FailGameTotalTeamA, FailGameKilledTeamA, FailGameDeadTeamA, FailGameTotalTeamB, FailGameKilledTeamB,
+                FailGameDeadTeamB, Play, Canvas, spawner, check, info, TeamA, TeamB, Rows, Columns, CellOffset, Cell,
+                TeamAM1, TeamAM2)
+
+SKIRMISH_REGISTER_COMPONENT(NPCManager, SKIRMISH_METHOD(NPCManager, StartBattle),
+                            SKIRMISH_METHOD(NPCManager, StartBattleForMainMenu), SKIRMISH_METHOD(NPCManager, MoveOut),
+                            SKIRMISH_METHOD(NPCManager, MoveIn));
+
+namespace {
+
+// The manager in office; a Ref, so a manager removed with its scene leaves the office empty.
+struct NPCManagerOffice {
+    Ref<NPCManager> instance;
+};
+
+// What the target search reads of one candidate and that cannot change while a search runs.
+struct SearchCandidate {
+    Transform* position = nullptr;
+    NPCBehaviour* unit = nullptr;
+    Vector3 point{};
+    bool isAircraft = false;
+};
+
+bool IsAircraft(NPCBehaviour& unit) {
+    NPCBehaviourType* kind = unit.GetBehaviouType();
+    return kind && (kind->Type == NPCTypes::AirWithContinueFire || kind->Type == NPCTypes::AirWithStaticFire);
+}
+
+void DriveMovers(const std::vector<NPCs>& roster, int32_t count) {
+    // Bounded by the team's counter, as the roster's own length may only be larger.
+    const size_t bound = std::min(roster.size(), static_cast<size_t>(std::max(count, 0)));
+    for (size_t i = 0; i < bound; ++i) {
+        NPCBehaviour* unit = roster[i].AI.get();
+        if (!unit) continue;
+        if (NPCMovement* mover = unit->GetNPCMovement()) mover->FixedUpdateMe();
+    }
+}
+
+}  // namespace
+
+NPCManager* NPCManager::Instance() { return ProcessContext::Get<NPCManagerOffice>().instance.get(); }
+
+// ---- rosters -------------------------------------------------------------------
+
+void NPCManager::AddToNPCList(NPCTeams Team, NPCBehaviour* AI, Transform* Self) {
+    const bool player = IsPlayerNPC(Team);
+    auto& roster = player ? TeamA_NPC : TeamB_NPC;
+    auto& stateMachines = player ? TeamA_NPCManager : TeamB_NPCManager;
+    int32_t& count = player ? TeamACount : TeamBCount;
+
+    stateMachines.emplace_back(Self ? Self->gameObject().GetComponent<NPCStateManager>() : nullptr);
+    roster.emplace_back(AI, Self);
+    ++count;
+    if (spawner) spawner->ChangeUIElement();
+}
+
+void NPCManager::RemoveFromNPCList(NPCTeams Team, NPCBehaviour* AI, Transform* /*Self*/) {
+    if (!AI) return;
+    const bool player = IsPlayerNPC(Team);
+    auto& roster = player ? TeamA_NPC : TeamB_NPC;
+    auto& stateMachines = player ? TeamA_NPCManager : TeamB_NPCManager;
+    int32_t& count = player ? TeamACount : TeamBCount;
+
+    // The entry that moves into a freed place is not examined; IDs are unique, so it never matters.
+    for (size_t i = 0; i < roster.size(); ++i) {
+        NPCBehaviour* entry = roster[i].AI.get();
+        if (!entry || entry->ID != AI->ID) continue;
+        if (i < stateMachines.size()) stateMachines.erase(stateMachines.begin() + static_cast<ptrdiff_t>(i));
+        roster.erase(roster.begin() + static_cast<ptrdiff_t>(i));
+        --count;
+    }
+}
+
+int32_t NPCManager::GetAttackersCount(NPCBehaviour* TargetAI) const { return TargetAI ? TargetAI->CurrentAttackers : 0; }
+
+// ---- target search -------------------------------------------------------------
+
+Transform* NPCManager::FindNearestNPC(NPCTeams Team, Transform* Attacker_T, NPCBehaviour* Attacker_NPC,
+                                      bool /*GetFromCurrentAttackers*/) {
+    if (!Attacker_T) return nullptr;
+    const Vector3 CurrentPos = Attacker_T->position();
+    if (IsPlayerNPC(Team)) return SearchForTargetNPC(TeamA_NPC, TeamB_NPC, CurrentPos, Attacker_NPC);
+    return SearchForTargetNPC(TeamB_NPC, TeamA_NPC, CurrentPos, Attacker_NPC);
+}
+
+Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, const std::vector<NPCs>& Targets_POI,
+                                          Vector3 CurrentPos, NPCBehaviour* Attacker_NPC) {
+    if (!Attacker_NPC) return nullptr;
+    const NPCWeapon* weapon = Attacker_NPC->GetComponent<NPCWeapon>();
+    const bool meleeSearcher = weapon && weapon->Weapon == NPCWeapons::MELEE;
+
+    // Positions, liveness and kinds are read once: nothing the search does moves or removes a candidate.
+    std::vector<SearchCandidate> candidates;
+    candidates.reserve(Targets_POI.size());
+    int32_t mostAttackers = 0;
+    bool searcherIsCandidate = false;
+    for (const NPCs& entry : Targets_POI) {
+        SearchCandidate candidate;
+        candidate.position = entry.AITransform.get();
+        candidate.unit = entry.AI.get();
+        if (candidate.position) candidate.point = candidate.position->position();
+        if (candidate.unit) {
+            candidate.isAircraft = IsAircraft(*candidate.unit);
+            mostAttackers = std::max(mostAttackers, candidate.unit->CurrentAttackers);
+            searcherIsCandidate |= candidate.unit == Attacker_NPC;
+        }
+        candidates.push_back(candidate);
+    }
+
+    float best = std::numeric_limits<float>::infinity();
+    Transform* result = nullptr;
+    for (int64_t pass = 0; pass < static_cast<int64_t>(Attackers.size()) + 1; ++pass) {
+        bool passChangedSomething = false;
+        for (const SearchCandidate& candidate : candidates) {
+            if (!candidate.position) continue;
+            const float distanceSq = (candidate.point - CurrentPos).sqrMagnitude();
+            if (!(distanceSq < best)) continue;
+            if (!candidate.unit) continue;
+            if (candidate.unit->CurrentAttackers > pass) continue;
+            passChangedSomething = true;
+            if (candidate.isAircraft && meleeSearcher) {
+                // A sword cannot reach an aircraft, but it still closes the distance for this pass.
+                best = distanceSq;
+                break;
+            }
+            result = candidate.position;
+            Attacker_NPC->TargetAI_B = candidate.unit;
+            Attacker_NPC->AssignAttacker(candidate.position, candidate.unit);
+            best = distanceSq;
+        }
+        // Once every candidate is admitted, a pass that changed nothing leaves every later
+        // pass with the same state, so they would change nothing either.
+        if (!passChangedSomething && pass >= mostAttackers && !searcherIsCandidate) break;
+    }
+    return result;
+}
+
+// ---- lifecycle -----------------------------------------------------------------
+
+void NPCManager::Awake() {
+    auto& office = ProcessContext::Get<NPCManagerOffice>();
+    if (!office.instance) office.instance = this;
+
+    GameManager& game = GameManager::Instance();
+    game.BattleStarted = false;
+    spawner = GetComponent<NPCSpawner>();
+    if (spawner && spawner->Placing == NPCSpawner::PlacingType::PerCell) {
+        if (GridA && GridB) {
+            GenerateGrid(&GridA->transform(), TeamAM1, TeamAM2);
+            GenerateGrid(&GridB->transform(), TeamAM1, TeamAM2);
+        }
+    } else if (spawner && spawner->Placing == NPCSpawner::PlacingType::OnePlane && !game.Sandbox) {
+        if (GridB) world()->Destroy(*GridB);
+    }
+
+    StartRoutine(CallForPlayButton());
+}
+
+Routine NPCManager::CallForPlayButton() {
+    WaitForSeconds halfSecond{0.5f};
+    while (check) {
+        if (Play) Play->interactable = !TeamA_NPCManager.empty() && !TeamB_NPCManager.empty();
+        co_await halfSecond;
+    }
+}
+
+void NPCManager::Update() {
+    DriveMovers(TeamA_NPC, TeamACount);
+    DriveMovers(TeamB_NPC, TeamBCount);
+    if (!GameManager::Instance().BattleStarted) return;
+    if (TeamA) TeamA->text = fmt::format("{}/{}", TeamACount, TeamATotal);
+    if (TeamB) TeamB->text = fmt::format("{}/{}", TeamBCount, TeamBTotal);
+}
+
+void NPCManager::StartBattle() {
+    check = false;
+    // Copies, so a unit that leaves its roster inside its first tick cannot upset the walk.
+    const auto teamAStateMachines = TeamA_NPCManager;
+    const auto teamBStateMachines = TeamB_NPCManager;
+    for (const auto& stateMachine : teamAStateMachines)
+        if (stateMachine) stateMachine->StartBattle();
+    for (const auto& stateMachine : teamBStateMachines)
+        if (stateMachine) stateMachine->StartBattle();
+
+    GameManager& game = GameManager::Instance();
+    game.BattleStarted = true;
+    if (GridA) GridA->SetActive(false);
+    if (GridB) GridB->SetActive(false);
+    if (Ground) Ground->SetEnabled(true);
+    if (Pause) Pause->SetActive(true);
+    if (Manager) Manager->SetEnabled(false);
+    if (Canvas) Canvas->HideBattlePanel();
+    TeamATotal = TeamACount;
+    TeamBTotal = TeamBCount;
+    game.isPlacing = false;
+}
+
+void NPCManager::StartBattleForMainMenu() {
+    const auto teamAStateMachines = TeamA_NPCManager;
+    const auto teamBStateMachines = TeamB_NPCManager;
+    for (const auto& stateMachine : teamAStateMachines)
+        if (stateMachine) stateMachine->StartBattle();
+    for (const auto& stateMachine : teamBStateMachines)
+        if (stateMachine) stateMachine->StartBattle();
+}
+
+void NPCManager::EndBattle(NPCBehaviour* trans) {
+    if (!trans) return;
+    GameManager& game = GameManager::Instance();
+    const NPCTeams team = trans->Team;
+    Transform* focus = &trans->transform();
+
+    if (game.Sandbox) {
+        if (TeamACount != 0 && TeamBCount != 0) return;
+        game.Prefab_to_Instantiate = {};
+        game.TaskComplete();
+        if (SaveData* save = SaveData::Instance()) save->Gems += 10;
+        ActivateActionCam(focus);
+        StartRoutine(FadeActive(BattleCompleted, 1.0f));
+        return;
+    }
+    if (TeamBCount == 0) {
+        game.Prefab_to_Instantiate = {};
+        game.TaskComplete();
+        if (team == NPCTeams::TeamB) ActivateActionCam(focus);
+        StartRoutine(FadeActive(BattleCompleted, 1.0f));
+    } else if (TeamACount == 0) {
+        game.Prefab_to_Instantiate = {};
+        game.GameLoose(1);
+        if (team == NPCTeams::TeamA) ActivateActionCam(focus);
+        StartRoutine(FadeActive(BattleLoose, 1.0f));
+    }
+}
+
+void NPCManager::ActivateActionCam(Transform* Target) {
+    if (!camm) return;
+    camm->SetActive(true);
+    if (Target) camm->transform().SetPosition(Target->position());
+    if (auto* actionCamera = camm->GetComponentInChildren<ActionCamera>()) actionCamera->SetTarget(Target);
+}
+
+Routine NPCManager::FadeActive(Ref<GameObject> obj, float time) {
+    co_await WaitForSeconds{time};
+    if (obj) obj->SetActive(true);
+}
+
+void NPCManager::MoveOut() { info.MoveOut(); }
+void NPCManager::MoveIn() { info.MoveIn(); }
+
+// ---- grids ---------------------------------------------------------------------
+
+void NPCManager::GenerateGrid(Transform* ParentObj, AssetRef<Material> M1, AssetRef<Material> M2) {
+    if (!ParentObj || !world()) return;
+    BuildGrid(*world(), *ParentObj, GridSettings{Rows, Columns, CellOffset, Cell.get(), std::move(M1), std::move(M2)});
+}
+
+}  // namespace skirmish

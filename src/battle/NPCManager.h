@@ -1,0 +1,128 @@
+#pragma once
+// The battle manager of a battle scene: the two team rosters and the target
+// search every unit uses, the set-up phase (grids, play button), the start of
+// the battle, the per-frame drive of every unit's mover, and the decision
+// when a death ends the battle.
+
+#include <cstdint>
+#include <vector>
+
+#include "battle/PopUpInfo.h"
+#include "platform/Assets.h"
+#include "platform/Component.h"
+#include "platform/rendering/Material.h"
+#include "units/NPCEnums.h"
+
+namespace skirmish {
+
+class NPCBehaviour;
+class NPCStateManager;
+class NPCSpawner;
+class ActiveDeactiveBattleStarted;
+class MarkerManager;
+class BoxCollider;
+class Button;
+class Text;
+
+// One row of a team's material table: the material a unit kind wears.
+struct NPCMaterials {
+    NPCTypes Type = NPCTypes::Melee;
+    AssetRef<Material> NPCMaterial;
+    SKIRMISH_RECORD(NPCMaterials)
+};
+
+class NPCManager : public Behaviour {
+public:
+    // ---- rosters ----
+    std::vector<NPCs> TeamA_NPC;
+    std::vector<NPCs> TeamB_NPC;
+    std::vector<Ref<NPCStateManager>> TeamA_NPCManager;
+    std::vector<Ref<NPCStateManager>> TeamB_NPCManager;
+    int32_t TeamACount = 0;
+    int32_t TeamBCount = 0;
+    int32_t TeamATotal = 0;
+    int32_t TeamBTotal = 0;
+
+    // ---- lifecycle and results (scene references) ----
+    Ref<GameObject> offsetPoint;  // retreat marker template, cloned by retreating units
+    Ref<MarkerManager> Manager;
+    std::vector<NPCMaterials> TeamAMaterials;
+    std::vector<NPCMaterials> TeamBMaterials;
+    Ref<GameObject> GridA;
+    Ref<GameObject> GridB;
+    Ref<BoxCollider> Ground;
+    Ref<GameObject> BattleCompleted;
+    Ref<GameObject> BattleLoose;
+    Ref<GameObject> camm;
+    Ref<GameObject> Pause;
+    Ref<Text> CompleteGameTotalTeamA;
+    Ref<Text> CompleteGameKilledTeamA;
+    Ref<Text> CompleteGameDeadTeamA;
+    Ref<Text> CompleteGameTotalTeamB;
+    Ref<Text> CompleteGameKilledTeamB;
+    Ref<Text> CompleteGameDeadTeamB;
+    Ref<Text> FailGameTotalTeamA;
+    Ref<Text> FailGameKilledTeamA;
+    Ref<Text> FailGameDeadTeamA;
+    Ref<Text> FailGameTotalTeamB;
+    Ref<Text> FailGameKilledTeamB;
+    Ref<Text> FailGameDeadTeamB;
+    Ref<Button> Play;
+    Ref<ActiveDeactiveBattleStarted> Canvas;
+
+private:
+    Ref<NPCSpawner> spawner;
+    bool check = true;
+
+public:
+    PopUpInfo info;
+    Ref<Text> TeamA;
+    Ref<Text> TeamB;
+
+    // ---- grid settings ----
+    float Rows = 0;
+    float Columns = 0;
+    float CellOffset = 0;
+    Ref<GameObject> Cell;
+    AssetRef<Material> TeamAM1;
+    AssetRef<Material> TeamAM2;
+
+    // The battle manager of the current scene; null when there is none.
+    static NPCManager* Instance();
+
+    // ---- rosters and targeting ----
+    static bool IsPlayerNPC(NPCTeams Team) { return Team == NPCTeams::TeamA; }
+    void AddToNPCList(NPCTeams Team, NPCBehaviour* AI, Transform* Self);
+    void RemoveFromNPCList(NPCTeams Team, NPCBehaviour* AI, Transform* Self);
+    // The target for one unit (its `Self` and behaviour); the last argument is ignored.
+    Transform* FindNearestNPC(NPCTeams Team, Transform* Attacker_T, NPCBehaviour* Attacker_NPC,
+                              bool GetFromCurrentAttackers);
+    int32_t GetAttackersCount(NPCBehaviour* TargetAI) const;
+
+    // ---- lifecycle ----
+    void Awake() override;
+    void Update() override;
+    Routine CallForPlayButton();
+    void StartBattle();
+    void StartBattleForMainMenu();
+    // Called by a dying unit right after it has left its roster.
+    void EndBattle(NPCBehaviour* trans);
+    void ActivateActionCam(Transform* Target);
+    Routine FadeActive(Ref<GameObject> obj, float time);
+    void MoveOut();
+    void MoveIn();
+
+    // ---- grids ----
+    void GenerateGrid(Transform* ParentObj, AssetRef<Material> M1, AssetRef<Material> M2);
+
+    NPCSpawner* GetSpawner() const { return spawner.get(); }
+    bool IsCheckingPlayButton() const { return check; }
+
+private:
+    Transform* SearchForTargetNPC(const std::vector<NPCs>& Attackers, const std::vector<NPCs>& Targets_POI,
+                                  Vector3 CurrentPos, NPCBehaviour* Attacker_NPC);
+
+    SKIRMISH_COMPONENT(NPCManager, Behaviour)
+};
+
+}  // namespace skirmish

@@ -1,0 +1,204 @@
+#include "platform/animation/Animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/ComponentRegistry.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+
+namespace skirmish {
+
+SKIRMISH_FIELDS(Animator, controller, speed, applyRootMotion)
+SKIRMISH_REGISTER_COMPONENT(Animator, SKIRMISH_METHOD(Animator, Play), SKIRMISH_METHOD(Animator, SetTrigger),
+                            SKIRMISH_METHOD(Animator, ResetTrigger));
+
+Animator::Animator(const Animator& other)
+    : Behaviour(other), controller(other.controller), speed(other.speed), applyRootMotion(other.applyRootMotion) {}
+
+void Animator::OnEnable() {
+    if (registered_ || !world()) return;
+    world()->Module<AnimationModule>().Add(*this);
+    registered_ = true;
+}
+
+std::string_view Animator::CurrentStateName() const {
+    return state_ ? std::string_view(state_->name) : std::string_view();
+}
+
+bool Animator::IsPlaying(std::string_view stateName) const { return state_ && state_->name == stateName; }
+
+float Animator::normalizedTime() const {
+    if (!state_ || !state_->clip || state_->clip->lengthSeconds <= 0) return 0;
+    return stateTimeSeconds_ / state_->clip->lengthSeconds;
+}
+
+void Animator::Play(std::string_view stateName) {
+    if (!EnsureReady()) return;
+    const AnimatorState* state = boundController_->FindState(stateName);
+    if (!state) {
+        Log::Warning("Animator on '{}': no state named '{}' in '{}'", gameObject().name, stateName, controller.path());
+        return;
+    }
+    EnterState(state);
+}
+
+void Animator::SetTrigger(std::string_view triggerName) {
+    if (!IsTriggerSet(triggerName)) triggers_.emplace_back(triggerName);
+}
+
+void Animator::ResetTrigger(std::string_view triggerName) {
+    std::erase_if(triggers_, [&](const std::string& set) { return set == triggerName; });
+}
+
+bool Animator::IsTriggerSet(std::string_view triggerName) const {
+    return std::find(triggers_.begin(), triggers_.end(), triggerName) != triggers_.end();
+}
+
+void Animator::Rebind() { boundController_ = nullptr; }
+
+bool Animator::EnsureReady() {
+    const AnimatorController* wanted = controller.get();
+    if (!wanted) {
+        boundController_ = nullptr;
+        state_ = nullptr;
+        return false;
+    }
+    if (wanted != boundController_) {
+        // A new controller (or a rebind) starts from its default state, but a
+        // rebind of the same controller keeps the state playing.
+        std::string playing = state_ ? state_->name : std::string();
+        boundController_ = wanted;
+        Bind();
+        state_ = nullptr;
+        if (!playing.empty()) state_ = wanted->FindState(playing);
+    }
+    if (!state_) EnterState(wanted->FindState(wanted->defaultState));
+    return state_ != nullptr;
+}
+
+void Animator::Bind() {
+    // Restore the poses of the old bindings' objects before forgetting them.
+    for (Binding& binding : bindings_)
+        if (binding.target && binding.animatedLastPose) WriteProperty(*binding.target, binding.property, binding.restValue);
+    bindings_.clear();
+    trackBindings_.clear();
+    std::unordered_map<std::string, size_t> byKey;
+    for (const AnimatorState& state : boundController_->states) {
+        if (!state.clip) continue;
+        for (const AnimationTrack& track : state.clip->tracks) {
+            std::string key = track.path + '\n' + std::to_string(static_cast<int>(track.property));
+            auto found = byKey.find(key);
+            if (found == byKey.end()) {
+                Binding binding{track.path, track.property, {}, {}, false};
+                Transform* target = track.path.empty() ? &transform() : transform().Find(track.path);
+                if (target) {
+                    binding.target = Ref<Transform>(target);
+                    binding.restValue = ReadProperty(*target, track.property);
+                } else {
+                    Log::Warning("Animator on '{}': no child '{}' to animate for '{}'", gameObject().name, track.path,
+                                 controller.path());
+                }
+                found = byKey.emplace(key, bindings_.size()).first;
+                bindings_.push_back(std::move(binding));
+            }
+            trackBindings_[&track] = found->second;
+        }
+    }
+}
+
+void Animator::EnterState(const AnimatorState* state) {
+    state_ = state;
+    stateTimeSeconds_ = 0;
+}
+
+void Animator::TakeTriggers() {
+    // One transition per set trigger at most, so a chain such as Damage then
+    // Death set in the same frame ends in Death whatever order they came in.
+    const size_t setCount = triggers_.size();
+    for (size_t taken = 0; taken < setCount && !triggers_.empty(); ++taken) {
+        const AnimatorTransition* chosen = nullptr;
+        for (bool anyStatePass : {true, false}) {
+            for (const AnimatorTransition& transition : boundController_->transitions) {
+                if (transition.FromAnyState() != anyStatePass || !IsTriggerSet(transition.trigger)) continue;
+                bool leavesCurrent =
+                    anyStatePass ? transition.to != state_->name
+                                 : std::find(transition.from.begin(), transition.from.end(), state_->name) !=
+                                       transition.from.end();
+                if (leavesCurrent) {
+                    chosen = &transition;
+                    break;
+                }
+            }
+            if (chosen) break;
+        }
+        if (!chosen) break;
+        ResetTrigger(chosen->trigger);
+        EnterState(boundController_->FindState(chosen->to));
+    }
+    triggers_.clear();
+}
+
+void Animator::Advance(float deltaSeconds) {
+    if (!EnsureReady()) return;
+    TakeTriggers();
+    stateTimeSeconds_ += deltaSeconds * speed * state_->speed;
+    const AnimationClip* clip = state_->clip.get();
+    if (clip && !clip->loop && stateTimeSeconds_ >= clip->lengthSeconds && !state_->next.empty())
+        EnterState(boundController_->FindState(state_->next));
+    ApplyPose();
+}
+
+void Animator::ApplyPose() {
+    const AnimationClip* clip = state_->clip.get();
+    float clipSeconds = stateTimeSeconds_;
+    if (clip && clip->lengthSeconds > 0) {
+        clipSeconds = clip->loop ? std::fmod(stateTimeSeconds_, clip->lengthSeconds)
+                                 : std::min(stateTimeSeconds_, clip->lengthSeconds);
+        if (clipSeconds < 0) clipSeconds += clip->lengthSeconds;  // playing backwards
+    }
+    for (Binding& binding : bindings_) binding.animatedNow = false;
+    if (clip) {
+        for (const AnimationTrack& track : clip->tracks) {
+            Binding& binding = bindings_[trackBindings_[&track]];
+            if (!binding.target || (binding.path.empty() && !applyRootMotion)) continue;
+            WriteProperty(*binding.target, track.property, track.Sample(clipSeconds, clip->smooth));
+            binding.animatedNow = true;
+        }
+    }
+    for (Binding& binding : bindings_) {
+        if (binding.animatedLastPose && !binding.animatedNow && binding.target)
+            WriteProperty(*binding.target, binding.property, binding.restValue);
+        binding.animatedLastPose = binding.animatedNow;
+    }
+}
+
+Vector3 Animator::ReadProperty(const Transform& target, AnimatedProperty property) const {
+    switch (property) {
+        case AnimatedProperty::position: return target.localPosition();
+        case AnimatedProperty::rotation: return target.localEulerAngles();
+        case AnimatedProperty::scale: return target.localScale();
+    }
+    return {};
+}
+
+void Animator::WriteProperty(Transform& target, AnimatedProperty property, Vector3 value) const {
+    switch (property) {
+        case AnimatedProperty::position: target.SetLocalPosition(value); break;
+        case AnimatedProperty::rotation: target.SetLocalEulerAngles(value); break;
+        case AnimatedProperty::scale: target.SetLocalScale(value); break;
+    }
+}
+
+void AnimationModule::Add(Animator& animator) { animators_.emplace_back(&animator); }
+
+void AnimationModule::AfterUpdate() {
+    std::erase_if(animators_, [](const Ref<Animator>& animator) { return !animator; });
+    float deltaSeconds = world_.time.deltaTime;
+    for (size_t i = 0; i < animators_.size(); ++i)
+        if (Animator* animator = animators_[i].get(); animator && animator->isActiveAndEnabled())
+            animator->Advance(deltaSeconds);
+}
+
+}  // namespace skirmish

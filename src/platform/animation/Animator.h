@@ -1,0 +1,105 @@
+#pragma once
+// Plays an animation controller on this object's child transforms.
+//
+// Play(name) switches to a state at once (no cross-fade) and restarts it.
+// SetTrigger(name) is taken at the animator's next step by the first
+// transition that leaves the state playing on that trigger (transitions from
+// any state first); a trigger no transition takes in that step is dropped,
+// so a hit reaction asked for during a state without one does not fire
+// later at a surprising moment. A state whose once-clip has ended goes to its
+// `next` state or holds its last frame.
+//
+// The animator steps after every Update of the frame, by the frame's scaled
+// time × `speed` × the state's speed, and then poses every child its
+// controller animates. Properties the playing clip does not animate go back
+// to the pose they had when the animator first bound them. Tracks on the
+// animator's own object ("" path) move it only with `applyRootMotion`.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Assets.h"
+#include "platform/Component.h"
+#include "platform/World.h"
+#include "platform/animation/AnimatorController.h"
+
+namespace skirmish {
+
+class Animator : public Behaviour {
+public:
+    AssetRef<AnimatorController> controller;
+    float speed = 1;
+    bool applyRootMotion = false;
+
+    Animator() = default;
+    // Copies the settings only: a clone plays from its default state on its own children.
+    Animator(const Animator& other);
+
+    // Switches to `stateName` now; an unknown name writes a warning and changes nothing.
+    void Play(std::string_view stateName);
+    void SetTrigger(std::string_view triggerName);
+    void ResetTrigger(std::string_view triggerName);
+    bool IsTriggerSet(std::string_view triggerName) const;
+
+    // The state playing on the base layer ("" without a controller).
+    std::string_view CurrentStateName() const;
+    bool IsPlaying(std::string_view stateName) const;
+    // Seconds of clip time the current state has played, and that time over
+    // the clip's length (growing past 1 for a loop).
+    float stateTimeSeconds() const { return stateTimeSeconds_; }
+    float normalizedTime() const;
+
+    // One step of `deltaSeconds` (scaled time before `speed`): triggers,
+    // state time, the end of once-clips, then the pose. Called by the
+    // animation module; tests may call it directly.
+    void Advance(float deltaSeconds);
+    // Forgets the bound child transforms (after the model was rebuilt).
+    void Rebind();
+
+    void OnEnable() override;
+
+    SKIRMISH_COMPONENT(Animator, Behaviour)
+
+private:
+    struct Binding {
+        std::string path;
+        AnimatedProperty property;
+        Ref<Transform> target;
+        Vector3 restValue;
+        bool animatedLastPose = false;
+        bool animatedNow = false;
+    };
+    // Makes sure the controller is bound and a state is playing.
+    bool EnsureReady();
+    void Bind();
+    void EnterState(const AnimatorState* state);
+    void TakeTriggers();
+    void ApplyPose();
+    Vector3 ReadProperty(const Transform& target, AnimatedProperty property) const;
+    void WriteProperty(Transform& target, AnimatedProperty property, Vector3 value) const;
+
+    const AnimatorController* boundController_ = nullptr;
+    const AnimatorState* state_ = nullptr;
+    float stateTimeSeconds_ = 0;
+    std::vector<std::string> triggers_;
+    std::vector<Binding> bindings_;
+    std::unordered_map<const AnimationTrack*, size_t> trackBindings_;
+    bool registered_ = false;
+};
+
+// Steps every animator of a world once per frame, after Update.
+class AnimationModule : public WorldModule {
+public:
+    explicit AnimationModule(World& world) : world_(world) {}
+    void Add(Animator& animator);
+    void AfterUpdate() override;
+    size_t animatorCount() const { return animators_.size(); }
+
+private:
+    World& world_;
+    std::vector<Ref<Animator>> animators_;
+};
+
+}  // namespace skirmish

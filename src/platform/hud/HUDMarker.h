@@ -1,0 +1,45 @@
+#pragma once
+// A world-space label over a unit: it follows a position object (its
+// target's world position plus `offset`) and shows the unit's upgrade
+// number. The marker moves no transform: it keeps the point the viewer
+// draws it at, refreshed after every LateUpdate. It is shown while it is
+// enabled on an active object, its target exists and the scene's
+// MarkerManager (if the scene has one) is switched on.
+
+#include <string>
+
+#include "platform/Component.h"
+#include "platform/Math.h"
+
+namespace skirmish {
+
+class Camera;
+
+class HUDMarker : public Behaviour {
+public:
+    Ref<Transform> target;
+    Vector3 offset{0, 2.2f, 0};  // world units above the target
+    int upgradeNumber = 0;
+    std::string text = "0";
+    Color color = Color::white();
+
+    void SetTarget(Transform* newTarget);
+    // Shows `number` as it is given.
+    void SetUpgradeNumber(int number);
+
+    // Where the marker is drawn, as of the last frame (or now, after SetTarget).
+    Vector3 worldPosition() const { return worldPosition_; }
+    bool isShown() const;
+    // The pixel point `camera` sees the marker at (z = depth; negative behind the camera).
+    Vector3 ScreenPoint(const Camera& camera) const;
+
+    void LateUpdate() override;
+
+    SKIRMISH_COMPONENT(HUDMarker, Behaviour)
+
+private:
+    void Follow();
+    Vector3 worldPosition_{};
+};
+
+}  // namespace skirmish

@@ -1,0 +1,26 @@
+#pragma once
+// Keys the game and the viewer ask about, by name in scripts ("Escape").
+// Escape is also the phone's back key.
+
+#include <cstdint>
+
+#include "platform/Reflection.h"
+
+namespace skirmish {
+
+enum class KeyCode : int32_t {
+    None = 0,
+    Escape, Return, Space, Tab, Backspace, Delete,
+    UpArrow, DownArrow, LeftArrow, RightArrow,
+    LeftShift, RightShift, LeftControl, RightControl,
+    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+    Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Count
+};
+SKIRMISH_ENUM(KeyCode, None, Escape, Return, Space, Tab, Backspace, Delete, UpArrow, DownArrow, LeftArrow,
+              RightArrow, LeftShift, RightShift, LeftControl, RightControl, A, B, C, D, E, F, G, H, I, J, K, L, M,
+              N, O, P, Q, R, S, T, U, V, W, X, Y, Z, Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7,
+              Alpha8, Alpha9, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12)
+
+}  // namespace skirmish

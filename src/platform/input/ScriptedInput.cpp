@@ -1,0 +1,330 @@
+#include "platform/input/ScriptedInput.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/input/InputModule.h"
+#include "platform/input/KeyCode.h"
+#include "platform/rendering/Camera.h"
+#include "platform/ui/RectTransform.h"
+
+namespace skirmish {
+
+namespace {
+
+// Fingers a script uses; high ids keep clear of a real screen's fingers.
+constexpr int kScriptFinger = 100;
+constexpr int kScriptSecondFinger = 101;
+
+struct StepReader {
+    const Json& step;
+    std::string where;
+
+    [[noreturn]] void Fail(const std::string& why) const { throw DataError(where + ": " + why); }
+
+    Vector2 Point(const Json& value, const char* what) const {
+        if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
+            Fail(std::string(what) + " must be a screen point [x, y]");
+        return {value[0].get<float>(), value[1].get<float>()};
+    }
+    Vector3 WorldPoint(const Json& value, const char* what) const {
+        if (!value.is_array() || value.size() != 3 || !value[0].is_number() || !value[1].is_number() ||
+            !value[2].is_number())
+            Fail(std::string(what) + " must be a world point [x, y, z]");
+        return {value[0].get<float>(), value[1].get<float>(), value[2].get<float>()};
+    }
+    float Seconds(const char* key, bool required) const {
+        if (!step.contains(key)) {
+            if (required) Fail(std::string("needs \"") + key + "\"");
+            return 0;
+        }
+        const Json& value = step[key];
+        if (!value.is_number() || value.get<float>() < 0) Fail(std::string("\"") + key + "\" must be seconds >= 0");
+        return value.get<float>();
+    }
+    std::string Text(const Json& value, const char* what) const {
+        if (!value.is_string() || value.get<std::string>().empty()) Fail(std::string(what) + " must be a non-empty string");
+        return value.get<std::string>();
+    }
+    void OnlyKeys(std::initializer_list<const char*> allowed) const {
+        for (auto& [key, value] : step.items()) {
+            bool known = false;
+            for (const char* name : allowed) known = known || key == name;
+            if (!known) Fail("unknown key \"" + key + "\"");
+        }
+    }
+};
+
+ScriptStep ParseStep(const Json& json, const std::string& where) {
+    StepReader reader{json, where};
+    if (!json.is_object()) reader.Fail("a step must be an object");
+    ScriptStep step;
+    // A pointer step names its point in one of three ways.
+    auto readPointing = [&](const char* screenKey, const char* worldKey, const char* uiKey) {
+        if (json.contains(screenKey)) {
+            step.target = ScriptStep::Target::Screen;
+            step.points = {reader.Point(json[screenKey], screenKey)};
+        } else if (json.contains(worldKey)) {
+            step.target = ScriptStep::Target::World;
+            step.worldPoint = reader.WorldPoint(json[worldKey], worldKey);
+        } else {
+            step.target = ScriptStep::Target::Interface;
+            step.elementPath = reader.Text(json[uiKey], uiKey);
+        }
+    };
+    if (json.contains("tap") || json.contains("tapWorld") || json.contains("tapUI")) {
+        step.kind = ScriptStep::Kind::Tap;
+        reader.OnlyKeys({"tap", "tapWorld", "tapUI"});
+        if (json.size() != 1) reader.Fail("a tap names one point");
+        readPointing("tap", "tapWorld", "tapUI");
+    } else if (json.contains("hold") || json.contains("holdWorld") || json.contains("holdUI")) {
+        step.kind = ScriptStep::Kind::Hold;
+        reader.OnlyKeys({"hold", "holdWorld", "holdUI", "seconds"});
+        if (json.size() != 2) reader.Fail("a hold names one point and \"seconds\"");
+        readPointing("hold", "holdWorld", "holdUI");
+        step.seconds = reader.Seconds("seconds", true);
+    } else if (json.contains("move")) {
+        step.kind = ScriptStep::Kind::Move;
+        reader.OnlyKeys({"move", "seconds"});
+        const Json& points = json["move"];
+        if (!points.is_array() || points.size() < 2) reader.Fail("\"move\" must list at least two screen points");
+        for (const Json& point : points) step.points.push_back(reader.Point(point, "each point of \"move\""));
+        step.seconds = reader.Seconds("seconds", false);
+    } else if (json.contains("pinch")) {
+        step.kind = ScriptStep::Kind::Pinch;
+        reader.OnlyKeys({"pinch"});
+        const Json& pinch = json["pinch"];
+        StepReader inner{pinch, where + ": pinch"};
+        if (!pinch.is_object()) inner.Fail("must be an object");
+        inner.OnlyKeys({"center", "from", "to", "seconds"});
+        if (!pinch.contains("center")) inner.Fail("needs \"center\"");
+        step.points = {inner.Point(pinch["center"], "\"center\"")};
+        step.fromDistance = inner.Seconds("from", true);
+        step.toDistance = inner.Seconds("to", true);
+        step.seconds = inner.Seconds("seconds", false);
+    } else if (json.contains("key")) {
+        step.kind = ScriptStep::Kind::Key;
+        reader.OnlyKeys({"key"});
+        step.name = reader.Text(json["key"], "\"key\"");
+        KeyCode key;
+        if (!EnumFromName(step.name, key) || key == KeyCode::None) reader.Fail("unknown key \"" + step.name + "\"");
+    } else if (json.contains("axis")) {
+        step.kind = ScriptStep::Kind::Axis;
+        reader.OnlyKeys({"axis", "value"});
+        step.name = reader.Text(json["axis"], "\"axis\"");
+        if (!json.contains("value") || !json["value"].is_number()) reader.Fail("needs a number \"value\"");
+        step.value = Mathf::Clamp(json["value"].get<float>(), -1, 1);
+    } else if (json.contains("wait") || json.contains("waitReal")) {
+        bool real = json.contains("waitReal");
+        step.kind = real ? ScriptStep::Kind::WaitReal : ScriptStep::Kind::Wait;
+        reader.OnlyKeys({real ? "waitReal" : "wait"});
+        step.seconds = reader.Seconds(real ? "waitReal" : "wait", true);
+    } else {
+        reader.Fail("unknown step (expected tap, hold, move, pinch, key, axis, wait or waitReal)");
+    }
+    return step;
+}
+
+Vector2 AlongPath(const std::vector<Vector2>& points, float t) {
+    if (points.size() == 1 || t <= 0) return points.front();
+    if (t >= 1) return points.back();
+    float total = 0;
+    for (size_t i = 1; i < points.size(); ++i) total += Vector2::Distance(points[i - 1], points[i]);
+    if (total <= 0) return points.back();
+    float remaining = total * t;
+    for (size_t i = 1; i < points.size(); ++i) {
+        float segment = Vector2::Distance(points[i - 1], points[i]);
+        if (remaining <= segment && segment > 0) return Vector2::Lerp(points[i - 1], points[i], remaining / segment);
+        remaining -= segment;
+    }
+    return points.back();
+}
+
+}  // namespace
+
+std::vector<ScriptStep> ParseInputScript(const Json& script, const std::string& source) {
+    if (!script.is_array()) throw DataError(source + ": an input script must be a list of steps");
+    std::vector<ScriptStep> steps;
+    for (size_t i = 0; i < script.size(); ++i)
+        steps.push_back(ParseStep(script[i], source + ": step " + std::to_string(i + 1)));
+    return steps;
+}
+
+ScriptedInput::ScriptedInput(World& world) : world_(world) {
+    InputModule::Of(world).AddFeeder([this](InputModule& input) { Feed(input); });
+}
+
+bool ScriptedInput::LoadFromString(const std::string& text, const std::string& source) {
+    Json script = Json::parse(text, nullptr, false);
+    if (script.is_discarded()) {
+        Log::Error("{}: not valid JSON", source);
+        return false;
+    }
+    try {
+        Load(ParseInputScript(script, source));
+    } catch (const DataError& error) {
+        Log::Error("{}", error.what());
+        return false;
+    }
+    return true;
+}
+
+bool ScriptedInput::LoadFromFile(const std::string& path) {
+    std::ifstream file(path);
+    if (!file) {
+        Log::Error("{}: cannot read the input script", path);
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    return LoadFromString(text.str(), path);
+}
+
+void ScriptedInput::Load(std::vector<ScriptStep> steps) {
+    steps_ = std::move(steps);
+    next_ = 0;
+    active_.reset();
+}
+
+std::optional<Vector2> ScriptedInput::ElementCentre(const std::string& path) const {
+    std::string rootName = path.substr(0, path.find('/'));
+    std::string rest = rootName.size() < path.size() ? path.substr(rootName.size() + 1) : std::string();
+    for (GameObject* root : world_.RootObjects()) {
+        if (root->name != rootName || !root->activeInHierarchy()) continue;
+        Transform* found = rest.empty() ? &root->transform() : root->transform().Find(rest);
+        if (!found || !found->gameObject().activeInHierarchy()) continue;
+        Rect rect = RectTransform::ScreenRectOf(found->gameObject());
+        return Vector2{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
+    }
+    return std::nullopt;
+}
+
+std::optional<Vector2> ScriptedInput::ScreenPointOf(const ScriptStep& step) const {
+    switch (step.target) {
+        case ScriptStep::Target::Screen: return step.points.front();
+        case ScriptStep::Target::World: {
+            Camera* camera = Camera::main(world_);
+            if (!camera) {
+                Log::Error("Scripted input: no main camera to see world point ({}, {}, {})", step.worldPoint.x,
+                           step.worldPoint.y, step.worldPoint.z);
+                return std::nullopt;
+            }
+            Vector3 screen = camera->WorldToScreenPoint(step.worldPoint);
+            if (screen.z <= 0) {
+                Log::Error("Scripted input: world point ({}, {}, {}) is behind the main camera", step.worldPoint.x,
+                           step.worldPoint.y, step.worldPoint.z);
+                return std::nullopt;
+            }
+            return Vector2{screen.x, screen.y};
+        }
+        case ScriptStep::Target::Interface: {
+            auto centre = ElementCentre(step.elementPath);
+            if (!centre) Log::Error("Scripted input: no interface element '{}' is shown", step.elementPath);
+            return centre;
+        }
+    }
+    return std::nullopt;
+}
+
+void ScriptedInput::Feed(InputModule& input) {
+    if (active_ && !Advance(input)) return;
+    active_.reset();
+    while (next_ < steps_.size()) {
+        const ScriptStep& step = steps_[next_++];
+        // Steps that press something take the rest of this frame.
+        if (!StartStep(step, input)) return;
+        if (active_ && !Advance(input)) return;
+        active_.reset();
+    }
+}
+
+// Begins `step`; false when it has pushed input (the next step waits a frame).
+bool ScriptedInput::StartStep(const ScriptStep& step, InputModule& input) {
+    const double gameTime = world_.time.time, realTime = world_.time.unscaledTime;
+    switch (step.kind) {
+        case ScriptStep::Kind::Wait:
+        case ScriptStep::Kind::WaitReal:
+            active_ = ActiveStep{step, {}, step.kind == ScriptStep::Kind::Wait ? gameTime : realTime, 0};
+            return true;
+        case ScriptStep::Kind::Axis: input.PushAxis(step.name, step.value); return true;
+        case ScriptStep::Kind::Key: {
+            KeyCode key = KeyCode::None;
+            EnumFromName(step.name, key);
+            // The release waits in the input module until the press has been seen.
+            input.PushKeyDown(key);
+            input.PushKeyUp(key);
+            return false;
+        }
+        case ScriptStep::Kind::Tap: {
+            auto point = ScreenPointOf(step);
+            if (!point) return true;
+            input.PushFingerDown(kScriptFinger, *point);
+            input.PushFingerUp(kScriptFinger, *point);
+            return false;
+        }
+        case ScriptStep::Kind::Hold: {
+            auto point = ScreenPointOf(step);
+            if (!point) return true;
+            input.PushFingerDown(kScriptFinger, *point);
+            active_ = ActiveStep{step, {*point}, realTime, 0};
+            return false;
+        }
+        case ScriptStep::Kind::Move:
+            input.PushFingerDown(kScriptFinger, step.points.front());
+            active_ = ActiveStep{step, step.points, realTime, 0};
+            return false;
+        case ScriptStep::Kind::Pinch: {
+            Vector2 centre = step.points.front(), half{step.fromDistance * 0.5f, 0};
+            input.PushFingerDown(kScriptFinger, centre - half);
+            input.PushFingerDown(kScriptSecondFinger, centre + half);
+            active_ = ActiveStep{step, {centre}, realTime, 0};
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ScriptedInput::Advance(InputModule& input) {
+    ActiveStep& running = *active_;
+    const ScriptStep& step = running.step;
+    const bool started = running.frames++ > 0;  // the first call is in the frame the step began
+    switch (step.kind) {
+        case ScriptStep::Kind::Wait:
+            return world_.time.time - running.startTime >= step.seconds;
+        case ScriptStep::Kind::WaitReal:
+            return world_.time.unscaledTime - running.startTime >= step.seconds;
+        default: break;
+    }
+    if (!started) return false;
+    double elapsed = world_.time.unscaledTime - running.startTime;
+    float t = step.seconds > 0 ? static_cast<float>(elapsed / step.seconds) : 1.0f;
+    bool finished = t >= 1;
+    switch (step.kind) {
+        case ScriptStep::Kind::Hold:
+            if (finished) input.PushFingerUp(kScriptFinger, running.resolved.front());
+            break;
+        case ScriptStep::Kind::Move: {
+            Vector2 point = AlongPath(running.resolved, t);
+            if (finished) input.PushFingerUp(kScriptFinger, point);
+            else input.PushFingerMove(kScriptFinger, point);
+            break;
+        }
+        case ScriptStep::Kind::Pinch: {
+            float distance = Mathf::Lerp(step.fromDistance, step.toDistance, t);
+            Vector2 centre = running.resolved.front(), half{distance * 0.5f, 0};
+            input.PushFingerMove(kScriptFinger, centre - half);
+            input.PushFingerMove(kScriptSecondFinger, centre + half);
+            if (finished) {
+                input.PushFingerUp(kScriptFinger, centre - half);
+                input.PushFingerUp(kScriptSecondFinger, centre + half);
+            }
+            break;
+        }
+        default: break;
+    }
+    return finished;
+}
+
+}  // namespace skirmish

@@ -1,0 +1,89 @@
+#pragma once
+// Input from a script, for headless runs and end-to-end tests. A script is a
+// JSON list of steps, run one after the other:
+//
+//   {"tap": [x, y]}                         a finger down and up at a screen point
+//   {"tapWorld": [x, y, z]}                 the same at a world point seen by the main camera
+//   {"tapUI": "Canvas/Panel/PlayButton"}    the same at the centre of an interface element
+//   {"hold": [x, y], "seconds": 1}          a finger held still (also "holdWorld", "holdUI")
+//   {"move": [[x0, y0], [x1, y1]], "seconds": 0.5}
+//                                           a finger dragged along the points
+//   {"pinch": {"center": [x, y], "from": 200, "to": 100, "seconds": 0.5}}
+//                                           two fingers, their distance going from..to
+//   {"key": "Escape"}                       a key pressed for one frame
+//   {"axis": "Vertical", "value": 1}        a device axis value (held until changed)
+//   {"wait": 1.5}                           game time (stretched by the time scale)
+//   {"waitReal": 1.5}                       real time (also runs while the game is frozen)
+//
+// Gestures ("hold", "move", "pinch") last real seconds, so they also work
+// while the game's time is stopped. A step whose target cannot be found
+// (no main camera, no such element) writes an error and is skipped.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Reflection.h"
+#include "platform/World.h"
+
+namespace skirmish {
+
+class InputModule;
+
+struct ScriptStep {
+    enum class Kind { Tap, Hold, Move, Pinch, Key, Axis, Wait, WaitReal };
+    enum class Target { Screen, World, Interface };
+    Kind kind = Kind::Wait;
+    Target target = Target::Screen;
+    std::vector<Vector2> points;  // screen points (tap, hold, move; the pinch centre)
+    Vector3 worldPoint;
+    std::string elementPath;
+    std::string name;             // key or axis name
+    float value = 0;              // axis value
+    float seconds = 0;
+    float fromDistance = 0, toDistance = 0;
+};
+
+// Parses a script; throws DataError naming `source` and the step for bad input.
+std::vector<ScriptStep> ParseInputScript(const Json& script, const std::string& source);
+
+class ScriptedInput : public WorldModule {
+public:
+    explicit ScriptedInput(World& world);
+    static ScriptedInput& Of(World& world) { return world.Module<ScriptedInput>(); }
+
+    // Replaces the script; false (one error logged, nothing changed) for bad input.
+    bool LoadFromString(const std::string& text, const std::string& source = "script");
+    bool LoadFromFile(const std::string& path);
+    void Load(std::vector<ScriptStep> steps);
+
+    bool done() const { return next_ >= steps_.size() && !active_; }
+    size_t stepIndex() const { return next_; }
+    size_t stepCount() const { return steps_.size(); }
+
+    // Screen point of an interface element by object path ("Canvas/Panel/Button"), if it is shown.
+    std::optional<Vector2> ElementCentre(const std::string& path) const;
+
+private:
+    // Pushes this frame's events; called by the input module before each input phase.
+    void Feed(InputModule& input);
+    bool StartStep(const ScriptStep& step, InputModule& input);
+    // Advances the running step by one frame; true when it has finished.
+    bool Advance(InputModule& input);
+    std::optional<Vector2> ScreenPointOf(const ScriptStep& step) const;
+
+    World& world_;
+    std::vector<ScriptStep> steps_;
+    size_t next_ = 0;
+    struct ActiveStep {
+        ScriptStep step;
+        std::vector<Vector2> resolved;  // resolved screen points
+        double startTime = 0;           // game or real, by step kind
+        int frames = 0;
+    };
+    std::optional<ActiveStep> active_;
+};
+
+}  // namespace skirmish

@@ -1,0 +1,23 @@
+#pragma once
+// A capsule collider: `height` end to end (caps included) along the local axis
+// `direction` (0 = x, 1 = y, 2 = z), `radius` thick, centred on `center`.
+
+#include "platform/physics/Collider.h"
+
+namespace skirmish {
+
+class CapsuleCollider : public Collider {
+public:
+    SKIRMISH_COMPONENT(CapsuleCollider, Collider)
+    CapsuleCollider() = default;
+    CapsuleCollider(const CapsuleCollider&) = default;
+
+    Vector3 center;
+    float radius = 0.5f;
+    float height = 2.0f;
+    int direction = 1;
+
+    ColliderShape shape() const override;
+};
+
+}  // namespace skirmish

@@ -1,0 +1,999 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
+#include "platform/GameObject.h"
+#include "platform/Layers.h"
+#include "platform/physics/ConstantForce.h"
+#include "platform/physics/PhysicsHandles.h"
+#include "platform/physics/WheelCollider.h"
+
+namespace skirmish {
+
+using namespace physics_detail;
+
+namespace {
+
+// Contacts closer than this start a touch; a touch lasts while Bullet keeps the
+// contact (its breaking distance, 0.02). The gap avoids enter/leave flicker of resting bodies.
+constexpr float kTouchStartDistance = 0.01f;
+constexpr float kFriction = 0.6f;
+constexpr float kMinimumMass = 1e-9f;
+constexpr float kMinimumExtent = 1e-4f;
+// Rays "without limit" still need an end point for Bullet.
+constexpr float kLongestRay = 5000.0f;
+
+// A signature of the transforms from `transform` up to (not including) `stopAt`
+// and of their pose versions: it changes whenever code moves or re-parents
+// anything in between.
+uint64_t ChainVersion(const Transform& transform, const Transform* stopAt = nullptr) {
+    uint64_t signature = 14695981039346656037ull;
+    for (const Transform* t = &transform; t && t != stopAt; t = t->parent()) {
+        signature = (signature ^ reinterpret_cast<uintptr_t>(t)) * 1099511628211ull;
+        signature = (signature ^ t->poseVersion()) * 1099511628211ull;
+    }
+    return signature;
+}
+
+btTransform PoseToBullet(Vector3 position, Quaternion rotation) {
+    return btTransform(physics_detail::ToBullet(rotation), physics_detail::ToBullet(position));
+}
+
+Vector3 Abs(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+
+std::unique_ptr<btCollisionShape> BuildShape(const ColliderShape& shape, Vector3 lossyScale) {
+    Vector3 scale = Abs(lossyScale);
+    switch (shape.kind) {
+        case ColliderShape::Kind::Box: {
+            Vector3 half = Vector3::Max(Abs(Vector3::Scale(shape.size, scale)) * 0.5f,
+                                        Vector3{kMinimumExtent, kMinimumExtent, kMinimumExtent});
+            auto box = std::make_unique<btBoxShape>(physics_detail::ToBullet(half));
+            // Bullet keeps its margin inside the box; a thin box needs a thinner margin.
+            box->setMargin(std::min(0.04f, 0.5f * std::min({half.x, half.y, half.z})));
+            return box;
+        }
+        case ColliderShape::Kind::Sphere:
+        case ColliderShape::Kind::Wheel:
+            return std::make_unique<btSphereShape>(
+                std::max(kMinimumExtent, std::fabs(shape.radius) * std::max({scale.x, scale.y, scale.z})));
+        case ColliderShape::Kind::Capsule: {
+            int axis = std::clamp(shape.direction, 0, 2);
+            float radius =
+                std::max(kMinimumExtent, std::fabs(shape.radius) * std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]));
+            float cylinder = std::max(0.0f, std::fabs(shape.height) * scale[axis] - 2 * radius);
+            if (axis == 0) return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+            return std::make_unique<btCapsuleShape>(radius, cylinder);
+        }
+    }
+    return std::make_unique<btSphereShape>(0.5f);
+}
+
+float Volume(const btCollisionShape& shape) {
+    btVector3 lo, hi;
+    shape.getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 size = hi - lo;
+    return std::max(1e-9f, size.x() * size.y() * size.z());
+}
+
+// Bullet's damping is the fraction of speed lost per second; drag here slows
+// by 1 / (1 + drag * dt) per step.
+float DampingFor(float drag, float stepSeconds) {
+    if (drag <= 0 || stepSeconds <= 0) return 0;
+    return std::clamp(1.0f - std::pow(1.0f + drag * stepSeconds, -1.0f / stepSeconds), 0.0f, 1.0f);
+}
+
+ObjectRecord* RecordOf(const btCollisionObject* object) {
+    return object ? static_cast<ObjectRecord*>(object->getUserPointer()) : nullptr;
+}
+
+// Decides which pairs of Bullet objects are looked at, at all.
+struct PairFilter final : btOverlapFilterCallback {
+    const std::array<uint32_t, 32>* ignoredWith = nullptr;
+
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override {
+        auto* a = RecordOf(static_cast<btCollisionObject*>(proxy0->m_clientObject));
+        auto* b = RecordOf(static_cast<btCollisionObject*>(proxy1->m_clientObject));
+        if (!a || !b) return true;
+        if (a->body && a->body == b->body) return false;  // parts of one body
+        if (!a->body && !b->body) return false;           // nothing moves, nothing to report
+        if (!a->isTrigger && !b->isTrigger && a->staticOrKinematic && b->staticOrKinematic) return false;
+        if (a->layer >= 0 && a->layer < 32 && ((*ignoredWith)[static_cast<size_t>(a->layer)] & (1u << b->layer)))
+            return false;
+        return true;
+    }
+};
+
+bool LayerAccepted(LayerMask mask, const Collider* collider) {
+    return collider && mask.Contains(collider->gameObject().layer);
+}
+
+// Closest ray hit whose collider is on an accepted layer (decided per compound child).
+struct FilteredRayCallback final : btCollisionWorld::ClosestRayResultCallback {
+    LayerMask mask;
+    bool ignoreTriggers;
+    Collider* collider = nullptr;
+
+    FilteredRayCallback(const btVector3& from, const btVector3& to, LayerMask layerMask, bool skipTriggers)
+        : ClosestRayResultCallback(from, to), mask(layerMask), ignoreTriggers(skipTriggers) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* record = RecordOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return record && !(ignoreTriggers && record->isTrigger);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+        auto* record = RecordOf(result.m_collisionObject);
+        int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* hit = record ? record->ColliderAt(child) : nullptr;
+        if (!LayerAccepted(mask, hit)) return m_closestHitFraction;
+        collider = hit;
+        return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    }
+};
+
+struct OverlapCallback final : btCollisionWorld::ContactResultCallback {
+    const btCollisionObject* query;
+    LayerMask mask;
+    bool ignoreTriggers;
+    std::vector<Collider*> found;
+
+    OverlapCallback(const btCollisionObject* queryObject, LayerMask layerMask, bool skipTriggers)
+        : query(queryObject), mask(layerMask), ignoreTriggers(skipTriggers) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* record = RecordOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return record && !(ignoreTriggers && record->isTrigger);
+    }
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
+                             const btCollisionObjectWrapper* wrap1, int, int index1) override {
+        if (point.getDistance() > 0) return 0;
+        bool queryIsFirst = wrap0->getCollisionObject() == query;
+        const btCollisionObject* other = queryIsFirst ? wrap1->getCollisionObject() : wrap0->getCollisionObject();
+        auto* record = RecordOf(other);
+        Collider* hit = record ? record->ColliderAt(queryIsFirst ? index1 : index0) : nullptr;
+        if (LayerAccepted(mask, hit)) found.push_back(hit);
+        return 0;
+    }
+};
+
+// Ray from a wheel: the first solid thing that is not the wheel's own body.
+struct WheelRayCallback final : btCollisionWorld::ClosestRayResultCallback {
+    const btCollisionObject* ownBody;
+    WheelRayCallback(const btVector3& from, const btVector3& to, const btCollisionObject* body)
+        : ClosestRayResultCallback(from, to), ownBody(body) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        auto* record = RecordOf(object);
+        return object != ownBody && record && !record->isTrigger;
+    }
+};
+
+struct PairKey {
+    int first = 0;  // instance ids, first < second
+    int second = 0;
+    auto operator<=>(const PairKey&) const = default;
+};
+
+struct TouchingPair {
+    PairKey key;
+    Collider* first = nullptr;
+    Collider* second = nullptr;
+    bool started = false;  // close enough to count as a new touch
+    std::vector<ContactPoint> contacts;  // seen from `first`: normals point towards it
+};
+
+// Bodies resting on something that goes away must notice it.
+void WakeTouching(btCollisionDispatcher& dispatcher, const btCollisionObject* leaving) {
+    for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        if (manifold->getBody0() == leaving) const_cast<btCollisionObject*>(manifold->getBody1())->activate(true);
+        else if (manifold->getBody1() == leaving) const_cast<btCollisionObject*>(manifold->getBody0())->activate(true);
+    }
+}
+
+}  // namespace
+
+// The physics world's view of the components' private state.
+struct physics_detail::Access {
+static void QueueSubtreeColliders(GameObject& object, std::vector<Ref<Collider>>& queue) {
+    for (Collider* collider : object.GetComponentsInChildren<Collider>(true)) {
+        if (!collider->handle_) continue;
+        collider->handle_->needsResolve = true;
+        queue.emplace_back(collider);
+    }
+}
+
+static void DetachFromOwner(ColliderHandle& handle, Collider& collider) {
+    if (!handle.owner || !handle.owner->handle_) {
+        handle.owner = nullptr;
+        return;
+    }
+    BodyHandle& body = *handle.owner->handle_;
+    auto& attached = body.attached;
+    attached.erase(std::remove(attached.begin(), attached.end(), &collider), attached.end());
+    auto& children = body.children;
+    auto child = std::find(children.begin(), children.end(), &collider);
+    if (child != children.end()) {
+        children.erase(child);
+        // The compound must not keep a shape this collider is about to free.
+        if (handle.shape) body.compound->removeChildShape(handle.shape.get());
+        body.shapeDirty = true;
+    }
+    handle.owner = nullptr;
+}
+
+static Rigidbody* FindOwner(const Collider& collider) {
+    for (const Transform* t = &collider.transform(); t; t = t->parent())
+        for (auto& component : t->gameObject().components())
+            if (auto* body = dynamic_cast<Rigidbody*>(component.get()))
+                if (body->handle_) return body;
+    return nullptr;
+}
+
+// Move requests: a kinematic body sweeps (Bullet derives its velocity from the
+// move), a simulated one is placed.
+static void ApplyMoveRequests(Rigidbody& body) {
+    auto& pending = body.pending_;
+    if (!pending.hasMovePosition && !pending.hasMoveRotation) return;
+    BodyHandle& handle = *body.handle_;
+    btRigidBody& rigid = *handle.rigidBody;
+    btTransform frame = rigid.getWorldTransform();
+    Quaternion rotation = pending.hasMoveRotation ? pending.moveRotation : FromBullet(frame.getRotation());
+    Vector3 centerOffset = rotation * Vector3::Scale(body.transform().lossyScale(), handle.appliedCenterOfMass);
+    Vector3 currentOrigin =
+        FromBullet(frame.getOrigin()) - FromBullet(frame.getRotation()) *
+                                            Vector3::Scale(body.transform().lossyScale(), handle.appliedCenterOfMass);
+    Vector3 origin = pending.hasMovePosition ? pending.movePosition : currentOrigin;
+    btTransform target = PoseToBullet(origin + centerOffset, rotation);
+    rigid.setWorldTransform(target);
+    if (!body.isKinematic) {
+        rigid.setInterpolationWorldTransform(target);
+        rigid.activate(true);
+    }
+}
+
+static void ApplyPendingForces(Rigidbody& body, float stepSeconds) {
+    auto& p = body.pending_;
+    btRigidBody& rigid = *body.handle_->rigidBody;
+    Vector3 linear = p.velocityChange + p.acceleration * stepSeconds;
+    Vector3 momentum = p.impulse + p.force * stepSeconds;
+    Vector3 angular = p.angularVelocityChange + p.angularAcceleration * stepSeconds;
+    Vector3 angularMomentum = p.angularImpulse + p.torque * stepSeconds;
+    bool any = linear != Vector3::zero() || momentum != Vector3::zero() || angular != Vector3::zero() ||
+               angularMomentum != Vector3::zero();
+    if (!any || body.isKinematic) return;
+    btVector3 deltaV = physics_detail::ToBullet(linear) + physics_detail::ToBullet(momentum) * rigid.getInvMass();
+    rigid.setLinearVelocity(rigid.getLinearVelocity() + deltaV * rigid.getLinearFactor());
+    btVector3 deltaW = physics_detail::ToBullet(angular) +
+                       rigid.getInvInertiaTensorWorld() * physics_detail::ToBullet(angularMomentum);
+    rigid.setAngularVelocity(rigid.getAngularVelocity() + deltaW * rigid.getAngularFactor());
+    rigid.activate(true);
+}
+
+static void ClearPending(Rigidbody& body) { body.pending_ = {}; }
+
+// A ray down from the wheel finds the ground; spring, motor, brake and side grip push the body there.
+static void DriveWheel(WheelCollider& wheel, btDiscreteDynamicsWorld& dynamics, float stepSeconds, int wheelsOnBody) {
+    wheel.grounded_ = false;
+    ColliderHandle& handle = *wheel.handle_;
+    Rigidbody* body = handle.owner;
+    if (!body || !body->handle_ || !body->handle_->inWorld || body->isKinematic) return;
+    btRigidBody& rigid = *body->handle_->rigidBody;
+    const Transform& bodyTransform = body->transform();
+    Vector3 up = bodyTransform.up();
+    Vector3 centre = wheel.transform().TransformPoint(wheel.center);
+    float reach = wheel.suspensionDistance + wheel.radius;
+    btVector3 from = physics_detail::ToBullet(centre);
+    btVector3 to = physics_detail::ToBullet(centre - up * reach);
+    WheelRayCallback ray(from, to, &rigid);
+    dynamics.rayTest(from, to, ray);
+    if (!ray.hasHit()) return;
+
+    wheel.grounded_ = true;
+    Vector3 contact = FromBullet(ray.m_hitPointWorld);
+    wheel.groundPoint_ = contact;
+    btVector3 arm = ray.m_hitPointWorld - rigid.getCenterOfMassPosition();
+    Vector3 pointVelocity = FromBullet(rigid.getVelocityInLocalPoint(arm));
+
+    float compression = reach - ray.m_closestHitFraction * reach;
+    float closingSpeed = -Vector3::Dot(pointVelocity, up);
+    float support = std::max(0.0f, wheel.suspensionSpring.spring * compression +
+                                       wheel.suspensionSpring.damper * closingSpeed);
+
+    Quaternion steer = Quaternion::AngleAxis(wheel.steerAngle, up);
+    Vector3 forward = Vector3::ProjectOnPlane(steer * bodyTransform.forward(), up).normalized();
+    Vector3 side = Vector3::Cross(up, forward);
+    float forwardSpeed = Vector3::Dot(pointVelocity, forward);
+    float sideSpeed = Vector3::Dot(pointVelocity, side);
+    float massShare = body->mass / static_cast<float>(std::max(1, wheelsOnBody));
+
+    float drive = wheel.radius > 0 ? wheel.motorTorque / wheel.radius : 0;
+    if (wheel.brakeTorque > 0 && wheel.radius > 0) {
+        float brake = std::min(wheel.brakeTorque / wheel.radius, std::fabs(forwardSpeed) * massShare / stepSeconds);
+        drive -= std::copysign(brake, forwardSpeed);
+    }
+    // Tyre grip: cancel sideways sliding, limited by what the load can hold.
+    float grip = -sideSpeed * massShare / stepSeconds;
+    float gripLimit = support * 1.0f + massShare * 9.81f;
+    grip = std::clamp(grip, -gripLimit, gripLimit);
+
+    Vector3 total = up * support + forward * drive + side * grip;
+    rigid.applyForce(physics_detail::ToBullet(total), arm);
+    rigid.activate(true);
+}
+};
+
+// ---------------------------------------------------------------------------
+
+struct PhysicsWorld::Impl {
+    PairFilter filter;  // outlives the broadphase that calls it
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+    std::array<uint32_t, 32> ignoredWith{};
+    uint64_t matrixVersion = UINT64_MAX;
+
+    std::vector<Rigidbody*> bodies;
+    std::vector<Collider*> colliders;
+    std::vector<WheelCollider*> wheels;
+    std::vector<Ref<ConstantForce>> constantForces;
+    std::vector<Ref<Collider>> resolveQueue;
+    std::vector<PairKey> touching;  // sorted
+    float lastStepSeconds = 0.02f;
+
+    Impl() {
+        filter.ignoredWith = &ignoredWith;
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+        dynamics.setGravity(btVector3(0, 0, 0));  // each body gets its own gravity
+        dynamics.setForceUpdateAllAabbs(true);
+    }
+};
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Components outliving the module keep their settings but lose their handles.
+    while (!impl_->colliders.empty()) Remove(*impl_->colliders.back());
+    while (!impl_->bodies.empty()) Remove(*impl_->bodies.back());
+}
+
+PhysicsWorld* PhysicsWorld::Current() {
+    World* world = World::Current();
+    return world ? world->FindModule<PhysicsWorld>() : nullptr;
+}
+
+size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
+size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
+size_t PhysicsWorld::touchingPairCount() const { return impl_->touching.size(); }
+
+// ---------------------------------------------------------------------------
+// Membership
+
+namespace {
+
+template <typename T>
+void SwapRemove(std::vector<T*>& list, size_t slot, auto setSlot) {
+    if (slot >= list.size()) return;
+    list[slot] = list.back();
+    setSlot(list[slot], slot);
+    list.pop_back();
+}
+
+}  // namespace
+
+
+void PhysicsWorld::Add(Rigidbody& body) {
+    if (body.handle_) return;
+    auto handle = std::make_unique<BodyHandle>();
+    handle->world = this;
+    handle->slot = impl_->bodies.size();
+    handle->compound = std::make_unique<btCompoundShape>(false);
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, handle->compound.get());
+    info.m_friction = kFriction;
+    handle->rigidBody = std::make_unique<btRigidBody>(info);
+    handle->record.body = &body;
+    handle->record.children = &handle->children;
+    handle->rigidBody->setUserPointer(&handle->record);
+    body.handle_ = std::move(handle);
+    impl_->bodies.push_back(&body);
+    // Colliders below now belong to this body (or to a nearer one).
+    Access::QueueSubtreeColliders(body.gameObject(), impl_->resolveQueue);
+}
+
+void PhysicsWorld::Remove(Rigidbody& body) {
+    if (!body.handle_ || body.handle_->world != this) return;
+    BodyHandle& handle = *body.handle_;
+    if (handle.inWorld) {
+        body.velocity_ = FromBullet(handle.rigidBody->getLinearVelocity());
+        body.angularVelocity_ = FromBullet(handle.rigidBody->getAngularVelocity());
+        WakeTouching(impl_->dispatcher, handle.rigidBody.get());
+        impl_->dynamics.removeRigidBody(handle.rigidBody.get());
+    }
+    for (Collider* collider : handle.attached) {
+        if (!collider->handle_) continue;
+        collider->handle_->owner = nullptr;
+        collider->handle_->built = false;  // its shape lived in this body's compound
+        collider->handle_->needsResolve = true;
+        impl_->resolveQueue.emplace_back(collider);
+    }
+    SwapRemove(impl_->bodies, handle.slot, [](Rigidbody* b, size_t slot) { b->handle_->slot = slot; });
+    body.handle_.reset();
+}
+
+void PhysicsWorld::Add(Collider& collider) {
+    if (collider.handle_) return;
+    auto handle = std::make_unique<ColliderHandle>();
+    handle->world = this;
+    handle->slot = impl_->colliders.size();
+    handle->record.collider = &collider;
+    collider.handle_ = std::move(handle);
+    impl_->colliders.push_back(&collider);
+    impl_->resolveQueue.emplace_back(&collider);
+    if (auto* wheel = dynamic_cast<WheelCollider*>(&collider)) impl_->wheels.push_back(wheel);
+}
+
+
+void PhysicsWorld::Remove(Collider& collider) {
+    if (!collider.handle_ || collider.handle_->world != this) return;
+    ColliderHandle& handle = *collider.handle_;
+    if (handle.object) {
+        if (!handle.builtTrigger) WakeTouching(impl_->dispatcher, handle.object.get());
+        impl_->dynamics.removeCollisionObject(handle.object.get());
+    }
+    if (handle.owner && handle.owner->handle_) {
+        WakeTouching(impl_->dispatcher, handle.owner->handle_->rigidBody.get());
+        handle.owner->handle_->rigidBody->activate(true);
+    }
+    Access::DetachFromOwner(handle, collider);
+    SwapRemove(impl_->colliders, handle.slot, [](Collider* c, size_t slot) { c->handle_->slot = slot; });
+    if (auto* wheel = dynamic_cast<WheelCollider*>(&collider)) {
+        auto& wheels = impl_->wheels;
+        wheels.erase(std::remove(wheels.begin(), wheels.end(), wheel), wheels.end());
+        wheel->grounded_ = false;
+    }
+    // Pairs end with the collider, so coming back fires enter again.
+    int id = collider.GetInstanceID();
+    auto& touching = impl_->touching;
+    touching.erase(std::remove_if(touching.begin(), touching.end(),
+                                  [id](const PairKey& k) { return k.first == id || k.second == id; }),
+                   touching.end());
+    collider.handle_.reset();
+}
+
+void PhysicsWorld::Add(ConstantForce& force) {
+    for (auto& existing : impl_->constantForces)
+        if (existing.get() == &force) return;
+    impl_->constantForces.emplace_back(&force);
+}
+
+void PhysicsWorld::Remove(ConstantForce& force) {
+    auto& forces = impl_->constantForces;
+    forces.erase(std::remove_if(forces.begin(), forces.end(),
+                                [&](const Ref<ConstantForce>& f) { return !f || f.get() == &force; }),
+                 forces.end());
+}
+
+// ---------------------------------------------------------------------------
+// Step 1: bring Bullet up to date with the scene
+
+namespace {
+
+
+bool IsSolidPart(const Collider& collider, const Rigidbody* owner) {
+    return owner && !collider.isTrigger && !dynamic_cast<const WheelCollider*>(&collider);
+}
+
+Vector3 FreezeMask(RigidbodyConstraints constraints, RigidbodyConstraints x, RigidbodyConstraints y,
+                   RigidbodyConstraints z) {
+    return {HasAny(constraints, x) ? 0.0f : 1.0f, HasAny(constraints, y) ? 0.0f : 1.0f,
+            HasAny(constraints, z) ? 0.0f : 1.0f};
+}
+
+Vector3 LinearFactor(RigidbodyConstraints c) {
+    return FreezeMask(c, RigidbodyConstraints::FreezePositionX, RigidbodyConstraints::FreezePositionY,
+                      RigidbodyConstraints::FreezePositionZ);
+}
+
+Vector3 AngularFactor(RigidbodyConstraints c) {
+    return FreezeMask(c, RigidbodyConstraints::FreezeRotationX, RigidbodyConstraints::FreezeRotationY,
+                      RigidbodyConstraints::FreezeRotationZ);
+}
+
+// Where Bullet keeps the body: at its centre of mass, turned like the transform.
+btTransform BodyFrame(const Rigidbody& body, Vector3 centerOfMassLocal) {
+    const Transform& t = body.transform();
+    return PoseToBullet(t.TransformPoint(centerOfMassLocal), t.rotation());
+}
+
+}  // namespace
+
+void PhysicsWorld::SyncTransforms() {
+    Impl& impl = *impl_;
+
+    if (impl.matrixVersion != Layers::CollisionMatrixVersion()) {
+        impl.matrixVersion = Layers::CollisionMatrixVersion();
+        for (int a = 0; a < 32; ++a) {
+            uint32_t row = 0;
+            for (int b = 0; b < 32; ++b)
+                if (Layers::CollisionIgnored(a, b)) row |= 1u << b;
+            impl.ignoredWith[static_cast<size_t>(a)] = row;
+        }
+        auto& objects = impl.dynamics.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) impl.dynamics.refreshBroadphaseProxy(objects[i]);
+    }
+
+    auto queue = std::move(impl.resolveQueue);
+    impl.resolveQueue.clear();
+    for (auto& ref : queue)
+        if (Collider* c = ref.get(); c && c->handle_) c->handle_->needsResolve = true;
+
+    // Colliders: owner, shape, pose.
+    for (Collider* collider : impl.colliders) {
+        ColliderHandle& handle = *collider->handle_;
+        const Transform& t = collider->transform();
+        uint64_t relative = ChainVersion(t, handle.owner ? &handle.owner->transform() : nullptr);
+        Rigidbody* owner = handle.owner;
+        if (handle.needsResolve || relative != handle.syncedRelativeVersion) {
+            owner = Access::FindOwner(*collider);
+            handle.needsResolve = false;
+            relative = ChainVersion(t, owner ? &owner->transform() : nullptr);
+        }
+        uint64_t full = ChainVersion(t);
+        bool moved = full != handle.syncedFullVersion;
+        ColliderShape shape = collider->shape();
+        Vector3 scale = handle.builtScale;
+        if (moved || !handle.built) scale = t.lossyScale();
+
+        bool rebuild = !handle.built || owner != handle.owner || shape != handle.builtShape ||
+                       collider->isTrigger != handle.builtTrigger || scale != handle.builtScale;
+        if (rebuild) {
+            if (handle.object) {
+                if (!handle.builtTrigger) WakeTouching(impl.dispatcher, handle.object.get());
+                impl.dynamics.removeCollisionObject(handle.object.get());
+            }
+            handle.object.reset();
+            Access::DetachFromOwner(handle, *collider);
+            handle.shape = BuildShape(shape, scale);
+            handle.builtShape = shape;
+            handle.builtScale = scale;
+            handle.builtTrigger = collider->isTrigger;
+            handle.built = true;
+            handle.owner = owner;
+            handle.record.body = owner;
+            handle.record.isTrigger = collider->isTrigger;
+            handle.record.layer = collider->gameObject().layer;
+            handle.appliedLayer = handle.record.layer;
+            if (owner) owner->handle_->attached.push_back(collider);
+            bool isWheel = shape.kind == ColliderShape::Kind::Wheel;
+            if (IsSolidPart(*collider, owner)) {
+                owner->handle_->children.push_back(collider);
+                owner->handle_->shapeDirty = true;
+            } else if (!isWheel) {
+                handle.object = std::make_unique<btCollisionObject>();
+                handle.object->setCollisionShape(handle.shape.get());
+                handle.object->setUserPointer(&handle.record);
+                handle.object->setFriction(kFriction);
+                handle.object->setWorldTransform(PoseToBullet(t.TransformPoint(shape.center), t.rotation()));
+                if (collider->isTrigger) {
+                    // Not static: a trigger must notice bodies that are resting (asleep) or kinematic.
+                    handle.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+                    handle.object->forceActivationState(DISABLE_DEACTIVATION);
+                    handle.record.staticOrKinematic = false;
+                } else {
+                    handle.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+                    handle.record.staticOrKinematic = true;
+                }
+                impl.dynamics.addCollisionObject(handle.object.get(), btBroadphaseProxy::DefaultFilter,
+                                                 btBroadphaseProxy::AllFilter);
+            }
+        } else if (moved && handle.object) {
+            // Bodies resting on a static collider moved by code must follow; triggers hold nothing up.
+            if (!handle.builtTrigger) WakeTouching(impl.dispatcher, handle.object.get());
+            handle.object->setWorldTransform(PoseToBullet(t.TransformPoint(shape.center), t.rotation()));
+            impl.dynamics.updateSingleAabb(handle.object.get());
+        } else if (relative != handle.syncedRelativeVersion && IsSolidPart(*collider, owner)) {
+            owner->handle_->shapeDirty = true;  // moved within its body
+        }
+        handle.syncedRelativeVersion = relative;
+        handle.syncedFullVersion = full;
+
+        int layer = collider->gameObject().layer;
+        if (layer != handle.appliedLayer) {
+            handle.appliedLayer = layer;
+            handle.record.layer = layer;
+            if (handle.object) impl.dynamics.refreshBroadphaseProxy(handle.object.get());
+        }
+    }
+
+    // Bodies: compound, mass, settings, pose.
+    for (Rigidbody* body : impl.bodies) {
+        BodyHandle& handle = *body->handle_;
+        Vector3 centerOfMass = body->customCenterOfMass_ ? body->centerOfMass_ : handle.autoCenterOfMass;
+        float mass = std::max(body->mass, kMinimumMass);
+        bool kinematicChanged = handle.inWorld && body->isKinematic != handle.appliedKinematic;
+        bool settingsChanged = kinematicChanged || mass != handle.appliedMass ||
+                               body->constraints != handle.appliedConstraints ||
+                               body->useGravity != handle.appliedUseGravity || gravity_ != handle.appliedGravity ||
+                               body->drag != handle.appliedDrag || body->angularDrag != handle.appliedAngularDrag ||
+                               centerOfMass != handle.appliedCenterOfMass;
+        int layer = body->gameObject().layer;
+        uint64_t version = ChainVersion(body->transform());
+        bool moved = version != handle.syncedVersion;
+        if (!handle.shapeDirty && !settingsChanged && !moved && layer == handle.appliedLayer && handle.inWorld)
+            continue;
+
+        btRigidBody& rigid = *handle.rigidBody;
+        bool readd = !handle.inWorld || handle.shapeDirty || kinematicChanged || layer != handle.appliedLayer;
+        if (readd && handle.inWorld) {
+            impl.dynamics.removeRigidBody(&rigid);
+            handle.inWorld = false;
+        }
+
+        if (handle.shapeDirty) {
+            // Centre of mass from the colliders, weighted by their volume.
+            Vector3 weighted;
+            float totalVolume = 0;
+            for (Collider* child : handle.children) {
+                float volume = Volume(*child->handle_->shape);
+                weighted += child->transform().TransformPoint(child->handle_->builtShape.center) * volume;
+                totalVolume += volume;
+            }
+            handle.autoCenterOfMass =
+                totalVolume > 0 ? body->transform().InverseTransformPoint(weighted / totalVolume) : Vector3::zero();
+            centerOfMass = body->customCenterOfMass_ ? body->centerOfMass_ : handle.autoCenterOfMass;
+        }
+        if (handle.shapeDirty || centerOfMass != handle.appliedCenterOfMass) {
+            btTransform frameInverse = BodyFrame(*body, centerOfMass).inverse();
+            btCompoundShape& compound = *handle.compound;
+            while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+            for (Collider* child : handle.children) {
+                const Transform& ct = child->transform();
+                btTransform world = PoseToBullet(ct.TransformPoint(child->handle_->builtShape.center), ct.rotation());
+                compound.addChildShape(frameInverse * world, child->handle_->shape.get());
+            }
+            compound.recalculateLocalAabb();
+            handle.shapeDirty = false;
+            moved = true;  // the frame moved with the centre of mass
+        }
+
+        // Mass and response.
+        if (body->isKinematic) {
+            rigid.setCollisionFlags((rigid.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                                    ~btCollisionObject::CF_STATIC_OBJECT);
+            rigid.setMassProps(0, btVector3(0, 0, 0));
+            rigid.forceActivationState(DISABLE_DEACTIVATION);
+        } else {
+            rigid.setCollisionFlags(rigid.getCollisionFlags() &
+                                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+            btVector3 inertia(mass / 6, mass / 6, mass / 6);  // a unit cube when there is no shape
+            btCompoundShape& compound = *handle.compound;
+            if (compound.getNumChildShapes() == 1) compound.getChildShape(0)->calculateLocalInertia(mass, inertia);
+            else if (compound.getNumChildShapes() > 1) compound.calculateLocalInertia(mass, inertia);
+            rigid.setMassProps(mass, inertia);
+            if (rigid.getActivationState() == DISABLE_DEACTIVATION) rigid.forceActivationState(ACTIVE_TAG);
+            if (kinematicChanged) {
+                // Leaving kinematic mode starts from rest, not from the last kinematic sweep.
+                rigid.setLinearVelocity(btVector3(0, 0, 0));
+                rigid.setAngularVelocity(btVector3(0, 0, 0));
+            }
+        }
+        rigid.setLinearFactor(physics_detail::ToBullet(LinearFactor(body->constraints)));
+        rigid.setAngularFactor(physics_detail::ToBullet(AngularFactor(body->constraints)));
+        rigid.updateInertiaTensor();
+        rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rigid.setGravity(body->useGravity ? physics_detail::ToBullet(gravity_) : btVector3(0, 0, 0));
+        rigid.setDamping(DampingFor(body->drag, impl.lastStepSeconds), DampingFor(body->angularDrag, impl.lastStepSeconds));
+        // Fast small bodies (projectiles) sweep instead of tunnelling.
+        btVector3 lo, hi;
+        handle.compound->getAabb(btTransform::getIdentity(), lo, hi);
+        btVector3 extent = hi - lo;
+        float smallest = handle.compound->getNumChildShapes() > 0 ? std::min({extent.x(), extent.y(), extent.z()}) : 0;
+        rigid.setCcdMotionThreshold(smallest > 0 ? smallest * 0.5f : 0);
+        rigid.setCcdSweptSphereRadius(smallest * 0.4f);
+
+        handle.record.layer = layer;
+        handle.record.staticOrKinematic = body->isKinematic;
+        handle.appliedKinematic = body->isKinematic;
+        handle.appliedMass = mass;
+        handle.appliedConstraints = body->constraints;
+        handle.appliedUseGravity = body->useGravity;
+        handle.appliedGravity = gravity_;
+        handle.appliedDrag = body->drag;
+        handle.appliedAngularDrag = body->angularDrag;
+        handle.appliedCenterOfMass = centerOfMass;
+        handle.appliedLayer = layer;
+
+        if (moved) {
+            btTransform frame = BodyFrame(*body, centerOfMass);
+            rigid.setWorldTransform(frame);
+            rigid.setInterpolationWorldTransform(frame);
+            if (!body->isKinematic) rigid.activate(true);
+            handle.syncedVersion = version;
+        }
+        if (readd) {
+            impl.dynamics.addRigidBody(&rigid, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            handle.inWorld = true;
+            if (!handle.motionRestored) {
+                // Motion set while the body was outside the simulation (or copied from a template).
+                handle.motionRestored = true;
+                if (!body->isKinematic) {
+                    rigid.setLinearVelocity(physics_detail::ToBullet(body->velocity_) * rigid.getLinearFactor());
+                    rigid.setAngularVelocity(physics_detail::ToBullet(body->angularVelocity_) * rigid.getAngularFactor());
+                }
+            }
+        } else {
+            impl.dynamics.updateSingleAabb(&rigid);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The step
+
+
+void PhysicsWorld::FixedStep(float fixedDeltaTime) {
+    Impl& impl = *impl_;
+    if (fixedDeltaTime <= 0) return;
+    impl.lastStepSeconds = fixedDeltaTime;
+
+    // 1. what changed since the last step
+    SyncTransforms();
+
+    // 2. move requests, then forces
+    for (auto& ref : impl.constantForces) {
+        ConstantForce* push = ref.get();
+        if (!push) continue;
+        Rigidbody* body = push->GetComponent<Rigidbody>();
+        if (!body || !body->handle_) continue;
+        Quaternion rotation = body->transform().rotation();
+        body->AddForce(push->force + rotation * push->relativeForce);
+        body->AddTorque(push->torque + rotation * push->relativeTorque);
+    }
+    std::unordered_map<Rigidbody*, int> wheelsPerBody;
+    for (WheelCollider* wheel : impl.wheels)
+        if (wheel->handle_->owner) ++wheelsPerBody[wheel->handle_->owner];
+    for (WheelCollider* wheel : impl.wheels)
+        Access::DriveWheel(*wheel, impl.dynamics, fixedDeltaTime,
+                   wheel->handle_->owner ? wheelsPerBody[wheel->handle_->owner] : 1);
+    for (Rigidbody* body : impl.bodies) {
+        BodyHandle& handle = *body->handle_;
+        Access::ApplyMoveRequests(*body);
+        Access::ApplyPendingForces(*body, fixedDeltaTime);
+        handle.preStepVelocity = FromBullet(handle.rigidBody->getLinearVelocity());
+        handle.preStepTransform = handle.rigidBody->getWorldTransform();
+    }
+
+    // 3. one Bullet step of exactly the fixed time
+    impl.dynamics.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
+
+    // 4. poses back to the transforms
+    for (Rigidbody* body : impl.bodies) {
+        BodyHandle& handle = *body->handle_;
+        btRigidBody& rigid = *handle.rigidBody;
+        bool moveRequested = body->pending_.hasMovePosition || body->pending_.hasMoveRotation;
+        Access::ClearPending(*body);
+        if (body->isKinematic ? !moveRequested : !rigid.isActive()) continue;
+        btTransform frame = rigid.getWorldTransform();
+        if (!body->isKinematic) {
+            // Frozen axes keep the pose they had before the step, whatever the solver did.
+            const btTransform& before = handle.preStepTransform;
+            btVector3 origin = frame.getOrigin();
+            btVector3 keep = rigid.getLinearFactor();
+            for (int axis = 0; axis < 3; ++axis)
+                if (keep[axis] == 0) origin[axis] = before.getOrigin()[axis];
+            frame.setOrigin(origin);
+            if (rigid.getAngularFactor().isZero()) frame.setBasis(before.getBasis());
+            rigid.setWorldTransform(frame);
+        }
+        Quaternion rotation = FromBullet(frame.getRotation()).normalized();
+        Transform& t = body->transform();
+        Vector3 centerOffset = rotation * Vector3::Scale(t.lossyScale(), handle.appliedCenterOfMass);
+        t.SetPositionAndRotation(FromBullet(frame.getOrigin()) - centerOffset, rotation);
+        handle.syncedVersion = ChainVersion(t);
+        // Static-shaped children keep their place relative to the body; only record the new chain.
+        for (Collider* attached : handle.attached)
+            if (attached->handle_ && !attached->handle_->object)
+                attached->handle_->syncedFullVersion = ChainVersion(attached->transform());
+    }
+
+    // 5. contacts
+    DispatchContacts();
+    lastSyncFrame_ = world_.time.frameCount;
+}
+
+// ---------------------------------------------------------------------------
+// Contacts
+
+namespace {
+
+struct ContactEvent {
+    Ref<Collider> first;
+    Ref<Collider> second;
+    bool trigger = false;
+    std::vector<ContactPoint> contacts;  // seen from `first`
+    Vector3 firstVelocity;
+    Vector3 secondVelocity;
+};
+
+// Every behaviour of the collider's object, and of its body's object when that is another one.
+std::vector<Ref<Behaviour>> Listeners(Collider& collider, Rigidbody* body) {
+    std::vector<Ref<Behaviour>> listeners;
+    auto collect = [&](GameObject& object) {
+        for (auto& component : object.components())
+            if (auto* behaviour = dynamic_cast<Behaviour*>(component.get())) listeners.emplace_back(behaviour);
+    };
+    collect(collider.gameObject());
+    if (body && &body->gameObject() != &collider.gameObject()) collect(body->gameObject());
+    return listeners;
+}
+
+Collision Describe(Collider& other, Rigidbody* otherBody, std::vector<ContactPoint> contacts, Vector3 relativeVelocity) {
+    Collision collision;
+    collision.collider = &other;
+    collision.gameObject = &other.gameObject();
+    collision.rigidbody = otherBody;
+    collision.transform = &other.transform();
+    collision.contacts = std::move(contacts);
+    collision.relativeVelocity = relativeVelocity;
+    return collision;
+}
+
+}  // namespace
+
+void PhysicsWorld::DispatchContacts() {
+    Impl& impl = *impl_;
+
+    // Every contact Bullet keeps, grouped by pair of colliders.
+    std::vector<TouchingPair> seen;
+    int manifoldCount = impl.dispatcher.getNumManifolds();
+    for (int m = 0; m < manifoldCount; ++m) {
+        btPersistentManifold* manifold = impl.dispatcher.getManifoldByIndexInternal(m);
+        ObjectRecord* record0 = RecordOf(manifold->getBody0());
+        ObjectRecord* record1 = RecordOf(manifold->getBody1());
+        if (!record0 || !record1) continue;
+        bool trigger = record0->isTrigger || record1->isTrigger;
+        for (int i = 0; i < manifold->getNumContacts(); ++i) {
+            const btManifoldPoint& point = manifold->getContactPoint(i);
+            Collider* collider0 = record0->ColliderAt(point.m_index0);
+            Collider* collider1 = record1->ColliderAt(point.m_index1);
+            if (!collider0 || !collider1 || collider0 == collider1) continue;
+            float distance = point.getDistance();
+            if (trigger && distance > 0) continue;  // a trigger needs a real overlap
+            bool swapped = collider0->GetInstanceID() > collider1->GetInstanceID();
+            TouchingPair pair;
+            pair.first = swapped ? collider1 : collider0;
+            pair.second = swapped ? collider0 : collider1;
+            pair.key = {pair.first->GetInstanceID(), pair.second->GetInstanceID()};
+            pair.started = distance < kTouchStartDistance;
+            // Bullet's normal points from body 1 towards body 0.
+            Vector3 normal = FromBullet(point.m_normalWorldOnB);
+            ContactPoint contact;
+            contact.point = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+            contact.normal = swapped ? -normal : normal;
+            contact.thisCollider = pair.first;
+            contact.otherCollider = pair.second;
+            contact.separation = distance;
+            pair.contacts.push_back(contact);
+            seen.push_back(std::move(pair));
+        }
+    }
+    std::stable_sort(seen.begin(), seen.end(),
+                     [](const TouchingPair& a, const TouchingPair& b) { return a.key < b.key; });
+
+    // A pair starts touching when close enough and stays so while Bullet keeps a contact.
+    std::vector<PairKey> touching;
+    std::vector<ContactEvent> events;
+    for (size_t i = 0; i < seen.size();) {
+        TouchingPair& pair = seen[i];
+        size_t next = i + 1;
+        for (; next < seen.size() && seen[next].key == pair.key; ++next) {
+            pair.started = pair.started || seen[next].started;
+            pair.contacts.push_back(seen[next].contacts.front());
+        }
+        i = next;
+        bool wasTouching = std::binary_search(impl.touching.begin(), impl.touching.end(), pair.key);
+        if (!pair.started && !wasTouching) continue;
+        touching.push_back(pair.key);
+        if (wasTouching) continue;
+
+        ColliderHandle& firstHandle = *pair.first->handle_;
+        ColliderHandle& secondHandle = *pair.second->handle_;
+        ContactEvent event;
+        event.trigger = firstHandle.builtTrigger || secondHandle.builtTrigger;
+        // Two colliders that never move report nothing to each other.
+        if (event.trigger && !firstHandle.owner && !secondHandle.owner) continue;
+        event.first = pair.first;
+        event.second = pair.second;
+        if (!event.trigger) event.contacts = std::move(pair.contacts);
+        if (firstHandle.owner) event.firstVelocity = firstHandle.owner->handle_->preStepVelocity;
+        if (secondHandle.owner) event.secondVelocity = secondHandle.owner->handle_->preStepVelocity;
+        events.push_back(std::move(event));
+    }
+    impl.touching = std::move(touching);
+
+    // Callbacks last: they may switch colliders off or remove objects. A collider
+    // switched off by an earlier callback of this step takes no further part.
+    for (ContactEvent& event : events) {
+        Collider* first = event.first.get();
+        Collider* second = event.second.get();
+        if (!first || !second || !first->handle_ || !second->handle_) continue;
+        Rigidbody* firstBody = first->handle_->owner;
+        Rigidbody* secondBody = second->handle_->owner;
+        auto firstListeners = Listeners(*first, firstBody);
+        auto secondListeners = Listeners(*second, secondBody);
+        if (event.trigger) {
+            for (auto& listener : firstListeners)
+                if (Behaviour* b = listener.get(); b && event.second) b->OnTriggerEnter(*event.second.get());
+            for (auto& listener : secondListeners)
+                if (Behaviour* b = listener.get(); b && event.first) b->OnTriggerEnter(*event.first.get());
+            continue;
+        }
+        std::vector<ContactPoint> mirrored = event.contacts;
+        for (ContactPoint& contact : mirrored) {
+            contact.normal = -contact.normal;
+            std::swap(contact.thisCollider, contact.otherCollider);
+        }
+        Collision forFirst =
+            Describe(*second, secondBody, std::move(event.contacts), event.secondVelocity - event.firstVelocity);
+        Collision forSecond =
+            Describe(*first, firstBody, std::move(mirrored), event.firstVelocity - event.secondVelocity);
+        for (auto& listener : firstListeners)
+            if (Behaviour* b = listener.get(); b && event.second) b->OnCollisionEnter(forFirst);
+        for (auto& listener : secondListeners)
+            if (Behaviour* b = listener.get(); b && event.first) b->OnCollisionEnter(forSecond);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+void PhysicsWorld::SyncForQuery() {
+    if (lastSyncFrame_ == world_.time.frameCount && impl_->resolveQueue.empty()) return;
+    SyncTransforms();
+    lastSyncFrame_ = world_.time.frameCount;
+}
+
+bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, LayerMask layerMask,
+                           QueryTriggerInteraction triggers) {
+    Vector3 direction = ray.direction.normalized();
+    if (direction == Vector3::zero() || !(maxDistance > 0)) return false;
+    SyncForQuery();
+    float length = std::isfinite(maxDistance) ? maxDistance : kLongestRay;
+    btVector3 from = physics_detail::ToBullet(ray.origin);
+    btVector3 to = physics_detail::ToBullet(ray.origin + direction * length);
+    FilteredRayCallback callback(from, to, layerMask, triggers == QueryTriggerInteraction::Ignore);
+    impl_->dynamics.rayTest(from, to, callback);
+    if (!callback.hasHit() || !callback.collider) return false;
+    Collider* collider = callback.collider;
+    hit.point = FromBullet(callback.m_hitPointWorld);
+    hit.normal = FromBullet(callback.m_hitNormalWorld).normalized();
+    hit.distance = callback.m_closestHitFraction * length;
+    hit.collider = collider;
+    hit.rigidbody = collider->handle_ ? collider->handle_->owner : nullptr;
+    hit.transform = hit.rigidbody ? &hit.rigidbody->transform() : &collider->transform();
+    return true;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(Vector3 centre, float radius, LayerMask layerMask,
+                                                   QueryTriggerInteraction triggers) {
+    if (!(radius >= 0)) return {};
+    SyncForQuery();
+    btSphereShape sphere(std::max(radius, kMinimumExtent));
+    btCollisionObject query;
+    query.setCollisionShape(&sphere);
+    query.setWorldTransform(PoseToBullet(centre, Quaternion::identity()));
+    OverlapCallback callback(&query, layerMask, triggers == QueryTriggerInteraction::Ignore);
+    impl_->dynamics.contactTest(&query, callback);
+    auto& found = callback.found;
+    std::sort(found.begin(), found.end(),
+              [](const Collider* a, const Collider* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+}  // namespace skirmish

@@ -1,0 +1,18 @@
+#include "platform/physics/SphereCollider.h"
+
+#include "platform/ComponentRegistry.h"
+
+namespace skirmish {
+
+SKIRMISH_FIELDS(SphereCollider, center, radius)
+SKIRMISH_REGISTER_COMPONENT(SphereCollider);
+
+ColliderShape SphereCollider::shape() const {
+    ColliderShape s;
+    s.kind = ColliderShape::Kind::Sphere;
+    s.center = center;
+    s.radius = radius;
+    return s;
+}
+
+}  // namespace skirmish

@@ -1,0 +1,56 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/ComponentRegistry.h"
+#include "platform/World.h"
+#include "platform/rendering/Screen.h"
+
+namespace skirmish {
+
+SKIRMISH_FIELDS(Canvas, sortingOrder, referenceResolution, matchWidthOrHeight)
+SKIRMISH_REGISTER_COMPONENT(Canvas);
+
+Vector2 Canvas::ScreenSizeOf(const World* world) {
+    // Template objects have no world; they lay out as on the headless screen.
+    if (!world) return {1280, 720};
+    const Screen& screen = Screen::Of(const_cast<World&>(*world));
+    return {static_cast<float>(screen.width), static_cast<float>(screen.height)};
+}
+
+Vector2 Canvas::screenSize() const { return ScreenSizeOf(world()); }
+
+float Canvas::scaleFactor() const {
+    Vector2 screen = screenSize();
+    if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
+    // Blending in log space keeps the scale fair when width and height disagree:
+    // twice as wide and half as high at match 0.5 gives 1, not 1.25.
+    float logWidth = std::log2(screen.x / referenceResolution.x);
+    float logHeight = std::log2(screen.y / referenceResolution.y);
+    float match = Mathf::Clamp01(matchWidthOrHeight);
+    return std::exp2(logWidth + (logHeight - logWidth) * match);
+}
+
+Rect Canvas::canvasRect() const {
+    Vector2 screen = screenSize();
+    float scale = scaleFactor();
+    return {0, 0, screen.x / scale, screen.y / scale};
+}
+
+bool Canvas::isRootCanvas() const {
+    for (Transform* t = transform().parent(); t; t = t->parent())
+        if (t->gameObject().GetComponent<Canvas>()) return false;
+    return true;
+}
+
+std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder(const World& world) {
+    std::vector<Canvas*> canvases;
+    for (Canvas* canvas : world.FindObjectsOfType<Canvas>())
+        if (canvas->enabled() && canvas->isRootCanvas()) canvases.push_back(canvas);
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return canvases;
+}
+
+}  // namespace skirmish

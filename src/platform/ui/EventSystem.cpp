@@ -1,0 +1,189 @@
+#include "platform/ui/EventSystem.h"
+
+#include <algorithm>
+
+#include "platform/GameObject.h"
+#include "platform/input/InputModule.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace skirmish {
+
+namespace {
+
+bool IsRaycastTarget(const GameObject& object) {
+    for (Image* image : object.GetComponents<Image>())
+        if (image->enabled() && image->raycastTarget) return true;
+    for (Text* text : object.GetComponents<Text>())
+        if (text->enabled() && text->raycastTarget) return true;
+    return false;
+}
+
+// Draw order: parents before children, earlier siblings before later ones;
+// every hit is appended, so the last one is the topmost.
+void CollectHits(GameObject& object, const RectTransform::ScreenLayout& parentLayout, Vector2 point,
+                 std::vector<GameObject*>& hits) {
+    if (!object.activeSelf()) return;
+    const RectTransform* rect = object.GetComponent<RectTransform>();
+    RectTransform::ScreenLayout layout = rect ? rect->LayoutIn(parentLayout) : parentLayout;
+    if (IsRaycastTarget(object) && layout.rect.Contains(point) && CanvasGroup::AllowsRaycasts(object))
+        hits.push_back(&object);
+    for (Transform* child : object.transform().children()) CollectHits(child->gameObject(), layout, point, hits);
+}
+
+template <typename Handler>
+bool HasEnabledHandler(const GameObject& object) {
+    for (auto& component : object.components()) {
+        if (!dynamic_cast<Handler*>(component.get())) continue;
+        auto* behaviour = dynamic_cast<Behaviour*>(component.get());
+        if (!behaviour || behaviour->isActiveAndEnabled()) return true;
+    }
+    return false;
+}
+
+// The element itself or the nearest parent with an enabled handler of this kind.
+template <typename Handler>
+GameObject* FindHandler(GameObject* start) {
+    for (GameObject* object = start; object;
+         object = object->transform().parent() ? &object->transform().parent()->gameObject() : nullptr)
+        if (HasEnabledHandler<Handler>(*object)) return object;
+    return nullptr;
+}
+
+// Calls every enabled handler on `object`; handlers may remove objects, so
+// each is looked up again through a weak reference before its call.
+template <typename Handler, typename Call>
+void Execute(GameObject* object, Call&& call) {
+    if (!object) return;
+    std::vector<Ref<Component>> handlers;
+    for (auto& component : object->components())
+        if (dynamic_cast<Handler*>(component.get())) handlers.emplace_back(component.get());
+    for (Ref<Component>& handler : handlers) {
+        Component* component = handler.get();
+        if (!component) continue;
+        auto* behaviour = dynamic_cast<Behaviour*>(component);
+        if (behaviour && !behaviour->isActiveAndEnabled()) continue;
+        call(*dynamic_cast<Handler*>(component));
+    }
+}
+
+}  // namespace
+
+EventSystem* EventSystem::current() {
+    World* world = World::Current();
+    return world ? &Of(*world) : nullptr;
+}
+
+void EventSystem::SetSelectedGameObject(GameObject* object) {
+    GameObject* previous = selected_.get();
+    if (previous == object) return;
+    selected_ = Ref<GameObject>(object);
+    Execute<ISelectHandler>(previous, [](ISelectHandler& handler) { handler.OnDeselect(); });
+    Execute<ISelectHandler>(object, [](ISelectHandler& handler) { handler.OnSelect(); });
+}
+
+std::vector<GameObject*> EventSystem::RaycastAll(Vector2 screenPoint) const {
+    std::vector<GameObject*> hits;
+    for (Canvas* canvas : Canvas::RootCanvasesInDrawOrder(world_))
+        CollectHits(canvas->gameObject(), RectTransform::LayoutOf(canvas->gameObject()), screenPoint, hits);
+    std::reverse(hits.begin(), hits.end());
+    return hits;
+}
+
+GameObject* EventSystem::Raycast(Vector2 screenPoint) const {
+    std::vector<GameObject*> hits = RaycastAll(screenPoint);
+    return hits.empty() ? nullptr : hits.front();
+}
+
+bool EventSystem::IsPointerOverGameObject() const {
+    const InputModule* input = world_.FindModule<InputModule>();
+    if (!input) return false;
+    if (input->mousePresent() && Raycast(input->realMousePosition())) return true;
+    for (const Touch& touch : input->touches())
+        if (Raycast(touch.position)) return true;
+    return false;
+}
+
+bool EventSystem::IsPointerOverGameObject(int pointerId) const {
+    const InputModule* input = world_.FindModule<InputModule>();
+    if (!input) return false;
+    if (pointerId == PointerEventData::MousePointerId) {
+        Vector3 mouse = input->mousePosition();
+        return Raycast({mouse.x, mouse.y}) != nullptr;
+    }
+    for (const Touch& touch : input->touches())
+        if (touch.fingerId == pointerId) return Raycast(touch.position) != nullptr;
+    return false;
+}
+
+void EventSystem::ProcessPointers(const InputModule& input) {
+    for (const Touch& touch : input.touches()) {
+        switch (touch.phase) {
+            case TouchPhase::Began: PointerDown(touch.fingerId, touch.position); break;
+            case TouchPhase::Moved: PointerMoved(touch.fingerId, touch.position, touch.deltaPosition); break;
+            case TouchPhase::Stationary: break;
+            case TouchPhase::Ended: PointerUp(touch.fingerId, touch.position, false); break;
+            case TouchPhase::Canceled: PointerUp(touch.fingerId, touch.position, true); break;
+        }
+    }
+    const int mouse = PointerEventData::MousePointerId;
+    if (input.realMouseDown()) PointerDown(mouse, input.realMousePosition());
+    else if (input.realMouseHeld() && input.realMouseDelta() != Vector2{})
+        PointerMoved(mouse, input.realMousePosition(), input.realMouseDelta());
+    if (input.realMouseUp()) PointerUp(mouse, input.realMousePosition(), false);
+}
+
+void EventSystem::PointerDown(int pointerId, Vector2 position) {
+    GameObject* hit = Raycast(position);
+    PointerState state;
+    state.data.pointerId = pointerId;
+    state.data.position = position;
+    state.data.pressPosition = position;
+    state.data.pointerEnter = Ref<GameObject>(hit);
+
+    GameObject* downHandler = FindHandler<IPointerDownHandler>(hit);
+    GameObject* clickHandler = FindHandler<IPointerClickHandler>(hit);
+    state.clickHandler = Ref<GameObject>(clickHandler);
+    state.dragHandler = Ref<GameObject>(FindHandler<IDragHandler>(hit));
+    state.data.pointerPress = Ref<GameObject>(downHandler ? downHandler : clickHandler);
+    pressed_[pointerId] = state;
+
+    // Pressing a control selects it; pressing anything else clears the selection.
+    SetSelectedGameObject(FindHandler<ISelectHandler>(hit));
+    Execute<IPointerDownHandler>(downHandler, [&](IPointerDownHandler& handler) {
+        handler.OnPointerDown(pressed_[pointerId].data);
+    });
+}
+
+void EventSystem::PointerMoved(int pointerId, Vector2 position, Vector2 delta) {
+    auto it = pressed_.find(pointerId);
+    if (it == pressed_.end()) return;
+    PointerState& state = it->second;
+    state.data.position = position;
+    state.data.delta = delta;
+    state.data.dragging = true;
+    PointerEventData data = state.data;
+    Execute<IDragHandler>(state.dragHandler.get(), [&](IDragHandler& handler) { handler.OnDrag(data); });
+}
+
+void EventSystem::PointerUp(int pointerId, Vector2 position, bool canceled) {
+    auto it = pressed_.find(pointerId);
+    if (it == pressed_.end()) return;
+    PointerState state = it->second;
+    pressed_.erase(it);
+    GameObject* hit = Raycast(position);
+    state.data.position = position;
+    state.data.pointerEnter = Ref<GameObject>(hit);
+
+    Execute<IPointerUpHandler>(state.data.pointerPress.get(),
+                               [&](IPointerUpHandler& handler) { handler.OnPointerUp(state.data); });
+    GameObject* clickHandler = state.clickHandler.get();
+    if (!canceled && clickHandler && FindHandler<IPointerClickHandler>(hit) == clickHandler)
+        Execute<IPointerClickHandler>(clickHandler,
+                                      [&](IPointerClickHandler& handler) { handler.OnPointerClick(state.data); });
+}
+
+}  // namespace skirmish

@@ -1,0 +1,7 @@
+#include "progress/CharacterIdentification.h"
+
+namespace skirmish {
+
+SKIRMISH_FIELDS(CharacterIdentification, CharacterID, UpgradeID)
+
+}  // namespace skirmish

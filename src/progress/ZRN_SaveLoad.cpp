@@ -1,0 +1,153 @@
+#include "progress/ZRN_SaveLoad.h"
+
+#include <openssl/evp.h>
+
+#include <filesystem>
+#include <limits>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "platform/Log.h"
+#include "platform/Storage.h"
+#include "progress/SaveData.h"
+
+namespace skirmish {
+
+namespace {
+
+// The layout of the file and of the digest text; changing it makes every
+// existing save fail its check once.
+constexpr int kIndentSpaces = 4;
+
+bool ReadInt32(const OrderedJson& value, int32_t& out) {
+    if (!value.is_number_integer()) return false;
+    auto wide = value.get<int64_t>();
+    if (wide < std::numeric_limits<int32_t>::min() || wide > std::numeric_limits<int32_t>::max()) return false;
+    out = static_cast<int32_t>(wide);
+    return true;
+}
+
+bool ReadBool(const OrderedJson& value, bool& out) {
+    if (!value.is_boolean()) return false;
+    out = value.get<bool>();
+    return true;
+}
+
+bool ReadCharacterIDs(const OrderedJson& value, std::vector<CharacterIdentification>& out) {
+    if (!value.is_array()) return false;
+    std::vector<CharacterIdentification> entries;
+    for (const auto& item : value) {
+        if (!item.is_object()) return false;
+        CharacterIdentification entry;
+        if (item.contains("CharacterID") && !ReadInt32(item["CharacterID"], entry.CharacterID)) return false;
+        if (item.contains("UpgradeID") && !ReadInt32(item["UpgradeID"], entry.UpgradeID)) return false;
+        entries.push_back(entry);
+    }
+    out = std::move(entries);
+    return true;
+}
+
+// Every member present replaces its field; members of other names are
+// ignored. False when the text is not a JSON object or a member has the
+// wrong kind of value: such a file is treated like a tampered one.
+bool ReadSaveText(const std::string& text, SaveData& record) {
+    OrderedJson file = OrderedJson::parse(text, nullptr, false);
+    if (file.is_discarded() || !file.is_object()) return false;
+    SaveData read = record;
+    if (file.contains("Level") && !ReadInt32(file["Level"], read.Level)) return false;
+    if (file.contains("Coins") && !ReadInt32(file["Coins"], read.Coins)) return false;
+    if (file.contains("Gems") && !ReadInt32(file["Gems"], read.Gems)) return false;
+    if (file.contains("Sound") && !ReadBool(file["Sound"], read.Sound)) return false;
+    if (file.contains("qualitysetting") && !ReadInt32(file["qualitysetting"], read.qualitysetting)) return false;
+    if (file.contains("Postprocessing") && !ReadBool(file["Postprocessing"], read.Postprocessing)) return false;
+    if (file.contains("CharacterIDs") && !ReadCharacterIDs(file["CharacterIDs"], read.CharacterIDs)) return false;
+    if (file.contains("hashOfSaveData")) {
+        if (!file["hashOfSaveData"].is_string()) return false;
+        read.hashOfSaveData = file["hashOfSaveData"].get<std::string>();
+    }
+    record = std::move(read);
+    return true;
+}
+
+}  // namespace
+
+std::string ZRN_SaveLoad::GetSavePath() { return (Storage::PersistentDataPath() / "SavedGame.json").string(); }
+
+OrderedJson ZRN_SaveLoad::ToJson(const SaveData& record) {
+    OrderedJson characters = OrderedJson::array();
+    for (const auto& entry : record.CharacterIDs)
+        characters.push_back(OrderedJson{{"CharacterID", entry.CharacterID}, {"UpgradeID", entry.UpgradeID}});
+    OrderedJson file = OrderedJson::object();
+    file["Level"] = record.Level;
+    file["Coins"] = record.Coins;
+    file["Gems"] = record.Gems;
+    file["Sound"] = record.Sound;
+    file["qualitysetting"] = record.qualitysetting;
+    file["Postprocessing"] = record.Postprocessing;
+    file["CharacterIDs"] = std::move(characters);
+    file["hashOfSaveData"] = record.hashOfSaveData;
+    return file;
+}
+
+std::string ZRN_SaveLoad::ToText(const SaveData& record) { return ToJson(record).dump(kIndentSpaces); }
+
+SaveData ZRN_SaveLoad::SaveObjectCreator() {
+    const SaveData& live = *SaveData::Instance();
+    return SaveData(live.Level, live.Coins, live.CharacterIDs, live.Gems, live.Sound);
+}
+
+std::string ZRN_SaveLoad::SaveObjectJSON() { return ToText(SaveObjectCreator()); }
+
+std::string ZRN_SaveLoad::HashGenerator(const std::string& saveContent) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    EVP_Digest(saveContent.data(), saveContent.size(), digest, &digestLength, EVP_sha256(), nullptr);
+    std::string hex;
+    hex.reserve(digestLength * 2);
+    for (unsigned int i = 0; i < digestLength; ++i) hex += fmt::format("{:02x}", digest[i]);
+    return hex;
+}
+
+void ZRN_SaveLoad::SaveProgress() {
+    SaveData* live = SaveData::Instance();
+    if (!live) {
+        Log::Error("No live save record to save: the game's start-up has not run !");
+        return;
+    }
+    live->hashOfSaveData = HashGenerator(SaveObjectJSON());
+    // Replaced through a temporary file so a crash mid-write cannot cost the player the old file.
+    if (!Storage::WriteTextFileAtomically(GetSavePath(), ToText(*live)))
+        Log::Error("Save file could not be written --> {}", GetSavePath());
+}
+
+void ZRN_SaveLoad::LoadProgress() {
+    SaveData* live = SaveData::Instance();
+    if (!live) {
+        Log::Error("No live save record to load into: the game's start-up has not run !");
+        return;
+    }
+    const std::string path = GetSavePath();
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) {
+        Log::Info("New Game Creation Successful --> {}", path);
+        SaveProgress();
+        return;
+    }
+    std::optional<std::string> text = Storage::ReadTextFile(path);
+    bool readable = text && ReadSaveText(*text, *live);
+    if (!readable || HashGenerator(SaveObjectJSON()) != live->hashOfSaveData) {
+        SaveData::SetInstance(std::make_shared<SaveData>());
+        DeleteProgress();
+        SaveProgress();
+        Log::Warning("Save file modification detected, Resetting your progress !");
+    }
+    Log::Info("Game Load Successful --> {}", path);
+}
+
+void ZRN_SaveLoad::DeleteProgress() {
+    std::error_code ignored;
+    std::filesystem::remove(GetSavePath(), ignored);
+}
+
+}  // namespace skirmish

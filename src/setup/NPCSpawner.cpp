@@ -1,0 +1,249 @@
+#include "setup/NPCSpawner.h"
+
+#include <fmt/format.h>
+
+#include <cctype>
+#include <string>
+
+#include "GameMetaSystem/CharacterAttribute.h"
+#include "GameMetaSystem/CharacterMeta.h"
+#include "battle/CellInfo.h"
+#include "battle/NPCManager.h"
+#include "flow/GameManager.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/ProcessContext.h"
+#include "platform/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "progress/SaveData.h"
+#include "units/NPCBehaviour.h"
+#include "units/NPCMovement.h"
+
+namespace skirmish {
+
+SKIRMISH_FIELDS(NPCSpawner, Placing, TeamAObjects, sandboxNumberTeamA, countA, TeamA_Price, TeamA_Members, TeamBObjects,
+                sandboxNumberTeamB, countB, TeamB_Price, TeamB_Members, Mask, LevelSpawnNumber, LevelCash,
+                AddRemoveButton, Place, Remove, CanAdd, UsingUI)
+SKIRMISH_REGISTER_COMPONENT(NPCSpawner, SKIRMISH_METHOD(NPCSpawner, ToggleAdd), SKIRMISH_METHOD(NPCSpawner, ToggleUI));
+
+namespace {
+
+struct NPCSpawnerOffice {
+    Ref<NPCSpawner> instance;
+};
+
+// The sandbox limit shown in the labels; the enforced limits are the sandboxNumber fields.
+constexpr int32_t kSandboxLabelLimit = 120;
+
+struct MembersLabel {
+    int32_t count = 0;
+    int32_t limit = 0;
+};
+
+// A members label holds two numbers separated by non-digits ("3/120", "3/ 120").
+// A label that lacks one reads it as 0 instead of failing.
+MembersLabel ReadMembers(const Text* label) {
+    MembersLabel members;
+    if (!label) return members;
+    int32_t* slots[] = {&members.count, &members.limit};
+    size_t slot = 0;
+    const std::string& text = label->text;
+    for (size_t i = 0; i < text.size() && slot < 2;) {
+        if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        int64_t value = 0;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+            value = std::min<int64_t>(value * 10 + (text[i] - '0'), INT32_MAX);
+            ++i;
+        }
+        *slots[slot++] = static_cast<int32_t>(value);
+    }
+    return members;
+}
+
+int32_t ReadPrice(const Text* label) {
+    if (!label) return 0;
+    try {
+        return std::stoi(label->text);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+void WriteMembers(Text* label, int32_t count, int32_t limit) {
+    if (label) label->text = fmt::format("{}/{}", count, limit);
+}
+void WriteNumber(Text* label, int32_t value) {
+    if (label) label->text = std::to_string(value);
+}
+
+template <typename T>
+const T* AtLevel(const std::vector<T>& perLevel, int32_t currentLevel) {
+    const int64_t index = static_cast<int64_t>(currentLevel) - 1;
+    return index >= 0 && index < static_cast<int64_t>(perLevel.size()) ? &perLevel[static_cast<size_t>(index)] : nullptr;
+}
+
+}  // namespace
+
+NPCSpawner* NPCSpawner::Instance() { return ProcessContext::Get<NPCSpawnerOffice>().instance.get(); }
+
+void NPCSpawner::Awake() {
+    GameManager& game = GameManager::Instance();
+    game.Prefab_to_Instantiate = {};
+    ProcessContext::Get<NPCSpawnerOffice>().instance = this;
+    if (game.Sandbox) {
+        UpdateGUI(TeamA_Price.get(), TeamA_Members.get(), Team::TeamA);
+        UpdateGUI(TeamB_Price.get(), TeamB_Members.get(), Team::TeamB);
+        return;
+    }
+    // A level past the end of the tables has no budget to show.
+    const int32_t* cash = AtLevel(LevelCash, game.CurrentLevel);
+    const int32_t* spawnNumber = AtLevel(LevelSpawnNumber, game.CurrentLevel);
+    if (cash && spawnNumber) UpdateGUI(TeamA_Price.get(), TeamA_Members.get(), *cash, *spawnNumber);
+}
+
+void NPCSpawner::ToggleAdd() {
+    if (CanAdd) {
+        if (AddRemoveButton) AddRemoveButton->sprite = Place;
+        CanAdd = false;
+    } else {
+        if (AddRemoveButton) AddRemoveButton->sprite = Remove;
+        CanAdd = true;
+    }
+}
+
+void NPCSpawner::ToggleUI() { UsingUI = !UsingUI; }
+
+void NPCSpawner::CheckCount() {
+    if (!GameManager::Instance().Sandbox) return;
+    if (countA >= sandboxNumberTeamA || countB >= sandboxNumberTeamB) CanAdd = false;
+}
+
+// ---- placing on a cell ---------------------------------------------------------
+
+void NPCSpawner::OnCellPlacing(const RaycastHit& hit) {
+    if (!hit.collider) return;
+    GameObject& hitObject = hit.collider->gameObject();
+    CellInfo* cell = hitObject.GetComponent<CellInfo>();
+    if (!cell) return;
+    GameManager& game = GameManager::Instance();
+    const int layer = hitObject.layer;
+
+    if (hitObject.CompareTag("TeamA") && layer != Layers::TeamA && layer != Layers::UI && !cell->GetBoolOccupied()) {
+        GameObject* prefab = game.Prefab_to_Instantiate.get();
+        if (!prefab || !game.MetaOfPlayer) return;
+        if (game.Sandbox) {
+            if (countA >= sandboxNumberTeamA) return;
+        } else {
+            const int32_t* spawnNumber = AtLevel(LevelSpawnNumber, game.CurrentLevel);
+            if (!spawnNumber || countA >= *spawnNumber) return;
+            const int32_t budget = ReadPrice(TeamA_Price.get());
+            if (budget < 1 || budget < game.PriceOfObjectToInstantiate) return;
+        }
+        game.isPlacing = true;
+        GameObject& unit =
+            world()->Instantiate(*prefab, hitObject.transform().position(), Quaternion::Euler(0, -180, 0));
+        cell->SetBoolOccupied(true);
+        cell->SetObjectOccupied(&unit);
+        unit.transform().SetParent(TeamAObjects.get(), true);
+        ++countA;
+        UpdateGUI(TeamA_Price.get(), TeamA_Members.get(), *game.MetaOfPlayer,
+                  game.Sandbox ? UpdateGUIType::Increment : UpdateGUIType::Decrement, game.Sandbox);
+        if (auto* behaviour = unit.GetComponent<NPCBehaviour>()) behaviour->Team = NPCTeams::TeamA;
+        AssignCharacterProperties(unit);
+        return;
+    }
+
+    if (hitObject.CompareTag("TeamB") && layer != Layers::TeamB && layer != Layers::UI && !cell->GetBoolOccupied()) {
+        GameObject* prefab = game.Prefab_to_Instantiate.get();
+        if (!prefab || !game.MetaOfPlayer || !game.Sandbox || countB >= sandboxNumberTeamB) return;
+        game.isPlacing = true;
+        GameObject& unit = world()->Instantiate(*prefab, hitObject.transform().position(), Quaternion::Euler(0, 0, 0));
+        cell->SetBoolOccupied(true);
+        cell->SetObjectOccupied(&unit);
+        unit.transform().SetParent(TeamBObjects.get(), true);
+        ++countB;
+        UpdateGUI(TeamB_Price.get(), TeamB_Members.get(), *game.MetaOfPlayer, UpdateGUIType::Increment, game.Sandbox);
+        if (auto* behaviour = unit.GetComponent<NPCBehaviour>()) behaviour->Team = NPCTeams::TeamB;
+        AssignCharacterProperties(unit);
+    }
+}
+
+void NPCSpawner::AssignCharacterProperties(GameObject& Character) {
+    GameManager& game = GameManager::Instance();
+    if (!game.MetaOfPlayer || !game.MetaOfPlayer->CharacterAttributes) return;
+    const CharacterMeta& meta = *game.MetaOfPlayer;
+    const CharacterAttribute& attr = *meta.CharacterAttributes;
+
+    Character.name = meta.CharacterName;
+    if (auto* behaviour = Character.GetComponent<NPCBehaviour>()) {
+        behaviour->Health = attr.Health;
+        behaviour->AttackRange = attr.AttackRange;
+        behaviour->AttackDelay = attr.AttackDelay;
+        behaviour->Damage = attr.Damage;
+        behaviour->CharacterId = game.characterId;
+        if (const SaveData* save = SaveData::Instance())
+            for (const CharacterIdentification& entry : save->CharacterIDs)
+                if (entry.CharacterID == game.characterId) behaviour->UpgradeId = entry.UpgradeID;
+    }
+    if (auto* mover = Character.GetComponent<NPCMovement>()) mover->MoveSpeed = attr.Speed;
+}
+
+// ---- label bookkeeping ---------------------------------------------------------
+
+void NPCSpawner::UpdateGUI(Text* Price, Text* TeamMembers, const CharacterMeta& MetaOfPlayer, UpdateGUIType GUIType,
+                           bool SandboxMode) {
+    const MembersLabel members = ReadMembers(TeamMembers);
+    const int32_t price = ReadPrice(Price);
+    const int32_t coins = MetaOfPlayer.CharacterAttributes ? MetaOfPlayer.CharacterAttributes->CoinsPrice : 0;
+    const bool increment = GUIType == UpdateGUIType::Increment;
+    // In a campaign the price label is the remaining budget, so placing spends and removing refunds.
+    const int32_t countStep = (increment == SandboxMode) ? 1 : -1;
+    WriteNumber(Price, increment ? price + coins : price - coins);
+    WriteMembers(TeamMembers, members.count + countStep, members.limit);
+}
+
+void NPCSpawner::UpdateGUI(Text* /*Price*/, Text* TeamMembers, UpdateGUIType GUIType) {
+    const MembersLabel members = ReadMembers(TeamMembers);
+    const int32_t count = members.count + (GUIType == UpdateGUIType::Increment ? 1 : -1);
+    WriteMembers(TeamMembers, count, members.limit);
+    if (GameManager::Instance().Sandbox && TeamMembers)
+        TeamMembers->text = fmt::format("{}/ {}", count, kSandboxLabelLimit);
+}
+
+void NPCSpawner::UpdateGUI(Text* Price, Text* TeamMembers, Team team) {
+    if (!GameManager::Instance().Sandbox) return;
+    WriteNumber(Price, 0);
+    WriteMembers(TeamMembers, 0, team == Team::TeamA ? sandboxNumberTeamA : sandboxNumberTeamB);
+}
+
+void NPCSpawner::UpdateGUI(Text* Price, Text* TeamMembers, int32_t totalAmount, int32_t totalTeam) {
+    WriteNumber(Price, totalAmount);
+    WriteMembers(TeamMembers, 0, totalTeam);
+}
+
+void NPCSpawner::UpdateGUI(Text* /*Price*/, Text* TeamMembers, int32_t totalTeam) {
+    GameManager& game = GameManager::Instance();
+    if (game.Sandbox) {
+        if (TeamMembers) TeamMembers->text = fmt::format("{}/{}", totalTeam, kSandboxLabelLimit);
+        return;
+    }
+    WriteMembers(TeamMembers, totalTeam, totalTeam);
+    WriteNumber(TeamB_Price.get(), game.placedAmount);
+}
+
+void NPCSpawner::ChangeUIElement() {
+    NPCManager* manager = NPCManager::Instance();
+    UpdateGUI(nullptr, TeamB_Members.get(), manager ? manager->TeamBCount : 0);
+}
+
+void NPCSpawner::DecrementInUIElement(Team team) {
+    if (team == Team::TeamB) UpdateGUI(TeamB_Price.get(), TeamB_Members.get(), UpdateGUIType::Decrement);
+    else UpdateGUI(TeamA_Price.get(), TeamA_Members.get(), UpdateGUIType::Decrement);
+}
+
+}  // namespace skirmish

@@ -1,0 +1,97 @@
+#pragma once
+// The placement controller of a battle scene: places and removes units on the
+// team grids or planes before the battle, gives a placed unit its identity and
+// statistics, and keeps the set-up screen's price and member labels.
+//
+// The touch handling (the ray from the pointer every frame, plane placing and
+// the two removal handlers) is not built yet; headless placement hands a cell
+// hit to OnCellPlacing, which is the per-cell placing handler itself.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Layers.h"
+#include "platform/rendering/Sprite.h"
+#include "units/NPCEnums.h"
+
+namespace skirmish {
+
+class Text;
+struct RaycastHit;
+class Image;
+struct CharacterMeta;
+
+class NPCSpawner : public Behaviour {
+public:
+    enum class PlacingType : int32_t { OnePlane = 0, PerCell = 1 };
+    enum class UpdateGUIType : int32_t { Increment = 0, Decrement = 1 };
+    enum class Team : int32_t { TeamA = 0, TeamB = 1 };
+
+    PlacingType Placing = PlacingType::PerCell;
+    Ref<Transform> TeamAObjects;
+    int32_t sandboxNumberTeamA = 120;
+
+private:
+    int32_t countA = 0;
+
+public:
+    Ref<Text> TeamA_Price;
+    Ref<Text> TeamA_Members;
+    Ref<Transform> TeamBObjects;
+    int32_t sandboxNumberTeamB = 120;
+
+private:
+    int32_t countB = 0;
+
+public:
+    Ref<Text> TeamB_Price;
+    Ref<Text> TeamB_Members;
+    int32_t Mask = -1;  // layer bits the placement ray may hit
+    std::vector<int32_t> LevelSpawnNumber;
+    std::vector<int32_t> LevelCash;
+    Ref<Image> AddRemoveButton;
+    AssetRef<Sprite> Place;
+    AssetRef<Sprite> Remove;
+
+private:
+    bool CanAdd = true;
+    bool UsingUI = true;
+
+public:
+    // The placement controller of the current scene; null when there is none.
+    static NPCSpawner* Instance();
+
+    void Awake() override;
+
+    void ToggleAdd();
+    void ToggleUI();
+    void CheckCount();
+    // Gives a freshly placed unit its name, statistics, character id and upgrade id.
+    void AssignCharacterProperties(GameObject& Character);
+
+    // Label bookkeeping.
+    void UpdateGUI(Text* Price, Text* TeamMembers, const CharacterMeta& MetaOfPlayer, UpdateGUIType GUIType,
+                   bool SandboxMode);
+    void UpdateGUI(Text* Price, Text* TeamMembers, UpdateGUIType GUIType);
+    void UpdateGUI(Text* Price, Text* TeamMembers, Team team);
+    void UpdateGUI(Text* Price, Text* TeamMembers, int32_t totalAmount, int32_t totalTeam);
+    void UpdateGUI(Text* Price, Text* TeamMembers, int32_t totalTeam);
+    void ChangeUIElement();
+    void DecrementInUIElement(Team team);
+
+    // A placing touch on a grid cell: the touched grid decides the team.
+    void OnCellPlacing(const RaycastHit& hit);
+
+    int32_t placedCount(NPCTeams team) const { return team == NPCTeams::TeamA ? countA : countB; }
+    bool canAdd() const { return CanAdd; }
+    bool usingUI() const { return UsingUI; }
+
+    SKIRMISH_COMPONENT(NPCSpawner, Behaviour)
+};
+
+SKIRMISH_ENUM(NPCSpawner::PlacingType, OnePlane, PerCell)
+SKIRMISH_ENUM(NPCSpawner::UpdateGUIType, Increment, Decrement)
+SKIRMISH_ENUM(NPCSpawner::Team, TeamA, TeamB)
+
+}  // namespace skirmish

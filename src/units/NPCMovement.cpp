@@ -1,0 +1,89 @@
+#include "units/NPCMovement.h"
+
+#include "platform/ComponentRegistry.h"
+#include "platform/GameObject.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "platform/physics/Rigidbody.h"
+#include "units/NPCBehaviour.h"
+
+namespace skirmish {
+
+SKIRMISH_FIELDS(NPCMovement, MoveSpeed, RotateSpeed, CanDebug, canRotate, moveUp, moveDown, rb, target, behaviour,
+                CanMove, tmpcheck)
+SKIRMISH_REGISTER_COMPONENT(NPCMovement);
+
+namespace {
+// Units stand still on their own for this long before physics stops tipping them over.
+constexpr float kSettlingSeconds = 3;
+}  // namespace
+
+void NPCMovement::Init() {
+    rb = GetComponent<Rigidbody>();
+    behaviour = GetComponent<NPCBehaviour>();
+}
+
+void NPCMovement::ChangeRigidBodyProperty() {
+    if (rb) rb->isKinematic = false;
+}
+
+void NPCMovement::StartMovement(Transform* Target, bool rotation, bool Up, bool Down) {
+    // Without a new target the mover keeps its course, its flags and whether it moves.
+    if (Target) {
+        target = Target;
+        canRotate = rotation;
+        moveUp = Up;
+        moveDown = Down;
+        CanMove = true;
+    }
+    if (!tmpcheck) {
+        StartRoutine(Func(kSettlingSeconds));
+        tmpcheck = true;
+    }
+}
+
+void NPCMovement::FixedUpdateMe() {
+    if (!CanMove || !rb || !world()) return;
+    Transform& self = transform();
+    const float step = world()->time.deltaTime * MoveSpeed;
+
+    // The physics layer keeps one move request per body and step, so the
+    // horizontal move and the climb or sink are summed into one request; each
+    // part is computed from the unit's pose at the moment it is made.
+    Vector3 destination = self.position();
+    bool requested = false;
+    if (Transform* heading = target.get()) {
+        if (CanDebug) Log::Info(heading->gameObject().name);
+        if (canRotate) {
+            destination += self.forward() * step;
+            if (behaviour) behaviour->LookAtCustom(RotateSpeed, heading);
+        } else {
+            destination -= self.forward() * step;
+        }
+        requested = true;
+    }
+    if (moveUp) {
+        rb->useGravity = false;
+        destination += self.up() * step;
+        requested = true;
+    }
+    if (moveDown) {
+        rb->useGravity = true;
+        destination -= self.up() * step;
+        requested = true;
+    }
+    if (requested) rb->MovePosition(destination);
+}
+
+void NPCMovement::StopMovement() { CanMove = false; }
+
+void NPCMovement::MoverDead() {
+    if (rb) rb->useGravity = true;
+}
+
+Routine NPCMovement::Func(float time) {
+    co_await WaitForSeconds{time};
+    if (rb) rb->constraints = RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation;
+}
+
+}  // namespace skirmish

@@ -1,0 +1,46 @@
+#pragma once
+// A unit's mover: turns the behaviours' decision (where to go, whether to
+// turn, climb or sink) into physics moves of the unit's rigid body. It has no
+// frame callback of its own: the battle manager steps every unit's mover once
+// per frame through FixedUpdateMe.
+
+#include "platform/Component.h"
+#include "platform/Routine.h"
+
+namespace skirmish {
+
+class NPCBehaviour;
+class Rigidbody;
+
+class NPCMovement : public Behaviour {
+public:
+    float MoveSpeed = 100;   // world units per second
+    float RotateSpeed = 360; // turning rate handed to LookAtCustom
+    bool CanDebug = false;   // log the target's name at every movement step
+
+private:
+    bool canRotate = false;  // forward while turning (true) or backwards without turning (false)
+    bool moveUp = false;
+    bool moveDown = false;
+    Ref<Rigidbody> rb;
+    Ref<Transform> target;
+    Ref<NPCBehaviour> behaviour;
+    bool CanMove = false;
+    bool tmpcheck = false;  // the settling routine has been started
+
+public:
+    void Init();
+    void ChangeRigidBodyProperty();
+    void StartMovement(Transform* Target, bool rotation, bool Up, bool Down);
+    void FixedUpdateMe();
+    void StopMovement();
+    void MoverDead();
+
+private:
+    // Waits `time` seconds, then lets physics no longer tip the unit over or lift it.
+    Routine Func(float time);
+
+    SKIRMISH_COMPONENT(NPCMovement, Behaviour)
+};
+
+}  // namespace skirmish

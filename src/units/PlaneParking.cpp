@@ -1,0 +1,49 @@
+#include "units/PlaneParking.h"
+
+#include "platform/ComponentRegistry.h"
+#include "platform/GameObject.h"
+#include "platform/physics/Collider.h"
+#include "units/NPCAnimator.h"
+#include "units/NPCBehaviour.h"
+#include "units/NPCStateManager.h"
+
+namespace skirmish {
+
+SKIRMISH_FIELDS(PlaneParking, PlaneToPark, PlaneToParkBehaviour, DelayBetweenNextFly, NPCAnim, NPCState, Wait)
+SKIRMISH_REGISTER_COMPONENT(PlaneParking);
+
+void PlaneParking::Awake() {
+    Wait = WaitForSeconds{DelayBetweenNextFly};
+    if (NPCBehaviour* plane = PlaneToParkBehaviour.get()) {
+        NPCAnim = plane->gameObject().GetComponent<NPCAnimator>();
+        NPCState = plane->gameObject().GetComponent<NPCStateManager>();
+    }
+}
+
+// A carrier's planes come inside the carrier's template, so whoever places
+// the carrier sets only the carrier's team. Before the planes set themselves
+// up (they come after their parkings in the template) each plane joins its
+// carrier's side and leaves the carrier's hierarchy: it flies on its own and
+// outlives a sinking ship.
+void PlaneParking::Start() {
+    NPCBehaviour* plane = PlaneToParkBehaviour.get();
+    NPCBehaviour* carrier = GetComponentInParent<NPCBehaviour>();
+    if (!plane || !carrier || plane == carrier) return;
+    plane->Team = carrier->Team;
+    plane->CharacterId = carrier->CharacterId;
+    plane->transform().SetParent(nullptr, true);
+}
+
+void PlaneParking::OnTriggerEnter(Collider& other) {
+    Transform* expected = PlaneToPark.get();
+    if (!expected || other.gameObject().name != expected->gameObject().name) return;
+    if (NPCAnimator* anim = NPCAnim.get()) anim->UpdateAnimator(anim->IdleState);
+    StartRoutine(AgainMovePlane());
+}
+
+Routine PlaneParking::AgainMovePlane() {
+    co_await Wait;
+    if (NPCStateManager* state = NPCState.get()) state->ChangeNPCState(NPCStates::FlyUp);
+}
+
+}  // namespace skirmish

@@ -1,0 +1,258 @@
+// Scripted input: taps on screen points, world points and named interface
+// elements, gestures over time, keys, waits, and bad scripts.
+
+#include <gtest/gtest.h>
+
+#include "platform/ComponentRegistry.h"
+#include "platform/Log.h"
+#include "platform/SceneLoader.h"
+#include "platform/input/InputModule.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/rendering/Camera.h"
+#include "platform/rendering/Screen.h"
+#include "platform/ui/Button.h"
+
+using namespace skirmish;
+
+namespace {
+
+// A level controller whose operations buttons are bound to in data.
+class ClickRecorder : public Behaviour {
+public:
+    SKIRMISH_COMPONENT(ClickRecorder, Behaviour)
+    std::vector<int> levelsPlayed;
+    void PlayLevel(int level) { levelsPlayed.push_back(level); }
+};
+SKIRMISH_FIELDS(ClickRecorder)
+SKIRMISH_REGISTER_COMPONENT(ClickRecorder, SKIRMISH_METHOD(ClickRecorder, PlayLevel));
+
+constexpr float kFrame = 1.0f / 60;
+
+class Scripted : public ::testing::Test {
+protected:
+    Scripted() { world.MakeCurrent(); }
+    InputModule& input() { return InputModule::Of(world); }
+    ScriptedInput& script() { return ScriptedInput::Of(world); }
+    // Runs frames until the script is done (or a frame limit), calling `each` after every frame.
+    template <typename Each>
+    int RunScript(Each&& each, int frameLimit = 600) {
+        int frames = 0;
+        while (!script().done() && frames < frameLimit) {
+            world.Step(kFrame);
+            ++frames;
+            each();
+        }
+        return frames;
+    }
+    int RunScript() {
+        return RunScript([] {});
+    }
+    World world;
+};
+
+TEST_F(Scripted, ATapOnANamedButtonRunsTheClickActionBoundInData) {
+    Json scene = Json::parse(R"([
+      {"name": "GameController", "components": [{"type": "ClickRecorder"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Panel", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+         "children": [
+          {"name": "PlayButton", "components": [
+            {"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0], "pivot": [1, 0],
+             "anchoredPosition": [-20, 20], "sizeDelta": [160, 60]},
+            {"type": "Image"},
+            {"type": "Button", "onClick": [{"target": "GameController", "component": "ClickRecorder",
+                                             "method": "PlayLevel", "arg": 3}]}]},
+          {"name": "Hidden", "active": false, "components": [{"type": "RectTransform"}, {"type": "Image"},
+            {"type": "Button", "onClick": [{"target": "GameController", "component": "ClickRecorder",
+                                             "method": "PlayLevel", "arg": 9}]}]}
+        ]}
+      ]}
+    ])");
+    SceneLoader::AddToWorld(world, SceneLoader::ParseObjects(scene, "menu.json"));
+    auto* recorder = world.FindObjectOfType<ClickRecorder>();
+    ASSERT_NE(recorder, nullptr);
+
+    // The button's centre: 160x60 at the bottom-right corner, 20 in from each edge.
+    auto centre = script().ElementCentre("Canvas/Panel/PlayButton");
+    ASSERT_TRUE(centre.has_value());
+    EXPECT_EQ(*centre, (Vector2{1280 - 20 - 80, 20 + 30}));
+
+    LogCapture log;
+    ASSERT_TRUE(script().LoadFromString(
+        R"([{"tapUI": "Canvas/Panel/PlayButton"}, {"tapUI": "Canvas/Panel/Hidden"}, {"tapUI": "Canvas/Nowhere"}])"));
+    RunScript();
+    EXPECT_TRUE(script().done());
+    EXPECT_EQ(recorder->levelsPlayed, (std::vector<int>{3}));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Scripted input: no interface element 'Canvas/Panel/Hidden' is shown"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Scripted input: no interface element 'Canvas/Nowhere' is shown"));
+}
+
+struct PinchCase {
+    const char* name;
+    float fromDistance, toDistance;
+};
+
+class Pinch : public Scripted, public ::testing::WithParamInterface<PinchCase> {};
+
+TEST_P(Pinch, TwoTouchesMoveBetweenTheDistances) {
+    const PinchCase& c = GetParam();
+    ASSERT_TRUE(script().LoadFromString(Json::array({{{"pinch", {{"center", {640, 360}},
+                                                                 {"from", c.fromDistance},
+                                                                 {"to", c.toDistance},
+                                                                 {"seconds", 0.5}}}}})
+                                            .dump()));
+    std::vector<float> distances;
+    std::vector<TouchPhase> firstPhases;
+    RunScript([&] {
+        if (input().touchCount() != 2) return;
+        Touch a = input().GetTouch(0), b = input().GetTouch(1);
+        EXPECT_NE(a.fingerId, b.fingerId);
+        EXPECT_EQ((a.position + b.position) / 2, (Vector2{640, 360}));
+        distances.push_back(Vector2::Distance(a.position, b.position));
+        firstPhases.push_back(a.phase);
+    });
+    // Let the fingers' release be seen.
+    world.Step(kFrame);
+    world.Step(kFrame);
+    EXPECT_EQ(input().touchCount(), 0);
+
+    ASSERT_GE(distances.size(), 20u);  // half a second at 60 frames a second
+    EXPECT_NEAR(distances.front(), c.fromDistance, 1e-3f);
+    EXPECT_NEAR(distances.back(), c.toDistance, 1e-3f);
+    EXPECT_EQ(firstPhases.front(), TouchPhase::Began);
+    EXPECT_EQ(firstPhases[1], TouchPhase::Moved);
+    bool apart = c.toDistance > c.fromDistance;
+    for (size_t i = 1; i < distances.size(); ++i) {
+        if (apart) EXPECT_GE(distances[i], distances[i - 1]) << "frame " << i;
+        else EXPECT_LE(distances[i], distances[i - 1]) << "frame " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gestures, Pinch,
+                         ::testing::Values(PinchCase{"together", 200, 100}, PinchCase{"apart", 80, 300}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Scripted, ATapOnAWorldPointLandsWhereTheMainCameraSeesIt) {
+    GameObject& cameraObject = world.CreateGameObject("Main Camera");
+    cameraObject.tag = "MainCamera";
+    Camera& camera = cameraObject.AddComponent<Camera>();
+    Vector3 target{2, 1, 10};
+    Vector3 expected = camera.WorldToScreenPoint(target);
+    ASSERT_GT(expected.z, 0);
+
+    ASSERT_TRUE(script().LoadFromString(R"([{"tapWorld": [2, 1, 10]}, {"tapWorld": [0, 0, -10]}])"));
+    LogCapture log;
+    std::vector<Vector2> began;
+    RunScript([&] {
+        for (const Touch& touch : input().touches())
+            if (touch.phase == TouchPhase::Began) began.push_back(touch.position);
+    });
+    ASSERT_EQ(began.size(), 1u);
+    EXPECT_NEAR(began[0].x, expected.x, 1e-3f);
+    EXPECT_NEAR(began[0].y, expected.y, 1e-3f);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Scripted input: world point (0, 0, -10) is behind the main camera"));
+
+    cameraObject.tag = "Untagged";
+    script().LoadFromString(R"([{"tapWorld": [2, 1, 10]}])");
+    RunScript();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Scripted input: no main camera to see world point (2, 1, 10)"));
+}
+
+TEST_F(Scripted, HoldsAndMovesLastTheirSecondsAlongTheirPoints) {
+    ASSERT_TRUE(script().LoadFromString(
+        R"([{"hold": [100, 100], "seconds": 0.5}, {"move": [[0, 0], [100, 0], [100, 100]], "seconds": 1}])"));
+    int heldFrames = 0;
+    std::vector<Vector2> moved;
+    RunScript([&] {
+        if (input().touchCount() != 1) return;
+        Touch touch = input().GetTouch(0);
+        if (touch.position == Vector2{100, 100} && moved.empty()) ++heldFrames;
+        else moved.push_back(touch.position);
+    });
+    // Half a second of 60 frames a second, give or take the frames that press and release.
+    EXPECT_GE(heldFrames, 29);
+    EXPECT_LE(heldFrames, 33);
+    ASSERT_GE(moved.size(), 55u);
+    EXPECT_EQ(moved.front(), (Vector2{0, 0}));
+    EXPECT_EQ(moved.back(), (Vector2{100, 100}));
+    // Half-way in time is the corner of the path.
+    Vector2 middle = moved[moved.size() / 2];
+    EXPECT_NEAR(middle.x, 100, 6);
+    EXPECT_NEAR(middle.y, 0, 6);
+}
+
+TEST_F(Scripted, AKeyIsPressedForOneFrame) {
+    ASSERT_TRUE(script().LoadFromString(R"([{"key": "Escape"}, {"axis": "Vertical 3", "value": -0.5}])"));
+    world.Step(kFrame);
+    EXPECT_TRUE(input().GetKeyDown(KeyCode::Escape));
+    world.Step(kFrame);
+    EXPECT_FALSE(input().GetKey(KeyCode::Escape));
+    EXPECT_TRUE(input().GetKeyUp(KeyCode::Escape));
+    world.Step(kFrame);
+    EXPECT_EQ(input().GetAxis("Vertical 3"), -0.5f);
+    EXPECT_TRUE(script().done());
+}
+
+TEST_F(Scripted, WaitsCountGameTimeOrRealTime) {
+    world.time.timeScale = 0;  // a finished level freezes the game
+    ASSERT_TRUE(script().LoadFromString(R"([{"waitReal": 0.5}, {"key": "Return"}, {"wait": 0.5}, {"key": "Space"}])"));
+    bool returnPressed = false, spacePressed = false;
+    for (int frame = 0; frame < 120; ++frame) {
+        world.Step(kFrame);
+        returnPressed = returnPressed || input().GetKeyDown(KeyCode::Return);
+        spacePressed = spacePressed || input().GetKeyDown(KeyCode::Space);
+    }
+    EXPECT_TRUE(returnPressed);   // real time ran on
+    EXPECT_FALSE(spacePressed);   // game time stood still
+    EXPECT_FALSE(script().done());
+
+    world.time.timeScale = 1;
+    for (int frame = 0; frame < 40 && !spacePressed; ++frame) {
+        world.Step(kFrame);
+        spacePressed = input().GetKeyDown(KeyCode::Space);
+    }
+    EXPECT_TRUE(spacePressed);
+}
+
+struct BadScript {
+    const char* name;
+    const char* text;
+    const char* expectedError;
+};
+
+class BadScripts : public Scripted, public ::testing::WithParamInterface<BadScript> {};
+
+TEST_P(BadScripts, AreRefusedWithOneMessageAndChangeNothing) {
+    ASSERT_TRUE(script().LoadFromString(R"([{"wait": 1}, {"wait": 1}])", "good.json"));
+    LogCapture log;
+    EXPECT_FALSE(script().LoadFromString(GetParam().text, "bad.json"));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+    EXPECT_EQ(log.lines()[0].text, GetParam().expectedError);
+    EXPECT_EQ(script().stepCount(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, BadScripts,
+    ::testing::Values(
+        BadScript{"not_json", "[{", "bad.json: not valid JSON"},
+        BadScript{"not_a_list", R"({"tap": [1, 2]})", "bad.json: an input script must be a list of steps"},
+        BadScript{"unknown_step", R"([{"wait": 1}, {"jump": 3}])",
+                  "bad.json: step 2: unknown step (expected tap, hold, move, pinch, key, axis, wait or waitReal)"},
+        BadScript{"bad_point", R"([{"tap": [1]}])", "bad.json: step 1: tap must be a screen point [x, y]"},
+        BadScript{"hold_without_seconds", R"([{"hold": [1, 2]}])",
+                  "bad.json: step 1: a hold names one point and \"seconds\""},
+        BadScript{"negative_wait", R"([{"wait": -1}])", "bad.json: step 1: \"wait\" must be seconds >= 0"},
+        BadScript{"unknown_key", R"([{"key": "Jump"}])", "bad.json: step 1: unknown key \"Jump\""},
+        BadScript{"stray_field", R"([{"tap": [1, 2], "seconds": 3}])", "bad.json: step 1: unknown key \"seconds\""},
+        BadScript{"short_move", R"([{"move": [[1, 2]]}])",
+                  "bad.json: step 1: \"move\" must list at least two screen points"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Scripted, AMissingFileIsReported) {
+    LogCapture log;
+    EXPECT_FALSE(script().LoadFromFile("/nonexistent/script.json"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "/nonexistent/script.json: cannot read the input script"));
+}
+
+}  // namespace

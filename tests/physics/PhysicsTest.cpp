@@ -1,0 +1,681 @@
+// Bodies, colliders, contacts and queries on a small headless world.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ComponentRegistry.h"
+#include "platform/World.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/ConstantForce.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+#include "platform/physics/WheelCollider.h"
+
+using namespace skirmish;
+
+namespace {
+
+constexpr float kStep = 0.02f;  // one fixed step per frame
+
+// Counts the contact callbacks its object receives and keeps the last collision.
+class ContactRecorder : public Behaviour {
+public:
+    SKIRMISH_COMPONENT(ContactRecorder, Behaviour)
+    int triggerEnters = 0;
+    int collisionEnters = 0;
+    std::vector<Collider*> triggeredBy;
+    Collision lastCollision;
+    void OnTriggerEnter(Collider& other) override {
+        ++triggerEnters;
+        triggeredBy.push_back(&other);
+    }
+    void OnCollisionEnter(const Collision& collision) override {
+        ++collisionEnters;
+        lastCollision = collision;
+    }
+};
+
+// Switches its own trigger off at the first touch, as a one-hit weapon does.
+class OneShotTrigger : public Behaviour {
+public:
+    SKIRMISH_COMPONENT(OneShotTrigger, Behaviour)
+    int hits = 0;
+    void OnTriggerEnter(Collider&) override {
+        ++hits;
+        GetComponent<Collider>()->SetEnabled(false);
+    }
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    World world;
+
+    void Run(float seconds) {
+        int frames = static_cast<int>(seconds / kStep + 0.5f);
+        for (int i = 0; i < frames; ++i) world.Step(kStep);
+    }
+
+    // A 40 x 40 ground slab whose top is at y = 0.
+    GameObject& MakeGround(int layer = 0) {
+        GameObject& ground = world.CreateGameObject("Ground");
+        ground.layer = layer;
+        ground.transform().SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>().size = {40, 1, 40};
+        return ground;
+    }
+
+    GameObject& MakeBall(Vector3 position, float radius = 0.5f, int layer = 0) {
+        GameObject& ball = world.CreateGameObject("Ball");
+        ball.layer = layer;
+        ball.transform().SetPosition(position);
+        ball.AddComponent<SphereCollider>().radius = radius;
+        ball.AddComponent<Rigidbody>();
+        return ball;
+    }
+
+    GameObject& MakeBox(Vector3 position, Vector3 size, int layer = 0) {
+        GameObject& box = world.CreateGameObject("Box");
+        box.layer = layer;
+        box.transform().SetPosition(position);
+        box.AddComponent<BoxCollider>().size = size;
+        return box;
+    }
+};
+
+// ---- resting and falling --------------------------------------------------------
+
+struct RestCase {
+    const char* name;
+    ColliderShape::Kind kind;
+    float restingHeight;  // of the object's origin above the ground
+};
+
+class RestingTest : public PhysicsTest, public ::testing::WithParamInterface<RestCase> {};
+
+TEST_P(RestingTest, BodyDroppedOnGroundComesToRestOnIt) {
+    MakeGround();
+    GameObject& body = world.CreateGameObject("Body");
+    body.transform().SetPosition({1, 4, -2});
+    switch (GetParam().kind) {
+        case ColliderShape::Kind::Box: body.AddComponent<BoxCollider>().size = {1, 1, 1}; break;
+        case ColliderShape::Kind::Sphere: body.AddComponent<SphereCollider>().radius = 0.5f; break;
+        default: {
+            auto& capsule = body.AddComponent<CapsuleCollider>();
+            capsule.radius = 0.4f;
+            capsule.height = 2.0f;
+            break;
+        }
+    }
+    auto& rb = body.AddComponent<Rigidbody>();
+
+    Run(0.3f);
+    EXPECT_LT(body.transform().position().y, 4.0f) << "gravity pulls the body down";
+    Run(4.0f);
+
+    Vector3 rest = body.transform().position();
+    EXPECT_NEAR(rest.y, GetParam().restingHeight, 0.05f);
+    EXPECT_NEAR(rest.x, 1.0f, 0.05f);
+    EXPECT_NEAR(rest.z, -2.0f, 0.05f);
+    EXPECT_LT(rb.velocity().magnitude(), 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RestingTest,
+                         ::testing::Values(RestCase{"Box", ColliderShape::Kind::Box, 0.5f},
+                                           RestCase{"Sphere", ColliderShape::Kind::Sphere, 0.5f},
+                                           RestCase{"UprightCapsule", ColliderShape::Kind::Capsule, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, KinematicBodyAndBodyWithoutGravityStayPut) {
+    GameObject& kinematic = MakeBall({0, 3, 0});
+    kinematic.GetComponent<Rigidbody>()->isKinematic = true;
+    GameObject& floating = MakeBall({3, 3, 0});
+    floating.GetComponent<Rigidbody>()->useGravity = false;
+    Run(1.0f);
+    EXPECT_EQ(kinematic.transform().position(), Vector3(0, 3, 0));
+    EXPECT_NEAR(floating.transform().position().y, 3.0f, 1e-4f);
+
+    // Leaving kinematic mode hands the body to the simulation.
+    kinematic.GetComponent<Rigidbody>()->isKinematic = false;
+    Run(0.5f);
+    EXPECT_LT(kinematic.transform().position().y, 2.0f);
+}
+
+TEST_F(PhysicsTest, ChildCollidersMakeOneBodyWithTheirParent) {
+    MakeGround();
+    GameObject& body = world.CreateGameObject("Body");
+    body.transform().SetPosition({0, 3, 0});
+    auto& rb = body.AddComponent<Rigidbody>();
+    GameObject& foot = world.CreateGameObject("Foot", &body.transform());
+    foot.transform().SetLocalPosition({0, -1, 0});
+    auto& footCollider = foot.AddComponent<BoxCollider>();
+    footCollider.size = {1, 0.5f, 1};
+    auto& recorder = body.AddComponent<ContactRecorder>();
+
+    EXPECT_EQ(footCollider.attachedRigidbody(), &rb);
+    Run(3.0f);
+    // The body stands on its child's box: origin 1 above the foot, foot 0.25 above the ground.
+    EXPECT_NEAR(body.transform().position().y, 1.25f, 0.05f);
+    EXPECT_NEAR(foot.transform().position().y, 0.25f, 0.05f);
+    EXPECT_EQ(recorder.collisionEnters, 1) << "the body's object hears about its child's contact";
+    EXPECT_EQ(recorder.lastCollision.collider->gameObject().name, "Ground");
+}
+
+// ---- move requests, forces, constraints -----------------------------------------
+
+TEST_F(PhysicsTest, MoveRequestMovesTheBodyAtTheNextStep) {
+    for (bool kinematic : {true, false}) {
+        SCOPED_TRACE(kinematic ? "kinematic" : "simulated");
+        GameObject& ball = MakeBall({0, 5, 0});
+        auto& rb = *ball.GetComponent<Rigidbody>();
+        rb.isKinematic = kinematic;
+        rb.useGravity = false;
+        world.Step(kStep);
+
+        rb.MovePosition({2, 5, 1});
+        rb.MoveRotation(Quaternion::Euler(0, 90, 0));
+        EXPECT_EQ(ball.transform().position(), Vector3(0, 5, 0)) << "nothing moves before the step";
+        world.Step(kStep);
+        Vector3 moved = ball.transform().position();
+        EXPECT_NEAR(moved.x, 2.0f, 1e-4f);
+        EXPECT_NEAR(moved.y, 5.0f, 1e-4f);
+        EXPECT_NEAR(moved.z, 1.0f, 1e-4f);
+        EXPECT_NEAR(Quaternion::Angle(ball.transform().rotation(), Quaternion::Euler(0, 90, 0)), 0.0f, 0.1f);
+        world.DestroyImmediate(ball);
+    }
+}
+
+TEST_F(PhysicsTest, FrozenAxesStayFrozen) {
+    GameObject& ball = MakeBall({0, 2, 0});
+    auto& rb = *ball.GetComponent<Rigidbody>();
+    rb.constraints = RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation;
+    Quaternion start = Quaternion::Euler(0, 30, 0);
+    ball.transform().SetRotation(start);
+    world.Step(kStep);
+
+    rb.SetVelocity({1, 5, 0});
+    rb.SetAngularVelocity({3, 3, 3});
+    rb.AddForce({0, 100, 50}, ForceMode::Impulse);
+    rb.AddTorque({10, 10, 10}, ForceMode::Impulse);
+    Run(1.0f);
+
+    Vector3 p = ball.transform().position();
+    EXPECT_NEAR(p.y, 2.0f, 1e-5f) << "gravity and pushes leave the frozen height alone";
+    EXPECT_GT(p.x, 0.9f) << "free axes still move";
+    EXPECT_GT(p.z, 10.0f);
+    EXPECT_NEAR(Quaternion::Angle(ball.transform().rotation(), start), 0.0f, 0.01f);
+    // Code may still turn a frozen body.
+    rb.MoveRotation(Quaternion::Euler(0, 120, 0));
+    world.Step(kStep);
+    EXPECT_NEAR(Quaternion::Angle(ball.transform().rotation(), Quaternion::Euler(0, 120, 0)), 0.0f, 0.1f);
+}
+
+TEST_F(PhysicsTest, ConstantForceMovesAWeightlessBody) {
+    GameObject& body = MakeBall({0, 10, 0});
+    auto& rb = *body.GetComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.mass = 0.00000001f;
+    body.AddComponent<ConstantForce>().force = {0, -0.00000001f, 0};
+    Run(1.0f);
+    // One metre per second squared for one second.
+    EXPECT_NEAR(rb.velocity().y, -1.0f, 0.02f);
+    EXPECT_NEAR(body.transform().position().y, 10.0f - 0.5f, 0.03f);
+
+    world.Destroy(*body.GetComponent<ConstantForce>());
+    world.Step(kStep);
+    float speed = rb.velocity().y;
+    Run(0.5f);
+    EXPECT_NEAR(rb.velocity().y, speed, 1e-4f) << "the push ends with its component";
+}
+
+struct ForceModeCase {
+    const char* name;
+    ForceMode mode;
+    float expectedSpeed;  // of a 2 kg body after one 0.02 s step when pushed with 10 along x
+};
+
+class ForceModeTest : public PhysicsTest, public ::testing::WithParamInterface<ForceModeCase> {};
+
+TEST_P(ForceModeTest, PushActsAtTheNextStepAccordingToItsMode) {
+    GameObject& body = MakeBall({0, 0, 0});
+    auto& rb = *body.GetComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.mass = 2.0f;
+    rb.angularDrag = 0;
+    world.Step(kStep);
+    rb.AddForce({10, 0, 0}, GetParam().mode);
+    EXPECT_EQ(rb.velocity(), Vector3::zero());
+    world.Step(kStep);
+    EXPECT_NEAR(rb.velocity().x, GetParam().expectedSpeed, 1e-4f);
+    world.Step(kStep);
+    EXPECT_NEAR(rb.velocity().x, GetParam().expectedSpeed, 1e-4f) << "a push lasts one step";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
+                         ::testing::Values(ForceModeCase{"Force", ForceMode::Force, 10 * kStep / 2},
+                                           ForceModeCase{"Acceleration", ForceMode::Acceleration, 10 * kStep},
+                                           ForceModeCase{"Impulse", ForceMode::Impulse, 5.0f},
+                                           ForceModeCase{"VelocityChange", ForceMode::VelocityChange, 10.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, ImpulseOnAFreshBodyKeepsItsMotionWhenColliderComesLater) {
+    // As a thrown-off part: body first, impulses, then its collider.
+    GameObject& part = world.CreateGameObject("Part");
+    part.transform().SetPosition({0, 5, 0});
+    auto& rb = part.AddComponent<Rigidbody>();
+    rb.AddForce(Vector3(0, 1, -1) * 5, ForceMode::Impulse);
+    rb.AddTorque({5, 0, 5}, ForceMode::Impulse);
+    part.AddComponent<BoxCollider>();
+    world.Step(kStep);
+    EXPECT_NEAR(rb.velocity().z, -5.0f, 1e-3f);
+    EXPECT_NEAR(rb.velocity().y, 5.0f - 9.81f * kStep, 1e-3f);
+    EXPECT_GT(rb.angularVelocity().magnitude(), 1.0f);
+}
+
+// ---- contacts -----------------------------------------------------------------------
+
+TEST_F(PhysicsTest, CollisionEnterFiresOncePerNewPairWithContactPoints) {
+    GameObject& ground = MakeGround();
+    auto& groundRecorder = ground.AddComponent<ContactRecorder>();
+    GameObject& ball = MakeBall({2, 1.5f, 0});
+    auto& ballRecorder = ball.AddComponent<ContactRecorder>();
+
+    Run(3.0f);
+    ASSERT_EQ(ballRecorder.collisionEnters, 1);
+    ASSERT_EQ(groundRecorder.collisionEnters, 1);
+
+    const Collision& seenByBall = ballRecorder.lastCollision;
+    EXPECT_EQ(seenByBall.collider, ground.GetComponent<Collider>());
+    EXPECT_EQ(seenByBall.gameObject, &ground);
+    EXPECT_EQ(seenByBall.rigidbody, nullptr);
+    ASSERT_FALSE(seenByBall.contacts.empty());
+    EXPECT_NEAR(seenByBall.contacts[0].point.x, 2.0f, 0.05f);
+    EXPECT_NEAR(seenByBall.contacts[0].point.y, 0.0f, 0.05f);
+    EXPECT_NEAR(seenByBall.contacts[0].normal.y, 1.0f, 0.01f) << "normal points from the ground to the ball";
+    EXPECT_GT(seenByBall.relativeVelocity.y, 3.0f) << "the ground rushes up at the falling ball";
+
+    const Collision& seenByGround = groundRecorder.lastCollision;
+    EXPECT_EQ(seenByGround.gameObject, &ball);
+    EXPECT_EQ(seenByGround.rigidbody, ball.GetComponent<Rigidbody>());
+    ASSERT_FALSE(seenByGround.contacts.empty());
+    EXPECT_NEAR(seenByGround.contacts[0].normal.y, -1.0f, 0.01f);
+
+    // Lifted off and dropped again: a new touch, a new callback.
+    ball.transform().SetPosition({2, 1.5f, 0});
+    Run(2.0f);
+    EXPECT_EQ(ballRecorder.collisionEnters, 2);
+    EXPECT_EQ(groundRecorder.collisionEnters, 2);
+}
+
+TEST_F(PhysicsTest, TriggerSwitchedOnAroundAStandingBodyFiresEnterOnce) {
+    MakeGround();
+    GameObject& ball = MakeBall({0, 0.5f, 0});
+    auto& ballRecorder = ball.AddComponent<ContactRecorder>();
+    Run(3.0f);  // resting, asleep
+    ASSERT_TRUE(ball.GetComponent<Rigidbody>()->IsSleeping());
+
+    GameObject& zone = MakeBox({0, 1, 0}, {3, 3, 3});
+    auto& trigger = *zone.GetComponent<BoxCollider>();
+    trigger.isTrigger = true;
+    trigger.SetEnabled(false);
+    auto& zoneRecorder = zone.AddComponent<ContactRecorder>();
+    Run(0.5f);
+    EXPECT_EQ(zoneRecorder.triggerEnters, 0);
+
+    trigger.SetEnabled(true);
+    world.Step(kStep);
+    EXPECT_EQ(zoneRecorder.triggerEnters, 1) << "enter fires at the next step";
+    EXPECT_EQ(ballRecorder.triggerEnters, 1);
+    ASSERT_EQ(zoneRecorder.triggeredBy.size(), 1u);
+    EXPECT_EQ(zoneRecorder.triggeredBy[0], ball.GetComponent<Collider>());
+    EXPECT_EQ(ballRecorder.triggeredBy[0], &trigger);
+    Run(1.0f);
+    EXPECT_EQ(zoneRecorder.triggerEnters, 1) << "staying inside fires nothing more";
+    EXPECT_EQ(zoneRecorder.collisionEnters, 0);
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f) << "a trigger pushes nothing";
+
+    // Off and on again: the pair ended, so it begins again.
+    trigger.SetEnabled(false);
+    trigger.SetEnabled(true);
+    world.Step(kStep);
+    EXPECT_EQ(zoneRecorder.triggerEnters, 2);
+}
+
+TEST_F(PhysicsTest, TriggerSwitchedOffByItsFirstHitIgnoresTheRestOfThatStep) {
+    GameObject& weapon = world.CreateGameObject("Weapon");
+    auto& rb = weapon.AddComponent<Rigidbody>();
+    rb.isKinematic = true;
+    auto& blade = weapon.AddComponent<BoxCollider>();
+    blade.isTrigger = true;
+    blade.size = {4, 1, 1};
+    auto& oneShot = weapon.AddComponent<OneShotTrigger>();
+    blade.SetEnabled(false);
+    MakeBox({-1, 0, 0}, {0.5f, 0.5f, 0.5f});
+    MakeBox({1, 0, 0}, {0.5f, 0.5f, 0.5f});
+    world.Step(kStep);
+
+    blade.SetEnabled(true);  // both boxes are inside at once
+    world.Step(kStep);
+    EXPECT_EQ(oneShot.hits, 1);
+    EXPECT_FALSE(blade.enabled());
+}
+
+TEST_F(PhysicsTest, StaticCollidersReportNothingToEachOther) {
+    GameObject& zone = MakeBox({0, 0, 0}, {2, 2, 2});
+    zone.GetComponent<BoxCollider>()->isTrigger = true;
+    auto& recorder = zone.AddComponent<ContactRecorder>();
+    MakeBox({0.5f, 0, 0}, {1, 1, 1});
+    Run(0.2f);
+    EXPECT_EQ(recorder.triggerEnters, 0);
+}
+
+struct RemovalCase {
+    const char* name;
+    void (*remove)(World& world, GameObject& ground);
+};
+
+class RemovalTest : public PhysicsTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(RemovalTest, RemovedColliderStopsTakingPart) {
+    GameObject& ground = MakeGround();
+    GameObject& ball = MakeBall({0, 0.5f, 0});
+    auto& recorder = ball.AddComponent<ContactRecorder>();
+    Run(3.0f);
+    ASSERT_EQ(recorder.collisionEnters, 1);
+    ASSERT_TRUE(Physics::Raycast(Ray{{5, 5, 0}, {0, -1, 0}}));
+
+    GetParam().remove(world, ground);
+    Run(1.0f);
+    EXPECT_LT(ball.transform().position().y, -2.0f) << "the ball falls through where the ground was";
+    EXPECT_FALSE(Physics::Raycast(Ray{{5, 5, 0}, {0, -1, 0}}));
+    EXPECT_TRUE(Physics::OverlapSphere({5, 0, 0}, 1.0f).empty());
+    EXPECT_EQ(world.Module<PhysicsWorld>().touchingPairCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RemovalTest,
+    ::testing::Values(RemovalCase{"ComponentRemovedAtFrameEnd",
+                                  [](World& w, GameObject& g) { w.Destroy(*g.GetComponent<BoxCollider>()); }},
+                      RemovalCase{"ObjectRemovedAtFrameEnd", [](World& w, GameObject& g) { w.Destroy(g); }},
+                      RemovalCase{"Disabled", [](World&, GameObject& g) { g.GetComponent<BoxCollider>()->SetEnabled(false); }},
+                      RemovalCase{"ObjectDeactivated", [](World&, GameObject& g) { g.SetActive(false); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, IgnoredLayerPairsPassThroughEachOther) {
+    MakeGround(Layers::TeamB);
+    GameObject& ball = MakeBall({0, 2, 0}, 0.5f, Layers::TeamA);
+    auto& recorder = ball.AddComponent<ContactRecorder>();
+    Physics::IgnoreLayerCollision(Layers::TeamA, Layers::TeamB);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(Layers::TeamB, Layers::TeamA));
+    Run(1.0f);
+    EXPECT_LT(ball.transform().position().y, -1.0f);
+    EXPECT_EQ(recorder.collisionEnters, 0);
+}
+
+// ---- queries --------------------------------------------------------------------------
+
+TEST_F(PhysicsTest, RayWithALayerMaskSkipsOtherLayers) {
+    GameObject& nearBox = MakeBox({0, 0, 5}, {1, 1, 1}, Layers::TeamA);
+    GameObject& farBox = MakeBox({0, 0, 10}, {1, 1, 1}, Layers::TeamB);
+    Ray ray{{0, 0, 0}, {0, 0, 1}};
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(ray, hit));
+    EXPECT_EQ(hit.collider, nearBox.GetComponent<Collider>());
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.point.z, 4.5f, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    EXPECT_EQ(hit.transform, &nearBox.transform());
+    EXPECT_EQ(hit.rigidbody, nullptr);
+
+    ASSERT_TRUE(Physics::Raycast(ray, hit, Physics::Infinity, LayerMask::GetMask({"TeamB"})));
+    EXPECT_EQ(hit.collider, farBox.GetComponent<Collider>());
+    EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+
+    EXPECT_FALSE(Physics::Raycast(ray, hit, 9.0f, LayerMask::GetMask({"TeamB"}))) << "too short";
+    EXPECT_FALSE(Physics::Raycast(ray, hit, Physics::Infinity, LayerMask::Nothing()));
+    EXPECT_FALSE(Physics::Raycast(Ray{{0, 0, 0}, {0, 0, -1}}));
+}
+
+TEST_F(PhysicsTest, RayMaskIsCheckedPerColliderOfABody) {
+    GameObject& unit = world.CreateGameObject("Unit");
+    unit.layer = Layers::TeamA;
+    unit.transform().SetPosition({0, 0, 5});
+    auto& rb = unit.AddComponent<Rigidbody>();
+    rb.isKinematic = true;
+    unit.AddComponent<BoxCollider>();
+    GameObject& shield = world.CreateGameObject("Shield", &unit.transform());
+    shield.layer = Layers::Default;
+    shield.transform().SetLocalPosition({0, 0, -2});
+    auto& shieldCollider = shield.AddComponent<BoxCollider>();
+
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray{{0, 0, 0}, {0, 0, 1}}, hit));
+    EXPECT_EQ(hit.collider, &shieldCollider);
+    EXPECT_EQ(hit.rigidbody, &rb);
+    EXPECT_EQ(hit.transform, &unit.transform()) << "a body's hit names the body";
+    ASSERT_TRUE(Physics::Raycast(Ray{{0, 0, 0}, {0, 0, 1}}, hit, 100.0f, LayerMask::Only(Layers::TeamA)));
+    EXPECT_EQ(hit.collider, unit.GetComponent<BoxCollider>());
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, RaysHitTriggersUnlessAskedNotTo) {
+    GameObject& zone = MakeBox({0, 0, 3}, {1, 1, 1});
+    zone.GetComponent<BoxCollider>()->isTrigger = true;
+    GameObject& wall = MakeBox({0, 0, 6}, {1, 1, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray{{0, 0, 0}, {0, 0, 1}}, hit));
+    EXPECT_EQ(hit.transform, &zone.transform());
+    ASSERT_TRUE(Physics::Raycast(Ray{{0, 0, 0}, {0, 0, 1}}, hit, 100.0f, LayerMask::Everything(),
+                                 QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.transform, &wall.transform());
+}
+
+TEST_F(PhysicsTest, QueriesSeeCollidersMovedOrAddedByCode) {
+    GameObject& box = MakeBox({0, 0, 5}, {1, 1, 1});
+    Ray ray{{0, 0, 0}, {0, 0, 1}};
+    EXPECT_TRUE(Physics::Raycast(ray)) << "a collider added this frame is seen at once";
+    world.Step(kStep);
+    box.transform().SetPosition({10, 0, 5});
+    world.Step(kStep);
+    EXPECT_FALSE(Physics::Raycast(ray));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(Ray{{10, 0, 0}, {0, 0, 1}}, hit));
+    EXPECT_EQ(hit.transform, &box.transform());
+}
+
+TEST_F(PhysicsTest, OverlapQueryReturnsOneEntryPerColliderInRange) {
+    // A body of two colliders in range, a static box in range, one too far, one on a masked layer.
+    GameObject& unit = world.CreateGameObject("Unit");
+    unit.layer = Layers::TeamB;
+    unit.transform().SetPosition({1, 0, 0});
+    unit.AddComponent<Rigidbody>().isKinematic = true;
+    auto& unitBox = unit.AddComponent<BoxCollider>();
+    auto& unitCapsule = unit.AddComponent<CapsuleCollider>();
+    GameObject& crate = MakeBox({-1.2f, 0, 0}, {1, 1, 1}, Layers::TeamB);
+    MakeBox({5, 0, 0}, {1, 1, 1}, Layers::TeamB);
+    MakeBox({0, 0, 1}, {1, 1, 1}, Layers::TeamA);
+
+    auto found = Physics::OverlapSphere({0, 0, 0}, 1.0f, LayerMask::GetMask({"TeamB"}));
+    std::vector<Collider*> expected{&unitBox, &unitCapsule, crate.GetComponent<Collider>()};
+    EXPECT_EQ(found, expected) << "creation order, each collider once";
+
+    EXPECT_EQ(Physics::OverlapSphere({0, 0, 0}, 1.0f).size(), 4u);
+    EXPECT_TRUE(Physics::OverlapSphere({0, 10, 0}, 1.0f).empty());
+    EXPECT_TRUE(Physics::OverlapSphere({0, 0, 0}, -1.0f).empty());
+}
+
+TEST_F(PhysicsTest, BoundsFollowTheColliderInTheWorld) {
+    GameObject& box = MakeBox({1, 2, 3}, {2, 4, 6});
+    box.GetComponent<BoxCollider>()->center = {0, 1, 0};
+    box.transform().SetRotation(Quaternion::Euler(0, 90, 0));
+    Bounds bounds = box.GetComponent<Collider>()->bounds();
+    EXPECT_NEAR(bounds.center.y, 3.0f, 1e-4f);
+    EXPECT_NEAR(bounds.extents.x, 3.0f, 1e-4f) << "the long side turned onto x";
+    EXPECT_NEAR(bounds.extents.z, 1.0f, 1e-4f);
+}
+
+// ---- centre of mass, copies, data files -------------------------------------------------
+
+TEST_F(PhysicsTest, CentreOfMassFollowsTheCollidersUntilSet) {
+    GameObject& car = world.CreateGameObject("Car");
+    car.transform().SetPosition({0, 5, 0});
+    auto& rb = car.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    car.AddComponent<BoxCollider>().center = {0, 1, 0};
+    world.Step(kStep);
+    EXPECT_NEAR(rb.centerOfMass().y, 1.0f, 1e-4f);
+
+    rb.SetCenterOfMass({0, -0.5f, 0});
+    world.Step(kStep);
+    EXPECT_EQ(rb.centerOfMass(), Vector3(0, -0.5f, 0));
+    EXPECT_NEAR(car.transform().position().y, 5.0f, 1e-4f) << "moving the centre of mass moves nothing";
+    EXPECT_NEAR(rb.worldCenterOfMass().y, 4.5f, 1e-4f);
+}
+
+TEST_F(PhysicsTest, CloneCopiesSettingsAndSimulatesOnItsOwn) {
+    GameObject& original = MakeBall({0, 5, 0});
+    auto& rb = *original.GetComponent<Rigidbody>();
+    rb.mass = 3;
+    rb.useGravity = false;
+    rb.constraints = RigidbodyConstraints::FreezeRotation;
+    original.GetComponent<SphereCollider>()->radius = 0.25f;
+    world.Step(kStep);
+
+    GameObject& copy = world.Instantiate(original, {5, 5, 0}, Quaternion::identity());
+    auto& copyBody = *copy.GetComponent<Rigidbody>();
+    EXPECT_EQ(copyBody.mass, 3);
+    EXPECT_FALSE(copyBody.useGravity);
+    EXPECT_EQ(copyBody.constraints, RigidbodyConstraints::FreezeRotation);
+    EXPECT_EQ(copy.GetComponent<SphereCollider>()->radius, 0.25f);
+
+    copyBody.SetVelocity({0, 0, 1});
+    Run(1.0f);
+    EXPECT_NEAR(copy.transform().position().z, 1.0f, 0.02f);
+    EXPECT_EQ(original.transform().position(), Vector3(0, 5, 0));
+    EXPECT_EQ(world.Module<PhysicsWorld>().bodyCount(), 2u);
+}
+
+TEST(RigidbodyConstraintsData, ReadsNamesListsAndNumbersAndWritesThemBack) {
+    struct Case {
+        Json input;
+        RigidbodyConstraints expected;
+    };
+    const Case cases[] = {
+        {"FreezeRotation", RigidbodyConstraints::FreezeRotation},
+        {Json::array({"FreezePositionY", "FreezeRotation"}),
+         RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation},
+        {116, RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation},
+        {"None", RigidbodyConstraints::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.dump());
+        LoadContext ctx;
+        RigidbodyConstraints value{};
+        ValueTraits<RigidbodyConstraints>::Read(value, c.input, ctx);
+        EXPECT_EQ(value, c.expected);
+        RigidbodyConstraints again{};
+        ValueTraits<RigidbodyConstraints>::Read(again, ValueTraits<RigidbodyConstraints>::Write(value), ctx);
+        EXPECT_EQ(again, value);
+    }
+    for (const Json& bad : {Json("FreezeEverything"), Json(1), Json(true), Json::array({3})}) {
+        LoadContext ctx;
+        RigidbodyConstraints value{};
+        EXPECT_THROW(ValueTraits<RigidbodyConstraints>::Read(value, bad, ctx), DataError) << bad.dump();
+    }
+}
+
+TEST_F(PhysicsTest, SettingsLoadByNameFromData) {
+    GameObject& object = world.CreateGameObject("Loaded");
+    Component* body = ComponentRegistry::Create("Rigidbody").release();
+    ASSERT_NE(body, nullptr);
+    LoadContext ctx;
+    ReadFields(body->type(), body,
+               Json{{"isKinematic", true}, {"useGravity", false}, {"mass", 4.0}, {"constraints", "FreezeAll"}}, ctx);
+    auto& rb = *static_cast<Rigidbody*>(body);
+    EXPECT_TRUE(rb.isKinematic);
+    EXPECT_FALSE(rb.useGravity);
+    EXPECT_EQ(rb.mass, 4.0f);
+    EXPECT_EQ(rb.constraints, RigidbodyConstraints::FreezeAll);
+    delete body;
+
+    for (const char* type : {"BoxCollider", "SphereCollider", "CapsuleCollider", "WheelCollider", "ConstantForce"})
+        EXPECT_NE(ComponentRegistry::Find(type), nullptr) << type;
+    auto box = ComponentRegistry::Create("BoxCollider");
+    ReadFields(box->type(), box.get(), Json{{"isTrigger", true}, {"center", {0, 1, 0}}, {"size", {2, 3, 4}}}, ctx);
+    EXPECT_TRUE(static_cast<BoxCollider&>(*box).isTrigger);
+    EXPECT_EQ(static_cast<BoxCollider&>(*box).size, Vector3(2, 3, 4));
+    (void)object;
+}
+
+// ---- determinism, wheels ---------------------------------------------------------------
+
+TEST(PhysicsDeterminism, SameSceneSameStepsSameResultBitForBit) {
+    auto simulate = [] {
+        World world;
+        GameObject& ground = world.CreateGameObject("Ground");
+        ground.transform().SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>().size = {40, 1, 40};
+        std::vector<Transform*> bodies;
+        for (int i = 0; i < 20; ++i) {
+            GameObject& body = world.CreateGameObject("Body");
+            body.transform().SetPosition({static_cast<float>(i % 5) * 0.7f, 1.0f + i * 0.9f, static_cast<float>(i / 5) * 0.3f});
+            body.AddComponent<CapsuleCollider>().radius = 0.3f;
+            body.AddComponent<Rigidbody>();
+            bodies.push_back(&body.transform());
+        }
+        for (int i = 0; i < 150; ++i) world.Step(kStep);
+        std::vector<Vector3> poses;
+        for (Transform* t : bodies) poses.push_back(t->position());
+        return poses;
+    };
+    auto first = simulate();
+    auto second = simulate();
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first[19], Vector3(2.8f, 18.1f, 0.9f)) << "the bodies did move";
+}
+
+TEST_F(PhysicsTest, CarOnWheelsRestsOnItsSuspensionAndDrivesForward) {
+    MakeGround();
+    GameObject& car = world.CreateGameObject("Car");
+    car.transform().SetPosition({0, 1.0f, 0});
+    auto& rb = car.AddComponent<Rigidbody>();
+    rb.mass = 1000;
+    car.AddComponent<BoxCollider>().size = {2, 0.5f, 4};
+    std::vector<WheelCollider*> wheels;
+    for (Vector3 at : {Vector3{-1, -0.3f, 1.5f}, Vector3{1, -0.3f, 1.5f}, Vector3{-1, -0.3f, -1.5f}, Vector3{1, -0.3f, -1.5f}}) {
+        GameObject& wheelObject = world.CreateGameObject("Wheel", &car.transform());
+        wheelObject.transform().SetLocalPosition(at);
+        auto& wheel = wheelObject.AddComponent<WheelCollider>();
+        wheel.radius = 0.4f;
+        wheel.suspensionDistance = 0.3f;
+        wheels.push_back(&wheel);
+    }
+    Run(3.0f);
+    for (WheelCollider* wheel : wheels) EXPECT_TRUE(wheel->isGrounded());
+    float restHeight = car.transform().position().y;
+    EXPECT_GT(restHeight, 0.5f) << "the body floats on its wheels, clear of the ground";
+    EXPECT_LT(restHeight, 1.0f);
+    EXPECT_NEAR(car.transform().position().z, 0.0f, 0.05f);
+
+    for (WheelCollider* wheel : wheels) wheel->motorTorque = 800;
+    Run(2.0f);
+    EXPECT_GT(car.transform().position().z, 1.0f) << "the motor drives along the car's forward";
+    EXPECT_NEAR(car.transform().position().x, 0.0f, 0.2f);
+
+    for (WheelCollider* wheel : wheels) {
+        wheel->motorTorque = 0;
+        wheel->brakeTorque = 5000;
+    }
+    Run(3.0f);
+    EXPECT_LT(rb.velocity().magnitude(), 0.1f) << "the brakes stop it";
+}
+
+}  // namespace
+
+SKIRMISH_FIELDS(ContactRecorder)
+SKIRMISH_FIELDS(OneShotTrigger)

@@ -1,0 +1,81 @@
+// HUD markers follow their position object and show an upgrade number;
+// the marker manager switches them all off.
+
+#include <gtest/gtest.h>
+
+#include "platform/World.h"
+#include "platform/hud/HUDMarker.h"
+#include "platform/hud/MarkerManager.h"
+#include "platform/rendering/Camera.h"
+
+using namespace skirmish;
+
+namespace {
+
+class MarkerFixture : public ::testing::Test {
+protected:
+    World world;
+    GameObject& unit = world.CreateGameObject("Archer");
+    GameObject& position = world.CreateGameObject("Position", &unit.transform());
+    HUDMarker& marker = unit.AddComponent<HUDMarker>();
+};
+
+TEST_F(MarkerFixture, FollowsItsTargetAndShowsTheUpgradeNumber) {
+    unit.transform().SetPosition({2, 0, 3});
+    position.transform().SetLocalPosition({0, 1, 0});
+    marker.offset = {0, 2, 0};
+    marker.SetTarget(&position.transform());
+    marker.SetUpgradeNumber(3);
+    EXPECT_EQ(marker.text, "3");
+    EXPECT_EQ(marker.upgradeNumber, 3);
+    EXPECT_EQ(marker.worldPosition(), Vector3(2, 3, 3)) << "placed at once";
+
+    unit.transform().SetPosition({-5, 0, 8});
+    EXPECT_EQ(marker.worldPosition(), Vector3(2, 3, 3)) << "follows once per frame";
+    world.Step(0.02f);
+    EXPECT_EQ(marker.worldPosition(), Vector3(-5, 3, 8));
+    EXPECT_EQ(unit.transform().position(), Vector3(-5, 0, 8)) << "the marker moves no transform";
+    EXPECT_TRUE(marker.isShown());
+}
+
+TEST_F(MarkerFixture, ManagerSwitchedOffHidesEveryMarker) {
+    marker.SetTarget(&position.transform());
+    EXPECT_TRUE(marker.isShown()) << "a scene without a manager shows its markers";
+
+    MarkerManager& manager = world.CreateGameObject("Markers").AddComponent<MarkerManager>();
+    world.Step(0.02f);
+    EXPECT_TRUE(marker.isShown());
+    manager.SetEnabled(false);
+    EXPECT_FALSE(marker.isShown());
+    manager.SetEnabled(true);
+    manager.gameObject().SetActive(false);
+    EXPECT_FALSE(marker.isShown());
+    manager.gameObject().SetActive(true);
+    EXPECT_TRUE(marker.isShown());
+}
+
+TEST_F(MarkerFixture, HiddenWithoutATargetOrWhenItsTargetIsRemoved) {
+    EXPECT_FALSE(marker.isShown());
+    GameObject& other = world.CreateGameObject("Other");
+    marker.SetTarget(&other.transform());
+    EXPECT_TRUE(marker.isShown());
+    world.Destroy(other);
+    world.Step(0.02f);
+    EXPECT_FALSE(marker.isShown());
+    marker.SetEnabled(false);
+    marker.SetTarget(&position.transform());
+    EXPECT_FALSE(marker.isShown());
+}
+
+TEST_F(MarkerFixture, ScreenPointIsWhereTheCameraSeesIt) {
+    Camera& camera = world.CreateGameObject("Camera").AddComponent<Camera>();
+    camera.transform().SetPosition({0, 2, -10});
+    marker.offset = {0, 2, 0};
+    marker.SetTarget(&position.transform());  // at the origin: the marker at (0, 2, 0)
+    Vector3 screen = marker.ScreenPoint(camera);
+    EXPECT_NEAR(screen.x, 640.0f, 1e-3f);
+    EXPECT_NEAR(screen.y, 360.0f, 1e-3f);
+    EXPECT_NEAR(screen.z, 10.0f, 1e-4f);
+}
+
+}  // namespace

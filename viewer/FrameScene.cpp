@@ -1,0 +1,185 @@
+#include "viewer/FrameScene.h"
+
+#include <map>
+#include <tuple>
+
+#include "platform/GameObject.h"
+#include "platform/World.h"
+#include "platform/hud/HUDMarker.h"
+#include "platform/hud/MarkerManager.h"
+#include "platform/rendering/Camera.h"
+#include "platform/rendering/ColorGrading.h"
+#include "platform/rendering/Light.h"
+#include "platform/rendering/LineRenderer.h"
+#include "platform/rendering/ParticleEffect.h"
+#include "platform/rendering/QualitySettings.h"
+
+namespace skirmish::viewer {
+namespace {
+
+// Looking down at the origin from behind team A's side, like a spectator.
+constexpr Vector3 kDefaultEyePosition{0, 22, -32};
+
+ViewSetup SetUpView(World& world, int width, int height, const std::optional<ViewPose>& override) {
+    ViewSetup view;
+    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    Camera* camera = Camera::Rendering(world);
+    if (camera) view.background = camera->backgroundColor;
+    if (camera && !override) {
+        view.fromSceneCamera = true;
+        view.eyePosition = camera->transform().position();
+        view.eyeRotation = camera->transform().rotation();
+        view.farPlane = camera->farClipPlane;
+        if (camera->orthographic) {
+            float halfHeight = camera->orthographicSize;
+            view.projection = Matrix4::Orthographic(-halfHeight * aspect, halfHeight * aspect, -halfHeight, halfHeight,
+                                                    camera->nearClipPlane, camera->farClipPlane);
+        } else {
+            view.projection =
+                Matrix4::Perspective(camera->fieldOfView, aspect, camera->nearClipPlane, camera->farClipPlane);
+        }
+        if (auto* grading = camera->GetComponent<ColorGrading>(); grading && grading->enabled()) {
+            view.colorGrading = true;
+            view.saturation = grading->saturation;
+            view.contrast = grading->contrast;
+            view.tint = grading->tint;
+        }
+    } else {
+        ViewPose pose = override ? *override
+                                 : ViewPose{kDefaultEyePosition,
+                                            Quaternion::LookRotation(Vector3::zero() - kDefaultEyePosition), 60};
+        view.eyePosition = pose.position;
+        view.eyeRotation = pose.rotation;
+        view.farPlane = 1000;
+        view.projection = Matrix4::Perspective(pose.fieldOfView, aspect, 0.3f, view.farPlane);
+    }
+    view.view = Matrix4::View(view.eyePosition, view.eyeRotation);
+    view.viewProjection = view.projection * view.view;
+    return view;
+}
+
+LightSetup SetUpLight(World& world) {
+    LightSetup light = DefaultLight();
+    for (Light* sceneLight : world.FindObjectsOfType<Light>()) {
+        if (!sceneLight->enabled() || sceneLight->lightType != LightType::Directional) continue;
+        light.direction = sceneLight->transform().forward().normalized();
+        light.color = sceneLight->color;
+        light.intensity = sceneLight->intensity;
+        light.shadows = sceneLight->shadows;
+        break;
+    }
+    light.shadows = light.shadows && QualitySettings::current().shadows;
+    return light;
+}
+
+void CollectRenderers(World& world, FrameScene& frame) {
+    using Key = std::tuple<PrimitiveMesh, const Material*, bool, bool>;
+    std::map<Key, size_t> batchIndex;
+    for (size_t i = 0; i < frame.batches.size(); ++i) {
+        const DrawBatch& batch = frame.batches[i];
+        batchIndex[{batch.mesh, batch.material, batch.castShadows, batch.receiveShadows}] = i;
+    }
+    for (Renderer* renderer : world.FindObjectsOfType<Renderer>()) {
+        if (!renderer->enabled()) continue;
+        const Material* material = renderer->material().get();
+        Key key{renderer->mesh, material, renderer->castShadows, renderer->receiveShadows};
+        auto [it, added] = batchIndex.try_emplace(key, frame.batches.size());
+        if (added) {
+            DrawBatch batch;
+            batch.mesh = renderer->mesh;
+            batch.material = material;
+            batch.castShadows = renderer->castShadows;
+            batch.receiveShadows = renderer->receiveShadows;
+            frame.batches.push_back(std::move(batch));
+        }
+        const Transform& transform = renderer->transform();
+        frame.batches[it->second].instances.push_back(
+            Matrix4::TRS(transform.position(), transform.rotation(), transform.lossyScale()));
+        ++frame.rendererCount;
+    }
+    // Batches left empty from an earlier frame cost a draw call each; drop them.
+    std::erase_if(frame.batches, [](const DrawBatch& batch) { return batch.instances.empty(); });
+}
+
+void CollectLines(World& world, FrameScene& frame) {
+    for (LineRenderer* line : world.FindObjectsOfType<LineRenderer>()) {
+        if (!line->enabled() || line->positionCount() < 2) continue;
+        LineStrip strip;
+        for (int i = 0; i < line->positionCount(); ++i) strip.points.push_back(line->WorldPosition(i));
+        strip.width = line->width;
+        strip.color = line->color;
+        if (line->material) {
+            const Color& tint = line->material->color;
+            strip.color = {strip.color.r * tint.r, strip.color.g * tint.g, strip.color.b * tint.b,
+                           strip.color.a * tint.a};
+        }
+        frame.lines.push_back(std::move(strip));
+    }
+}
+
+void CollectParticles(World& world, FrameScene& frame) {
+    for (ParticleEffect* effect : world.FindObjectsOfType<ParticleEffect>()) {
+        if (!effect->enabled() || !effect->isPlaying()) continue;
+        float age = effect->ageSeconds();
+        for (int i = 0; i < effect->count; ++i) {
+            ParticleEffect::Particle particle;
+            if (effect->Sample(i, age, particle))
+                frame.particles.push_back({particle.position, particle.size, particle.color});
+        }
+    }
+}
+
+void CollectMarkers(World& world, FrameScene& frame) {
+    if (!MarkerManager::MarkersShown(world)) return;
+    float scale = 1;
+    if (auto* manager = world.FindObjectOfType<MarkerManager>()) scale = manager->markerScale;
+    for (HUDMarker* marker : world.FindObjectsOfType<HUDMarker>()) {
+        if (!marker->isShown()) continue;
+        auto pixel = ProjectToPixel(frame.view, frame.width, frame.height, marker->worldPosition());
+        if (pixel) frame.markers.push_back({*pixel, marker->text, marker->color, scale});
+    }
+}
+
+}  // namespace
+
+void FrameScene::Clear() {
+    for (DrawBatch& batch : batches) batch.instances.clear();
+    lines.clear();
+    particles.clear();
+    markers.clear();
+    rendererCount = 0;
+}
+
+LightSetup DefaultLight() {
+    LightSetup light;
+    light.direction = (Quaternion::Euler(50, -30, 0) * Vector3::forward()).normalized();
+    light.color = {1.0f, 0.96f, 0.88f, 1};
+    light.intensity = 1;
+    light.shadows = true;
+    light.ambientSky = {0.42f, 0.47f, 0.55f, 1};
+    light.ambientGround = {0.30f, 0.27f, 0.22f, 1};
+    return light;
+}
+
+void CollectFrameScene(World& world, int width, int height, const std::optional<ViewPose>& override,
+                       FrameScene& frame) {
+    frame.Clear();
+    frame.width = width;
+    frame.height = height;
+    frame.view = SetUpView(world, width, height, override);
+    frame.light = SetUpLight(world);
+    CollectRenderers(world, frame);
+    CollectLines(world, frame);
+    CollectParticles(world, frame);
+    CollectMarkers(world, frame);
+}
+
+std::optional<Vector2> ProjectToPixel(const ViewSetup& view, int width, int height, Vector3 worldPoint) {
+    float depth = Vector3::Dot(worldPoint - view.eyePosition, view.eyeRotation * Vector3::forward());
+    if (depth <= 0) return std::nullopt;
+    Vector3 ndc = view.viewProjection.TransformPoint(worldPoint);
+    return Vector2{(ndc.x * 0.5f + 0.5f) * static_cast<float>(width),
+                   (0.5f - ndc.y * 0.5f) * static_cast<float>(height)};
+}
+
+}  // namespace skirmish::viewer

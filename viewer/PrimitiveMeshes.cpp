@@ -1,0 +1,156 @@
+#include "viewer/PrimitiveMeshes.h"
+
+#include <cmath>
+
+namespace skirmish::viewer {
+namespace {
+
+// Round meshes are cheap enough for thousands of units under a software rasteriser.
+constexpr int kRoundSegments = 16;
+constexpr int kHemisphereRings = 5;
+
+// One point of a profile turned about the y axis: distance from the axis,
+// height, and the normal's (outward, up) components.
+struct ProfilePoint {
+    float radius;
+    float y;
+    float normalOut;
+    float normalUp;
+};
+
+class MeshBuilder {
+public:
+    uint32_t Add(Vector3 position, Vector3 normal) {
+        mesh_.vertices.push_back({position, normal.normalized()});
+        return static_cast<uint32_t>(mesh_.vertices.size() - 1);
+    }
+    // Adds the triangle wound so that it faces along its vertices' normals;
+    // degenerate triangles (at the poles of a lathe) are dropped.
+    void Triangle(uint32_t a, uint32_t b, uint32_t c) {
+        const auto& v = mesh_.vertices;
+        Vector3 faceNormal = Vector3::Cross(v[b].position - v[a].position, v[c].position - v[a].position);
+        if (faceNormal.sqrMagnitude() < 1e-12f) return;
+        Vector3 outward = v[a].normal + v[b].normal + v[c].normal;
+        if (Vector3::Dot(faceNormal, outward) < 0) std::swap(b, c);
+        mesh_.indices.insert(mesh_.indices.end(), {a, b, c});
+    }
+    void Quad(uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+        Triangle(a, b, c);
+        Triangle(a, c, d);
+    }
+    MeshData Take() { return std::move(mesh_); }
+
+private:
+    MeshData mesh_;
+};
+
+void AddBox(MeshBuilder& builder, Vector3 halfSize) {
+    const Vector3 normals[6] = {Vector3::right(), Vector3::left(), Vector3::up(),
+                                Vector3::down(), Vector3::forward(), Vector3::back()};
+    for (Vector3 n : normals) {
+        // Two axes spanning the face.
+        Vector3 u = std::fabs(n.y) > 0.5f ? Vector3::right() : Vector3::up();
+        Vector3 w = Vector3::Cross(n, u);
+        Vector3 centre = Vector3::Scale(n, halfSize);
+        Vector3 su = Vector3::Scale(u, halfSize), sw = Vector3::Scale(w, halfSize);
+        uint32_t a = builder.Add(centre - su - sw, n), b = builder.Add(centre + su - sw, n);
+        uint32_t c = builder.Add(centre + su + sw, n), d = builder.Add(centre - su + sw, n);
+        builder.Quad(a, b, c, d);
+    }
+}
+
+void AddLathe(MeshBuilder& builder, const std::vector<ProfilePoint>& profile) {
+    std::vector<uint32_t> previousRing;
+    for (const ProfilePoint& point : profile) {
+        std::vector<uint32_t> ring;
+        for (int s = 0; s <= kRoundSegments; ++s) {
+            float angle = 2 * Mathf::PI * static_cast<float>(s) / kRoundSegments;
+            float cx = std::cos(angle), cz = std::sin(angle);
+            ring.push_back(builder.Add({cx * point.radius, point.y, cz * point.radius},
+                                       {cx * point.normalOut, point.normalUp, cz * point.normalOut}));
+        }
+        if (!previousRing.empty())
+            for (int s = 0; s < kRoundSegments; ++s)
+                builder.Quad(previousRing[s], previousRing[s + 1], ring[s + 1], ring[s]);
+        previousRing = std::move(ring);
+    }
+}
+
+void AddDisc(MeshBuilder& builder, float radius, float y, float facing) {
+    Vector3 normal{0, facing, 0};
+    uint32_t centre = builder.Add({0, y, 0}, normal);
+    std::vector<uint32_t> rim;
+    for (int s = 0; s <= kRoundSegments; ++s) {
+        float angle = 2 * Mathf::PI * static_cast<float>(s) / kRoundSegments;
+        rim.push_back(builder.Add({std::cos(angle) * radius, y, std::sin(angle) * radius}, normal));
+    }
+    for (int s = 0; s < kRoundSegments; ++s) builder.Triangle(centre, rim[s], rim[s + 1]);
+}
+
+// A half circle of `radius` around height `centreY`, from `fromDegrees` to
+// `toDegrees` of latitude (-90 the bottom pole, 90 the top).
+void AppendArc(std::vector<ProfilePoint>& profile, float radius, float centreY, float fromDegrees, float toDegrees,
+               int rings) {
+    for (int i = 0; i <= rings; ++i) {
+        float latitude = Mathf::Deg2Rad * (fromDegrees + (toDegrees - fromDegrees) * static_cast<float>(i) / rings);
+        float out = std::cos(latitude), up = std::sin(latitude);
+        profile.push_back({radius * out, centreY + radius * up, out, up});
+    }
+}
+
+}  // namespace
+
+Bounds MeshData::bounds() const {
+    if (vertices.empty()) return {};
+    Vector3 lo = vertices.front().position, hi = lo;
+    for (const MeshVertex& v : vertices) {
+        lo = Vector3::Min(lo, v.position);
+        hi = Vector3::Max(hi, v.position);
+    }
+    return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+}
+
+MeshData GeneratePrimitiveMesh(PrimitiveMesh mesh) {
+    MeshBuilder builder;
+    constexpr float radius = 0.5f;
+    switch (mesh) {
+        case PrimitiveMesh::cube:
+            AddBox(builder, {0.5f, 0.5f, 0.5f});
+            break;
+        case PrimitiveMesh::sphere: {
+            std::vector<ProfilePoint> profile;
+            AppendArc(profile, radius, 0, -90, 90, 2 * kHemisphereRings + 2);
+            AddLathe(builder, profile);
+            break;
+        }
+        case PrimitiveMesh::capsule: {
+            std::vector<ProfilePoint> profile;
+            AppendArc(profile, radius, -0.5f, -90, 0, kHemisphereRings);
+            AppendArc(profile, radius, 0.5f, 0, 90, kHemisphereRings);
+            AddLathe(builder, profile);
+            break;
+        }
+        case PrimitiveMesh::cylinder:
+            AddLathe(builder, {{radius, -1, 1, 0}, {radius, 1, 1, 0}});
+            AddDisc(builder, radius, -1, -1);
+            AddDisc(builder, radius, 1, 1);
+            break;
+        case PrimitiveMesh::cone: {
+            // The slanted side's normal leans up by the cone's half-angle.
+            Vector3 slant = Vector3{1, radius, 0}.normalized();
+            AddLathe(builder, {{radius, -0.5f, slant.x, slant.y}, {0, 0.5f, slant.x, slant.y}});
+            AddDisc(builder, radius, -0.5f, -1);
+            break;
+        }
+        case PrimitiveMesh::plane: {
+            Vector3 up = Vector3::up();
+            uint32_t a = builder.Add({-5, 0, -5}, up), b = builder.Add({5, 0, -5}, up);
+            uint32_t c = builder.Add({5, 0, 5}, up), d = builder.Add({-5, 0, 5}, up);
+            builder.Quad(a, b, c, d);
+            break;
+        }
+    }
+    return builder.Take();
+}
+
+}  // namespace skirmish::viewer

@@ -1,0 +1,324 @@
+#include "viewer/SceneRenderer.h"
+
+#include <cmath>
+
+#include "platform/rendering/QualitySettings.h"
+#include "viewer/PrimitiveMeshes.h"
+#include "viewer/SceneShaders.h"
+
+namespace skirmish::viewer {
+namespace {
+
+constexpr int kInstanceAttribute = 2;  // four vec4 columns: 2, 3, 4, 5
+const Material kDefaultMaterial{"Default", {0.7f, 0.7f, 0.7f, 1}, 0, 0.2f, Color::black(), false};
+
+bool IsTransparent(const DrawBatch& batch) {
+    const Material& material = batch.material ? *batch.material : kDefaultMaterial;
+    return material.color.a < 0.999f;
+}
+
+}  // namespace
+
+SceneRenderer::~SceneRenderer() {
+    for (GpuMesh& mesh : meshes_) {
+        glDeleteVertexArrays(1, &mesh.vertexArray);
+        glDeleteBuffers(1, &mesh.vertexBuffer);
+        glDeleteBuffers(1, &mesh.indexBuffer);
+    }
+    glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteVertexArrays(1, &flatVertexArray_);
+    glDeleteBuffers(1, &flatBuffer_);
+    glDeleteVertexArrays(1, &emptyVertexArray_);
+    glDeleteFramebuffers(1, &shadowFramebuffer_);
+    glDeleteTextures(1, &shadowTexture_);
+    glDeleteFramebuffers(1, &sceneFramebuffer_);
+    glDeleteTextures(1, &sceneColor_);
+    glDeleteRenderbuffers(1, &sceneDepth_);
+}
+
+bool SceneRenderer::Init(std::string& error) {
+    if (!lit_.Build(shaders::kLitVertex, shaders::kLitFragment, error)) return false;
+    if (!depth_.Build(shaders::kDepthVertex, shaders::kDepthFragment, error)) return false;
+    if (!flat_.Build(shaders::kFlatVertex, shaders::kFlatFragment, error)) return false;
+    if (!post_.Build(shaders::kPostVertex, shaders::kPostFragment, error)) return false;
+    glGenBuffers(1, &instanceBuffer_);
+    CreateMeshes();
+
+    glGenVertexArrays(1, &flatVertexArray_);
+    glGenBuffers(1, &flatBuffer_);
+    glBindVertexArray(flatVertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, flatBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(FlatVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(FlatVertex),
+                          reinterpret_cast<void*>(offsetof(FlatVertex, color)));
+    glGenVertexArrays(1, &emptyVertexArray_);
+    glBindVertexArray(0);
+    if (GLenum status = glGetError(); status != GL_NO_ERROR) {
+        error = "OpenGL error " + std::to_string(status) + " while setting up the renderer";
+        return false;
+    }
+    return true;
+}
+
+void SceneRenderer::CreateMeshes() {
+    for (size_t i = 0; i < meshes_.size(); ++i) {
+        MeshData data = GeneratePrimitiveMesh(static_cast<PrimitiveMesh>(i));
+        GpuMesh& mesh = meshes_[i];
+        glGenVertexArrays(1, &mesh.vertexArray);
+        glGenBuffers(1, &mesh.vertexBuffer);
+        glGenBuffers(1, &mesh.indexBuffer);
+        glBindVertexArray(mesh.vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        mesh.indexCount = static_cast<GLsizei>(data.indices.size());
+        for (int column = 0; column < 4; ++column) {
+            glEnableVertexAttribArray(kInstanceAttribute + column);
+            glVertexAttribDivisor(kInstanceAttribute + column, 1);
+        }
+        PointInstancesAt(mesh, 0);
+    }
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::PointInstancesAt(const GpuMesh& mesh, size_t firstInstance) const {
+    glBindVertexArray(mesh.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    for (int column = 0; column < 4; ++column) {
+        size_t offset = firstInstance * sizeof(Matrix4) + static_cast<size_t>(column) * 4 * sizeof(float);
+        glVertexAttribPointer(kInstanceAttribute + column, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4),
+                              reinterpret_cast<void*>(offset));
+    }
+}
+
+void SceneRenderer::EnsureShadowMap(int size) {
+    if (size == shadowSize_) return;
+    if (!shadowTexture_) {
+        glGenTextures(1, &shadowTexture_);
+        glGenFramebuffers(1, &shadowFramebuffer_);
+    }
+    shadowSize_ = size;
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::EnsureSceneTarget(int width, int height) {
+    if (width == sceneWidth_ && height == sceneHeight_) return;
+    if (!sceneFramebuffer_) {
+        glGenFramebuffers(1, &sceneFramebuffer_);
+        glGenTextures(1, &sceneColor_);
+        glGenRenderbuffers(1, &sceneDepth_);
+    }
+    sceneWidth_ = width;
+    sceneHeight_ = height;
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void SceneRenderer::UploadInstances(const FrameScene& frame) {
+    instanceData_.clear();
+    batchFirstInstance_.clear();
+    for (const DrawBatch& batch : frame.batches) {
+        batchFirstInstance_.push_back(instanceData_.size());
+        instanceData_.insert(instanceData_.end(), batch.instances.begin(), batch.instances.end());
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    // A fresh store each frame lets the driver keep drawing from the old one.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(Matrix4)),
+                 instanceData_.data(), GL_STREAM_DRAW);
+}
+
+Matrix4 SceneRenderer::LightViewProjection(const FrameScene& frame, float shadowDistance) const {
+    // The shadowed region is a square around where the eye looks at the ground,
+    // so the map's resolution is spent on what is seen up close.
+    const ViewSetup& view = frame.view;
+    Vector3 forward = view.eyeRotation * Vector3::forward();
+    float halfRange = shadowDistance * 0.5f;
+    float toGround = forward.y < -0.05f ? -view.eyePosition.y / forward.y : halfRange;
+    Vector3 focus = view.eyePosition + forward * std::min(toGround, halfRange * 1.5f);
+    Vector3 direction = frame.light.direction;
+    Vector3 up = std::fabs(direction.y) > 0.99f ? Vector3::forward() : Vector3::up();
+    float depthRange = halfRange * 2 + 100;
+    Vector3 lightEye = focus - direction * (depthRange * 0.5f);
+    Matrix4 lightView = Matrix4::View(lightEye, Quaternion::LookRotation(direction, up));
+    Matrix4 lightProjection = Matrix4::Orthographic(-halfRange, halfRange, -halfRange, halfRange, 0.1f, depthRange);
+    return lightProjection * lightView;
+}
+
+void SceneRenderer::DrawShadowPass(const FrameScene& frame, const Matrix4& lightViewProjection) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, shadowSize_, shadowSize_);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    depth_.Use();
+    depth_.Set("uLightViewProjection", lightViewProjection);
+    for (size_t i = 0; i < frame.batches.size(); ++i) {
+        const DrawBatch& batch = frame.batches[i];
+        if (!batch.castShadows || IsTransparent(batch)) continue;
+        const GpuMesh& mesh = meshes_[static_cast<size_t>(batch.mesh)];
+        PointInstancesAt(mesh, batchFirstInstance_[i]);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.instances.size()));
+        ++drawCalls_;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneRenderer::DrawMeshes(const FrameScene& frame, const Matrix4& lightViewProjection, bool shadowsOn,
+                               bool transparent) {
+    lit_.Use();
+    lit_.Set("uViewProjection", frame.view.viewProjection);
+    lit_.Set("uLightViewProjection", lightViewProjection);
+    const LightSetup& light = frame.light;
+    lit_.Set("uLightDirection", light.direction);
+    lit_.Set("uLightColor", Vector3{light.color.r, light.color.g, light.color.b} * light.intensity);
+    lit_.Set("uAmbientSky", Vector3{light.ambientSky.r, light.ambientSky.g, light.ambientSky.b});
+    lit_.Set("uAmbientGround", Vector3{light.ambientGround.r, light.ambientGround.g, light.ambientGround.b});
+    lit_.Set("uEyePosition", frame.view.eyePosition);
+    lit_.Set("uShadowMap", 0);
+    lit_.Set("uShadowTexel", shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    for (size_t i = 0; i < frame.batches.size(); ++i) {
+        const DrawBatch& batch = frame.batches[i];
+        if (IsTransparent(batch) != transparent) continue;
+        const Material& material = batch.material ? *batch.material : kDefaultMaterial;
+        lit_.Set("uColor", material.color);
+        lit_.Set("uEmission", Vector3{material.emission.r, material.emission.g, material.emission.b});
+        lit_.Set("uUnlit", material.unlit ? 1 : 0);
+        lit_.Set("uSmoothness", material.smoothness);
+        lit_.Set("uMetallic", material.metallic);
+        lit_.Set("uShadowsOn", shadowsOn && batch.receiveShadows ? 1 : 0);
+        const GpuMesh& mesh = meshes_[static_cast<size_t>(batch.mesh)];
+        PointInstancesAt(mesh, batchFirstInstance_[i]);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.instances.size()));
+        ++drawCalls_;
+    }
+}
+
+void SceneRenderer::DrawLinesAndParticles(const FrameScene& frame) {
+    flatVertices_.clear();
+    const ViewSetup& view = frame.view;
+    Vector3 eyeRight = view.eyeRotation * Vector3::right();
+    Vector3 eyeUp = view.eyeRotation * Vector3::up();
+    auto quad = [&](Vector3 a, Vector3 b, Vector3 c, Vector3 d, Color color) {
+        flatVertices_.insert(flatVertices_.end(), {{a, color}, {b, color}, {c, color}, {a, color}, {c, color}, {d, color}});
+    };
+    for (const LineStrip& line : frame.lines) {
+        for (size_t i = 0; i + 1 < line.points.size(); ++i) {
+            Vector3 from = line.points[i], to = line.points[i + 1];
+            // Widen across the segment as seen from the eye, so the beam never shows its edge.
+            Vector3 side = Vector3::Cross(to - from, view.eyePosition - from).normalized() * (line.width * 0.5f);
+            if (side.sqrMagnitude() == 0) side = eyeUp * (line.width * 0.5f);
+            quad(from - side, to - side, to + side, from + side, line.color);
+        }
+    }
+    for (const Billboard& particle : frame.particles) {
+        Vector3 r = eyeRight * (particle.size * 0.5f), u = eyeUp * (particle.size * 0.5f);
+        Vector3 p = particle.position;
+        quad(p - r - u, p + r - u, p + r + u, p - r + u, particle.color);
+    }
+    if (flatVertices_.empty()) return;
+    glBindVertexArray(flatVertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, flatBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(flatVertices_.size() * sizeof(FlatVertex)),
+                 flatVertices_.data(), GL_STREAM_DRAW);
+    flat_.Use();
+    flat_.Set("uViewProjection", view.viewProjection);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(flatVertices_.size()));
+    ++drawCalls_;
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void SceneRenderer::DrawToOutput(const FrameScene& frame, GLuint outputFramebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, outputFramebuffer);
+    glViewport(0, 0, frame.width, frame.height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    post_.Use();
+    post_.Set("uScene", 0);
+    post_.Set("uGrading", frame.view.colorGrading ? 1 : 0);
+    post_.Set("uSaturation", frame.view.saturation);
+    post_.Set("uContrast", frame.view.contrast);
+    post_.Set("uTint", Vector3{frame.view.tint.r, frame.view.tint.g, frame.view.tint.b});
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glBindVertexArray(emptyVertexArray_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
+    drawCalls_ = 0;
+    const QualityLevel& quality = QualitySettings::current();
+    bool shadowsOn = frame.light.shadows;
+    EnsureShadowMap(std::clamp(quality.shadowResolution, 256, 4096));
+    EnsureSceneTarget(frame.width, frame.height);
+    UploadInstances(frame);
+    Matrix4 lightViewProjection = LightViewProjection(frame, quality.shadowDistance);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Meshes wind counter-clockwise in a right-handed frame; the engine's
+    // left-handed world mirrors them on screen.
+    glFrontFace(GL_CW);
+    if (shadowsOn) DrawShadowPass(frame, lightViewProjection);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
+    glViewport(0, 0, frame.width, frame.height);
+    const Color& background = frame.view.background;
+    glClearColor(background.r, background.g, background.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawMeshes(frame, lightViewProjection, shadowsOn, false);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawMeshes(frame, lightViewProjection, shadowsOn, true);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    DrawLinesAndParticles(frame);
+    glBindVertexArray(0);
+    glFrontFace(GL_CCW);
+    DrawToOutput(frame, outputFramebuffer);
+}
+
+}  // namespace skirmish::viewer

@@ -1,0 +1,70 @@
+#pragma once
+// Draws a FrameScene with OpenGL 3.3: a shadow map from the directional
+// light, the meshes instanced (one draw per batch), lines and particles as
+// camera-facing quads, then the image onto the output framebuffer through
+// the camera's colour grading. Needs a current GL context.
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "viewer/FrameScene.h"
+#include "viewer/ShaderProgram.h"
+
+namespace skirmish::viewer {
+
+class SceneRenderer {
+public:
+    SceneRenderer() = default;
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // False with `error` set when the shaders or buffers cannot be made.
+    bool Init(std::string& error);
+    // Draws `frame` into `outputFramebuffer` (0: the window), frame.width x frame.height pixels.
+    void Draw(const FrameScene& frame, GLuint outputFramebuffer);
+
+    int drawCallsLastFrame() const { return drawCalls_; }
+
+private:
+    struct GpuMesh {
+        GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+        GLsizei indexCount = 0;
+    };
+    struct FlatVertex {
+        Vector3 position;
+        Color color;
+    };
+
+    void CreateMeshes();
+    void EnsureShadowMap(int size);
+    void EnsureSceneTarget(int width, int height);
+    void UploadInstances(const FrameScene& frame);
+    void PointInstancesAt(const GpuMesh& mesh, size_t firstInstance) const;
+    Matrix4 LightViewProjection(const FrameScene& frame, float shadowDistance) const;
+    void DrawShadowPass(const FrameScene& frame, const Matrix4& lightViewProjection);
+    void DrawMeshes(const FrameScene& frame, const Matrix4& lightViewProjection, bool shadowsOn, bool transparent);
+    void DrawLinesAndParticles(const FrameScene& frame);
+    void DrawToOutput(const FrameScene& frame, GLuint outputFramebuffer);
+
+    std::array<GpuMesh, 6> meshes_{};
+    GLuint instanceBuffer_ = 0;
+    std::vector<Matrix4> instanceData_;
+    std::vector<size_t> batchFirstInstance_;
+    GLuint flatVertexArray_ = 0, flatBuffer_ = 0;
+    std::vector<FlatVertex> flatVertices_;
+    GLuint emptyVertexArray_ = 0;  // the full-screen pass makes its corners from gl_VertexID
+
+    ShaderProgram lit_, depth_, flat_, post_;
+
+    GLuint shadowFramebuffer_ = 0, shadowTexture_ = 0;
+    int shadowSize_ = 0;
+    GLuint sceneFramebuffer_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    int sceneWidth_ = 0, sceneHeight_ = 0;
+    int drawCalls_ = 0;
+};
+
+}  // namespace skirmish::viewer

@@ -1,0 +1,140 @@
+#pragma once
+// GLSL sources of the scene pass. Instanced meshes read their model matrix
+// from attributes 2..5; normals go through the inverse-transpose of the
+// model matrix computed from its column lengths (exact for
+// translate-rotate-scale poses, cheap per vertex).
+
+namespace skirmish::viewer::shaders {
+
+inline constexpr const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 aModel;
+uniform mat4 uViewProjection;
+uniform mat4 uLightViewProjection;
+out vec3 vNormal;
+out vec3 vWorldPosition;
+out vec4 vLightSpace;
+void main() {
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    vec3 scaleSq = vec3(dot(aModel[0].xyz, aModel[0].xyz), dot(aModel[1].xyz, aModel[1].xyz),
+                        dot(aModel[2].xyz, aModel[2].xyz));
+    vNormal = mat3(aModel) * (aNormal / max(scaleSq, vec3(1e-8)));
+    vWorldPosition = world.xyz;
+    vLightSpace = uLightViewProjection * world;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorldPosition;
+in vec4 vLightSpace;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform int uUnlit;
+uniform float uSmoothness;
+uniform float uMetallic;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform vec3 uEyePosition;
+uniform int uShadowsOn;
+uniform sampler2DShadow uShadowMap;
+uniform float uShadowTexel;
+out vec4 fragColor;
+
+float LitFraction() {
+    if (uShadowsOn == 0) return 1.0;
+    vec3 p = vLightSpace.xyz / vLightSpace.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float lit = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - 0.0015));
+    return lit / 9.0;
+}
+
+void main() {
+    if (uUnlit == 1) {
+        fragColor = vec4(uColor.rgb + uEmission, uColor.a);
+        return;
+    }
+    vec3 n = normalize(vNormal);
+    vec3 toLight = -uLightDirection;
+    float diffuse = max(dot(n, toLight), 0.0);
+    float lit = diffuse > 0.0 ? LitFraction() : 1.0;
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 toEye = normalize(uEyePosition - vWorldPosition);
+    vec3 halfway = normalize(toLight + toEye);
+    float shininess = mix(4.0, 128.0, uSmoothness);
+    float specular = diffuse > 0.0 ? pow(max(dot(n, halfway), 0.0), shininess) * uSmoothness * 0.5 : 0.0;
+    vec3 base = uColor.rgb;
+    vec3 specularColor = mix(vec3(1.0), base, uMetallic);
+    vec3 colour = base * (ambient + uLightColor * diffuse * lit) + specularColor * uLightColor * specular * lit;
+    fragColor = vec4(colour + uEmission, uColor.a);
+}
+)";
+
+inline constexpr const char* kDepthVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in mat4 aModel;
+uniform mat4 uLightViewProjection;
+void main() { gl_Position = uLightViewProjection * aModel * vec4(aPosition, 1.0); }
+)";
+
+inline constexpr const char* kDepthFragment = R"(#version 330 core
+void main() {}
+)";
+
+// Lines and particles: camera-facing quads built on the CPU, one colour per vertex.
+inline constexpr const char* kFlatVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kFlatFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+// The finished scene image onto the output, graded when the camera asks for it
+// (the same formula as ColorGrading::Apply).
+inline constexpr const char* kPostVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = corner;
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kPostFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform int uGrading;
+uniform float uSaturation;
+uniform float uContrast;
+uniform vec3 uTint;
+out vec4 fragColor;
+void main() {
+    vec4 pixel = texture(uScene, vUv);
+    if (uGrading == 1) {
+        float luma = dot(pixel.rgb, vec3(0.2126, 0.7152, 0.0722));
+        vec3 saturated = luma + (pixel.rgb - luma) * uSaturation;
+        vec3 contrasted = (saturated - 0.5) * uContrast + 0.5;
+        pixel.rgb = clamp(contrasted * uTint, 0.0, 1.0);
+    }
+    fragColor = vec4(pixel.rgb, 1.0);
+}
+)";
+
+}  // namespace skirmish::viewer::shaders

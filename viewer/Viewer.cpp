@@ -1,0 +1,275 @@
+#include "viewer/Viewer.h"
+
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_sdl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/World.h"
+#include "platform/rendering/Screen.h"
+#include "viewer/AudioOutput.h"
+#include "viewer/FreeCamera.h"
+#include "viewer/InputBridge.h"
+#include "viewer/Inspector.h"
+#include "viewer/InterfaceDrawer.h"
+#include "viewer/PngFile.h"
+#include "viewer/SceneRenderer.h"
+#include "viewer/Window.h"
+
+namespace skirmish::viewer {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitNoDisplay = 2;
+constexpr float kSnapshotFrameSeconds = 1.0f / 60.0f;
+// Longer real frames (a stall, a dragged window) are cut so the game does not leap.
+constexpr float kLongestFrameSeconds = 0.25f;
+// At 2x and 4x the world still advances in steps no longer than this.
+constexpr float kLongestStepSeconds = 1.0f / 30.0f;
+
+bool EnvironmentSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Opens the window, or prints why not and gives the exit code.
+std::unique_ptr<Window> OpenWindow(const WindowSpec& spec, int& exitCode) {
+    if (!HasDisplay()) {
+        std::cerr << "skirmish: " << kNoDisplayMessage << "\n";
+        exitCode = kExitNoDisplay;
+        return nullptr;
+    }
+    std::string error;
+    auto window = Window::Open(spec, error);
+    if (!window) {
+        // A display variable naming no reachable server is the same missing display.
+        bool noServer = error.rfind("cannot start SDL video", 0) == 0 || error.rfind("cannot open a window", 0) == 0;
+        std::cerr << "skirmish: " << (noServer ? std::string(kNoDisplayMessage) + " (" + error + ")" : error) << "\n";
+        exitCode = noServer ? kExitNoDisplay : kExitFailed;
+    }
+    return window;
+}
+
+void SetScreenSize(World& world, int width, int height) {
+    Screen& screen = Screen::Of(world);
+    screen.width = width;
+    screen.height = height;
+}
+
+// The overlay: everything ImGui draws over the scene, into the framebuffer bound now.
+void DrawOverlay(World& world, Window& window, const FrameScene& frame, Inspector* inspector,
+                 const std::string& status) {
+    window.BeginInterfaceFrame();
+    ImDrawList& drawList = *ImGui::GetBackgroundDrawList();
+    DrawMarkers(frame.markers, drawList);
+    DrawInterface(world, drawList, static_cast<float>(frame.height));
+    if (!status.empty()) {
+        ImFont* font = ImGui::GetFont();
+        ImVec2 size = font->CalcTextSizeA(20, FLT_MAX, 0, status.c_str());
+        ImVec2 at{static_cast<float>(frame.width) - size.x - 12, 8};
+        ImGui::GetForegroundDrawList()->AddRectFilled({at.x - 6, at.y - 3}, {at.x + size.x + 6, at.y + size.y + 3},
+                                                      IM_COL32(0, 0, 0, 140), 4);
+        ImGui::GetForegroundDrawList()->AddText(font, 20, at, IM_COL32(255, 255, 255, 255), status.c_str());
+    }
+    if (inspector) inspector->Draw(world);
+    window.EndInterfaceFrame();
+}
+
+// Advances the world by `seconds` of real time in steps short enough for the game's timers.
+void StepWorld(World& world, float seconds) {
+    int steps = std::max(1, static_cast<int>(std::ceil(seconds / kLongestStepSeconds)));
+    for (int i = 0; i < steps; ++i) world.Step(seconds / static_cast<float>(steps));
+}
+
+std::string WatchStatus(bool paused, int speed, bool freeCamera) {
+    std::string status;
+    if (paused) status = "Paused";
+    else if (speed != 1) status = std::to_string(speed) + "x";
+    if (freeCamera) status += status.empty() ? "Free camera" : "  Free camera";
+    return status;
+}
+
+bool ReadPixels(int width, int height, Picture& picture) {
+    picture.width = width;
+    picture.height = height;
+    picture.rgba.assign(static_cast<size_t>(width) * height * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, picture.rgba.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    // OpenGL gives the bottom row first; files start at the top.
+    size_t rowBytes = static_cast<size_t>(width) * 4;
+    std::vector<uint8_t> row(rowBytes);
+    for (int y = 0; y < height / 2; ++y) {
+        uint8_t* top = picture.rgba.data() + static_cast<size_t>(y) * rowBytes;
+        uint8_t* bottom = picture.rgba.data() + static_cast<size_t>(height - 1 - y) * rowBytes;
+        std::copy(top, top + rowBytes, row.data());
+        std::copy(bottom, bottom + rowBytes, top);
+        std::copy(row.begin(), row.end(), bottom);
+    }
+    for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;  // an opaque picture
+    return true;
+}
+
+// An offscreen colour target the snapshot draws into and reads back from.
+class OffscreenTarget {
+public:
+    OffscreenTarget(int width, int height) {
+        glGenFramebuffers(1, &framebuffer_);
+        glGenRenderbuffers(1, &color_);
+        glBindRenderbuffer(GL_RENDERBUFFER, color_);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
+        complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    ~OffscreenTarget() {
+        glDeleteFramebuffers(1, &framebuffer_);
+        glDeleteRenderbuffers(1, &color_);
+    }
+    OffscreenTarget(const OffscreenTarget&) = delete;
+    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
+    bool complete() const { return complete_; }
+    GLuint framebuffer() const { return framebuffer_; }
+
+private:
+    GLuint framebuffer_ = 0, color_ = 0;
+    bool complete_ = false;
+};
+
+double SecondsSince(Uint64 start) {
+    return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+}  // namespace
+
+bool HasDisplay() { return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_DISPLAY"); }
+
+int Watch(World& world, const WatchOptions& options) {
+    int exitCode = kExitOk;
+    auto window = OpenWindow({options.windowWidth, options.windowHeight, options.title, false}, exitCode);
+    if (!window) return exitCode;
+    SceneRenderer renderer;
+    std::string error;
+    if (!renderer.Init(error)) {
+        std::cerr << "skirmish: " << error << "\n";
+        return kExitFailed;
+    }
+    InputBridge input(world);
+    AudioOutput audio;
+    FreeCamera freeCamera;
+    Inspector inspector;
+    FrameScene frame;
+    bool paused = options.startPaused;
+    int speed = 1;
+    bool running = true;
+    Uint64 lastFrame = SDL_GetPerformanceCounter();
+    while (running) {
+        int width = window->width(), height = window->height();
+        const ImGuiIO& io = ImGui::GetIO();
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            ImGui_ImplSDL2_ProcessEvent(&event);
+            if (event.type == SDL_QUIT ||
+                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+                running = false;
+                continue;
+            }
+            bool isKey = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+            if (isKey && io.WantCaptureKeyboard) continue;
+            if (event.type == SDL_KEYDOWN && !event.key.repeat) {
+                switch (event.key.keysym.sym) {
+                    case SDLK_SPACE: paused = !paused; break;
+                    case SDLK_1: speed = 1; break;
+                    case SDLK_2: speed = 2; break;
+                    case SDLK_4: speed = 4; break;
+                    case SDLK_F1: inspector.visible = !inspector.visible; break;
+                    case SDLK_c: freeCamera.SetActive(!freeCamera.active(), frame.view); break;
+                    default: break;
+                }
+            }
+            if (!io.WantCaptureMouse) freeCamera.Handle(event, frame.view);
+            input.Handle(event, width, height, io.WantCaptureMouse);
+        }
+        float realSeconds = std::min(static_cast<float>(SecondsSince(lastFrame)), kLongestFrameSeconds);
+        lastFrame = SDL_GetPerformanceCounter();
+
+        SetScreenSize(world, width, height);
+        input.PushKeyboardAxes();
+        if (!paused) StepWorld(world, realSeconds * static_cast<float>(speed));
+        audio.Update(world, paused);
+        if (options.keepRunning && !options.keepRunning(world)) running = false;
+        freeCamera.Update(realSeconds);
+
+        CollectFrameScene(world, width, height, freeCamera.pose(), frame);
+        if (!frame.view.fromSceneCamera && !freeCamera.active()) freeCamera.SetActive(true, frame.view);
+        renderer.Draw(frame, 0);
+        DrawOverlay(world, *window, frame, &inspector, WatchStatus(paused, speed, freeCamera.active()));
+        window->Present();
+    }
+    return kExitOk;
+}
+
+int Snapshot(World& world, const SnapshotOptions& options) {
+    int exitCode = kExitOk;
+    auto window = OpenWindow({options.width, options.height, "Skirmish snapshot", true}, exitCode);
+    if (!window) return exitCode;
+    SceneRenderer renderer;
+    std::string error;
+    if (!renderer.Init(error)) {
+        std::cerr << "skirmish: " << error << "\n";
+        return kExitFailed;
+    }
+    OffscreenTarget target(options.width, options.height);
+    if (!target.complete()) {
+        std::cerr << "skirmish: cannot make a " << options.width << "x" << options.height << " offscreen picture\n";
+        return kExitFailed;
+    }
+    SetScreenSize(world, options.width, options.height);
+    // At least one frame, so every object has started before it is drawn.
+    int gameFrames = std::max(1, static_cast<int>(std::lround(options.atSeconds / kSnapshotFrameSeconds)));
+    for (int i = 0; i < gameFrames; ++i) world.Step(kSnapshotFrameSeconds);
+
+    FrameScene frame;
+    double collectTotal = 0, drawTotal = 0, worst = 0;
+    int frames = std::max(1, options.frames);
+    for (int i = 0; i < frames; ++i) {
+        Uint64 start = SDL_GetPerformanceCounter();
+        CollectFrameScene(world, options.width, options.height, std::nullopt, frame);
+        double collected = SecondsSince(start);
+        renderer.Draw(frame, target.framebuffer());
+        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
+        DrawOverlay(world, *window, frame, nullptr, "");
+        glFinish();
+        double total = SecondsSince(start);
+        collectTotal += collected;
+        drawTotal += total - collected;
+        worst = std::max(worst, total);
+    }
+    Picture picture;
+    if (!ReadPixels(options.width, options.height, picture)) {
+        std::cerr << "skirmish: cannot read the picture back\n";
+        return kExitFailed;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!WritePng(options.outputPath, picture, error)) {
+        std::cerr << "skirmish: " << error << "\n";
+        return kExitFailed;
+    }
+    if (options.report) {
+        std::printf("frames %d at %dx%d: %.2f ms a frame (gather %.2f ms, draw %.2f ms), worst %.2f ms; "
+                    "%d renderers in %zu batches, %d draw calls\n",
+                    frames, options.width, options.height, 1000 * (collectTotal + drawTotal) / frames,
+                    1000 * collectTotal / frames, 1000 * drawTotal / frames, 1000 * worst, frame.rendererCount,
+                    frame.batches.size(), renderer.drawCallsLastFrame());
+    }
+    return kExitOk;
+}
+
+}  // namespace skirmish::viewer

@@ -1,0 +1,56 @@
+#pragma once
+// The viewer's entry points for the command line: a live window on a running
+// world (`skirmish battle --watch`, `skirmish play`) and one rendered frame
+// written to a PNG (`skirmish snapshot`).
+//
+// The caller builds the world (loads a scene, sets up a battle) and keeps
+// owning it; the viewer only steps it, draws it and feeds it input and sound.
+// Both calls return an exit code of the `skirmish` command: 0 done, 1 the
+// window or drawing failed, 2 no display (after printing
+// kNoDisplayMessage to stderr), so a caller can `return viewer::Watch(...)`.
+
+#include <functional>
+#include <string>
+
+namespace skirmish {
+class World;
+}
+
+namespace skirmish::viewer {
+
+inline constexpr const char* kNoDisplayMessage = "no display: set DISPLAY or run under xvfb-run";
+
+struct WatchOptions {
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    std::string title = "Skirmish";
+    bool startPaused = false;
+    // Called after every world frame (for instance to notice the end of a
+    // battle); returning false closes the window.
+    std::function<bool(World&)> keepRunning;
+};
+
+// Runs `world` in real time in a window until the window is closed (or
+// keepRunning says stop). Keys: Space pause, 1/2/4 speed, F1 inspector,
+// right-drag / WASD+QE / wheel free camera, Escape the back key.
+int Watch(World& world, const WatchOptions& options = {});
+
+struct SnapshotOptions {
+    std::string outputPath;  // the PNG to write
+    int width = 1280;
+    int height = 720;
+    float atSeconds = 0;  // game time run (at 60 frames a second) before the picture
+    // Frames drawn to measure drawing time; the last one is written.
+    int frames = 1;
+    // Print the drawing time per frame (mean and worst) to stdout.
+    bool report = false;
+};
+
+// Advances `world` by options.atSeconds of game time, draws it offscreen and
+// writes the PNG. Nothing is written unless drawing succeeded.
+int Snapshot(World& world, const SnapshotOptions& options);
+
+// True when a window system is reachable (DISPLAY or WAYLAND_DISPLAY set).
+bool HasDisplay();
+
+}  // namespace skirmish::viewer
