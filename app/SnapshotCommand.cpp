@@ -1,5 +1,6 @@
-// skirmish snapshot -o FILE.png [--size WxH] [--at SECONDS] [--scene NAME]:
-// one frame of a scene, drawn offscreen after SECONDS of game time.
+// skirmish snapshot -o FILE.png [--size WxH] [--at SECONDS] [--battle "OPTIONS" | --scene NAME]:
+// one frame of a scene, or of a sandbox battle started at once, drawn
+// offscreen after SECONDS of game time.
 
 #include <filesystem>
 #include <iostream>
@@ -7,6 +8,7 @@
 #include <regex>
 
 #include "app/Command.h"
+#include "battle/BattleSetup.h"
 #include "platform/World.h"
 
 #ifdef SKIRMISH_HAS_VIEWER
@@ -22,6 +24,8 @@ struct SnapshotCommandOptions {
     std::string size = "1280x720";
     float atSeconds = 0;
     std::string scene = "GamePlay";
+    std::string battle;  // options of `skirmish battle`, in one string
+    bool battleGiven = false;
     int frames = 1;
     bool report = false;
 };
@@ -36,7 +40,47 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     return width >= 16 && height >= 16 && width <= 8192 && height <= 8192;
 }
 
-int RunSnapshot(const SnapshotCommandOptions& options) {
+#ifdef SKIRMISH_HAS_VIEWER
+// The world to draw: the scene as it loads, or a battle set up and started
+// exactly as `skirmish battle` does. Null after a message on bad input.
+std::unique_ptr<World> MakeWorld(const SnapshotCommandOptions& options, const GlobalOptions& global, int& exitCode) {
+    exitCode = kExitUsage;
+    if (!options.battleGiven) {
+        auto world = std::make_unique<World>();
+        if (world->LoadSceneNow(options.scene)) return world;
+        std::cerr << "skirmish snapshot: cannot load the scene \"" << options.scene << "\" (see the log above)\n";
+        return nullptr;
+    }
+    BattleOptions battle;
+    battle.seed = global.seed;
+    battle.seedGiven = global.seedGiven;
+    std::string error;
+    if (!ParseBattleOptions(options.battle, battle, error)) {
+        std::cerr << "skirmish snapshot: --battle: " << error << "\n";
+        return nullptr;
+    }
+    std::optional<BattlePlan> plan = PlanBattle(battle, error);
+    if (!plan) {
+        std::cerr << "skirmish snapshot: --battle: " << error << "\n";
+        return nullptr;
+    }
+    bool badInput = false;
+    std::unique_ptr<World> world = SetUpBattle(*plan, error, &badInput);
+    if (!world) {
+        std::cerr << "skirmish snapshot: --battle: " << error << "\n";
+        exitCode = badInput ? kExitUsage : kExitFailed;
+        return nullptr;
+    }
+    if (!PressPlay(*world, plan->fps)) {
+        std::cerr << "skirmish snapshot: the play button did not start the battle\n";
+        exitCode = kExitFailed;
+        return nullptr;
+    }
+    return world;
+}
+#endif
+
+int RunSnapshot(const SnapshotCommandOptions& options, const GlobalOptions& global) {
 #ifdef SKIRMISH_HAS_VIEWER
     viewer::SnapshotOptions snapshot;
     snapshot.outputPath = options.output;
@@ -58,20 +102,19 @@ int RunSnapshot(const SnapshotCommandOptions& options) {
         std::cerr << "skirmish: " << viewer::kNoDisplayMessage << "\n";
         return kExitUsage;
     }
-    World world;
-    if (!world.LoadSceneNow(options.scene)) {
-        std::cerr << "skirmish snapshot: cannot load the scene \"" << options.scene << "\" (see the log above)\n";
-        return kExitUsage;
-    }
-    return viewer::Snapshot(world, snapshot);
+    int exitCode = kExitOk;
+    std::unique_ptr<World> world = MakeWorld(options, global, exitCode);
+    if (!world) return exitCode;
+    return viewer::Snapshot(*world, snapshot);
 #else
     (void)options;
+    (void)global;
     std::cerr << "skirmish snapshot: this build has no viewer (SDL2 or libepoxy were missing)\n";
     return kExitFailed;
 #endif
 }
 
-const CommandRegistration registration{80, [](CLI::App& app, GlobalOptions&) {
+const CommandRegistration registration{80, [](CLI::App& app, GlobalOptions& global) {
     auto options = std::make_shared<SnapshotCommandOptions>();
     auto* command = app.add_subcommand("snapshot", "Draw one frame of a scene into a PNG file (needs a display or xvfb-run)");
     command->add_option("-o,--output", options->output, "The PNG file to write")->required();
@@ -79,12 +122,22 @@ const CommandRegistration registration{80, [](CLI::App& app, GlobalOptions&) {
     command->add_option("--at", options->atSeconds, "Seconds of game time to run before the picture")
         ->default_val(0)
         ->check(CLI::Range(0.0f, 3600.0f));
-    command->add_option("--scene", options->scene, "The scene to load (assets/scenes/NAME.json)")->default_val("GamePlay");
+    auto* scene = command->add_option("--scene", options->scene, "The scene to load (assets/scenes/NAME.json)")
+                      ->default_val("GamePlay");
+    command
+        ->add_option_function<std::string>(
+            "--battle",
+            [options](const std::string& value) {
+                options->battle = value;
+                options->battleGiven = true;
+            },
+            "Start a sandbox battle with these `skirmish battle` options, e.g. \"--a Knights*30 --b Orcs*30\"")
+        ->excludes(scene);
     command->add_option("--frames", options->frames, "Frames to draw (for measuring); the last one is written")
         ->default_val(1)
         ->check(CLI::Range(1, 100000));
     command->add_flag("--report", options->report, "Print the drawing time per frame");
-    return [options] { return RunSnapshot(*options); };
+    return [options, &global] { return RunSnapshot(*options, global); };
 }};
 
 }  // namespace

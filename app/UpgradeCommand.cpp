@@ -26,12 +26,13 @@ int FindCharacter(const std::string& name) {
 }
 
 int RunUpgrade(const std::string& name) {
-    StartUpProgress();
+    // Checked before the start-up, which writes the save file: bad input changes nothing.
     const int characterId = FindCharacter(name);
     if (characterId < 0) {
         std::cerr << "skirmish upgrade: no character named \"" << name << "\" (see skirmish catalogue)\n";
         return kExitUsage;
     }
+    StartUpProgress();
     SaveData& save = *SaveData::Instance();
     int upgradeId = -1;
     for (const auto& entry : save.CharacterIDs)

@@ -5,6 +5,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace skirmish::viewer {
@@ -33,8 +34,19 @@ void LoadInterfaceFont() {
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowSpec& spec, std::string& error) {
+    // Ask only for the window system the environment names, so SDL neither
+    // probes the others nor falls back to its invisible offscreen driver
+    // (a watched battle there would never be seen and never be closed).
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        error = "cannot start SDL video: no window system (driver " + driver + ")";
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

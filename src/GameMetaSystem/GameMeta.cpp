@@ -45,6 +45,7 @@ std::shared_ptr<const CharacterAttribute> GameMeta::GetUpgradeMeta(int32_t Chara
 }
 
 void GameMeta::InitializeMetaList() {
+    if (!SaveData::Instance()) return;  // nothing to sync before the start-up made the live record
     auto& records = GetMetaList();
     auto& upgradeList = SaveData::Instance()->CharacterIDs;
     const int32_t characterCount = static_cast<int32_t>(records.size());
@@ -62,12 +63,12 @@ void GameMeta::InitializeMetaList() {
 }
 
 void GameMeta::AddCharacterToSaveData(int32_t charID) {
-    SaveData::Instance()->CharacterIDs.emplace_back(charID, 0);
+    if (SaveData* save = SaveData::Instance()) save->CharacterIDs.emplace_back(charID, 0);
 }
 
 bool GameMeta::IsUpgradeAvailable(int32_t charID) {
     auto& records = GetMetaList();
-    if (charID < 0 || charID >= static_cast<int32_t>(records.size())) return false;
+    if (!SaveData::Instance() || charID < 0 || charID >= static_cast<int32_t>(records.size())) return false;
     const int32_t lastRow = static_cast<int32_t>(records[charID]->CharacterAttributes.size()) - 1;
     for (const auto& entry : SaveData::Instance()->CharacterIDs)
         if (entry.CharacterID == charID) return entry.UpgradeID < lastRow;

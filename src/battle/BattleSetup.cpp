@@ -173,6 +173,16 @@ std::vector<CellInfo*> FreeCellsFrontFirst(GameObject* grid) {
     return cells;
 }
 
+// A player fills the front rows but not in perfect lines: a few cells of the
+// front block stay empty, chosen by the seeded generator, so two equal armies
+// do not meet as exact mirror images.
+std::vector<CellInfo*> ChooseCells(std::vector<CellInfo*> frontFirst, size_t count) {
+    const size_t block = std::min(frontFirst.size(), count + count / 4);
+    std::vector<CellInfo*> chosen(frontFirst.begin(), frontFirst.begin() + static_cast<ptrdiff_t>(block));
+    while (chosen.size() > count) chosen.erase(chosen.begin() + Random::Range(0, static_cast<int>(chosen.size())));
+    return chosen;
+}
+
 NPCTypes KindOf(int32_t characterId) {
     const auto& catalogue = GameMeta::GetMetaList();
     if (characterId < 0 || static_cast<size_t>(characterId) >= catalogue.size() || !catalogue[characterId]) return NPCTypes::Melee;
@@ -189,7 +199,7 @@ std::string NameOf(int32_t characterId) {
 
 bool PlaceTeam(World& world, NPCSpawner& spawner, GameObject* grid, const TeamPlan& team, float fps, std::string& error) {
     GameManager& game = GameManager::Instance();
-    std::vector<CellInfo*> cells = FreeCellsFrontFirst(grid);
+    std::vector<CellInfo*> cells = ChooseCells(FreeCellsFrontFirst(grid), team.characterIds.size());
     for (size_t i = 0; i < team.characterIds.size(); ++i) {
         const int32_t characterId = team.characterIds[i];
         const int32_t upgradeId = SavedUpgrade(characterId);

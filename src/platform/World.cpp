@@ -41,7 +41,7 @@ void World::Step(float unscaledDeltaSeconds) {
 
     FlushStarts();
     RunFixedSteps();
-    for (auto& module : modules_) module->ProcessInput();
+    for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->ProcessInput();
 
     for (size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];

@@ -13,6 +13,8 @@ SKIRMISH_REGISTER_COMPONENT(NPCMeleeWeaponAttack);
 void NPCMeleeWeaponAttack::Awake() { Col = GetComponent<Collider>(); }
 
 void NPCMeleeWeaponAttack::OnTriggerEnter(Collider& other) {
+    // Two enemies entering in the same physics step: only the first takes the blow.
+    if (Col && !Col->enabled()) return;
     GameObject& touched = other.gameObject();
     if (touched.layer != EnemyLayer) return;
     // Ground, friends and dead bodies (their behaviour is gone) leave the blow armed.

@@ -18,6 +18,20 @@ namespace {
 constexpr float kSettlingSeconds = 3;
 }  // namespace
 
+NPCMovement::NPCMovement(const NPCMovement& other)
+    : Behaviour(other),
+      MoveSpeed(other.MoveSpeed),
+      RotateSpeed(other.RotateSpeed),
+      CanDebug(other.CanDebug),
+      canRotate(other.canRotate),
+      moveUp(other.moveUp),
+      moveDown(other.moveDown),
+      rb(other.rb),
+      target(other.target),
+      behaviour(other.behaviour),
+      CanMove(other.CanMove),
+      tmpcheck(other.tmpcheck) {}
+
 void NPCMovement::Init() {
     rb = GetComponent<Rigidbody>();
     behaviour = GetComponent<NPCBehaviour>();
@@ -50,7 +64,7 @@ void NPCMovement::FixedUpdateMe() {
     // The physics layer keeps one move request per body and step, so the
     // horizontal move and the climb or sink are summed into one request; each
     // part is computed from the unit's pose at the moment it is made.
-    Vector3 destination = self.position();
+    Vector3 destination = MoveOrigin();
     bool requested = false;
     if (Transform* heading = target.get()) {
         if (CanDebug) Log::Info(heading->gameObject().name);
@@ -72,7 +86,18 @@ void NPCMovement::FixedUpdateMe() {
         destination -= self.up() * step;
         requested = true;
     }
-    if (requested) rb->MovePosition(destination);
+    if (!requested) return;
+    rb->MovePosition(destination);
+    requestPending_ = true;
+    requestedDestination_ = destination;
+    poseVersionAfterRequest_ = self.poseVersion();
+}
+
+Vector3 NPCMovement::MoveOrigin() const {
+    const Transform& self = transform();
+    // The physics step writes the body's pose back, which changes the pose version.
+    if (requestPending_ && self.poseVersion() == poseVersionAfterRequest_) return requestedDestination_;
+    return self.position();
 }
 
 void NPCMovement::StopMovement() { CanMove = false; }

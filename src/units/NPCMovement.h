@@ -4,7 +4,10 @@
 // frame callback of its own: the battle manager steps every unit's mover once
 // per frame through FixedUpdateMe.
 
+#include <cstdint>
+
 #include "platform/Component.h"
+#include "platform/Math.h"
 #include "platform/Routine.h"
 
 namespace skirmish {
@@ -29,6 +32,10 @@ private:
     bool tmpcheck = false;  // the settling routine has been started
 
 public:
+    NPCMovement() = default;
+    // A copy starts without a move request of its own.
+    NPCMovement(const NPCMovement& other);
+
     void Init();
     void ChangeRigidBodyProperty();
     void StartMovement(Transform* Target, bool rotation, bool Up, bool Down);
@@ -39,6 +46,16 @@ public:
 private:
     // Waits `time` seconds, then lets physics no longer tip the unit over or lift it.
     Routine Func(float time);
+    // Where this step's move starts: the destination of the previous request
+    // while no physics step has taken it yet, otherwise the unit's position.
+    Vector3 MoveOrigin() const;
+
+    // A frame without a physics step leaves the previous request pending;
+    // the next one builds on it instead of replacing it, so a unit covers
+    // MoveSpeed per second at any frame rate.
+    bool requestPending_ = false;
+    Vector3 requestedDestination_;
+    uint32_t poseVersionAfterRequest_ = 0;
 
     SKIRMISH_COMPONENT(NPCMovement, Behaviour)
 };

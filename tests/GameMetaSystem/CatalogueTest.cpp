@@ -54,7 +54,7 @@ TEST_F(CatalogueFacadeTest, MissingOrForeignAssetReadsEmptyAndIsRetried) {
         SCOPED_TRACE(content);
         ProcessContext::Reset();
         Storage::SetPersistentDataPath(dataDir);
-        if (*content) UseCatalogue(Json::parse(content));
+        if (*content) UseCatalogueAsset(Json::parse(content));
         else Storage::SetAssetPath(dataDir);  // no Resources folder at all
         EXPECT_EQ(GameMeta::Instance(), nullptr);
         EXPECT_TRUE(GameMeta::GetMetaList().empty());

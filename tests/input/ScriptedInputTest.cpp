@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "platform/ComponentRegistry.h"
 #include "platform/Log.h"
 #include "platform/SceneLoader.h"
@@ -96,11 +98,9 @@ class Pinch : public Scripted, public ::testing::WithParamInterface<PinchCase> {
 
 TEST_P(Pinch, TwoTouchesMoveBetweenTheDistances) {
     const PinchCase& c = GetParam();
-    ASSERT_TRUE(script().LoadFromString(Json::array({{{"pinch", {{"center", {640, 360}},
-                                                                 {"from", c.fromDistance},
-                                                                 {"to", c.toDistance},
-                                                                 {"seconds", 0.5}}}}})
-                                            .dump()));
+    ASSERT_TRUE(script().LoadFromString(fmt::format(
+        R"([{{"pinch": {{"center": [640, 360], "from": {}, "to": {}, "seconds": 0.5}}}}])", c.fromDistance,
+        c.toDistance)));
     std::vector<float> distances;
     std::vector<TouchPhase> firstPhases;
     RunScript([&] {

@@ -673,6 +673,20 @@ TEST_F(PhysicsTest, CarOnWheelsRestsOnItsSuspensionAndDrivesForward) {
     }
     Run(3.0f);
     EXPECT_LT(rb.velocity().magnitude(), 0.1f) << "the brakes stop it";
+
+    for (WheelCollider* wheel : wheels) {
+        wheel->brakeTorque = 0;
+        wheel->motorTorque = 200;
+    }
+    wheels[0]->steerAngle = wheels[1]->steerAngle = 25;
+    // Back to the middle of the ground by code.
+    car.transform().SetPositionAndRotation({0, 1.0f, 0}, Quaternion::identity());
+    rb.SetVelocity(Vector3::zero());
+    float startX = car.transform().position().x;
+    Run(2.0f);
+    EXPECT_GT(car.transform().position().x - startX, 0.5f) << "a positive steer angle turns right";
+    EXPECT_GT(car.transform().eulerAngles().y, 10.0f);
+    EXPECT_LT(car.transform().eulerAngles().y, 90.0f);
 }
 
 }  // namespace

@@ -115,6 +115,11 @@ struct TriggerCase {
     std::vector<const char*> triggers;
     const char* expected;
 };
+void PrintTo(const TriggerCase& c, std::ostream* out) {
+    *out << c.from << " +";
+    for (const char* trigger : c.triggers) *out << " " << trigger;
+    *out << " -> " << c.expected;
+}
 
 class AnimatorTriggers : public AnimatorFixture, public ::testing::WithParamInterface<TriggerCase> {};
 
@@ -175,8 +180,10 @@ TEST_F(AnimatorFixture, PlayIsAHardSwitchThatRestartsTheState) {
 
     LogCapture log;
     animator.Play("Fly");
+    animator.Play("Fly");
     EXPECT_TRUE(animator.IsPlaying("Walk"));
-    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Animator on 'Unit': no state named 'Fly' in 'animations/test'"));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Animator on 'Unit': no state named 'Fly' in 'animations/test'"), 1)
+        << "once, not once per tick";
 }
 
 TEST_F(AnimatorFixture, PropertiesTheClipDoesNotAnimateReturnToTheirRestPose) {
@@ -254,6 +261,7 @@ struct BadController {
     const char* description;
     const char* field;
 };
+void PrintTo(const BadController& c, std::ostream* out) { *out << c.field; }
 
 class AnimatorControllerErrors : public ::testing::TestWithParam<BadController> {};
 

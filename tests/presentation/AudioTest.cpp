@@ -238,6 +238,7 @@ struct BadClip {
     const char* description;
     const char* field;
 };
+void PrintTo(const BadClip& c, std::ostream* out) { *out << c.description; }
 
 class AudioClipErrors : public ::testing::TestWithParam<BadClip> {};
 

@@ -30,6 +30,11 @@ struct ProjectionCase {
     Vector3 eulerDegrees;
     Vector3 screenPoint;  // pixels and depth
 };
+void PrintTo(const ProjectionCase& c, std::ostream* out) {
+    *out << (c.orthographic ? "orthographic" : "perspective") << " at (" << c.position.x << ", " << c.position.y
+         << ", " << c.position.z << ") turned (" << c.eulerDegrees.x << ", " << c.eulerDegrees.y << ", "
+         << c.eulerDegrees.z << ")";
+}
 
 class CameraProjection : public ::testing::TestWithParam<ProjectionCase> {
 protected:

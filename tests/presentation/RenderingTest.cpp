@@ -168,11 +168,15 @@ TEST(Particles, BurstOnEveryEnableAndFlyFromWhereTheyBegan) {
     ASSERT_TRUE(effect.Sample(0, 0, p));
     EXPECT_EQ(p.position, Vector3(1, 2, 3)) << "particles do not follow the object";
 
+    sparks.SetActive(false);
+    EXPECT_FALSE(effect.isPlaying()) << "a pooled effect put away stops showing";
+    EXPECT_FALSE(effect.Sample(0, 0, p));
+    sparks.SetActive(true);
+    EXPECT_EQ(effect.playCount(), 2) << "and bursts again when it comes back";
     world.RunFor(effect.lifetimeSeconds + 0.1f);
     EXPECT_FALSE(effect.isPlaying());
-    sparks.SetActive(false);
-    sparks.SetActive(true);
-    EXPECT_EQ(effect.playCount(), 2);
+    effect.Play();
+    EXPECT_EQ(effect.playCount(), 3);
     EXPECT_TRUE(effect.isPlaying());
     ASSERT_TRUE(effect.Sample(0, 0, p));
     EXPECT_EQ(p.position, Vector3(50, 0, 0));

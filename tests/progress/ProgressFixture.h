@@ -71,13 +71,13 @@ protected:
     }
 
     // Replaces the catalogue asset the game loads by this one.
-    void UseCatalogue(const Json& asset) {
+    void UseCatalogueAsset(const Json& asset) {
         if (assetDir.empty()) assetDir = MakeTempFolder("assets");
         std::filesystem::create_directories(assetDir / "Resources");
         ASSERT_TRUE(Storage::WriteTextFileAtomically(assetDir / "Resources" / "GameMeta.json", asset.dump(2)));
         Storage::SetAssetPath(assetDir);
     }
-    void UseCatalogue(const std::vector<TinyCharacter>& characters) { UseCatalogue(TinyCatalogueJson(characters)); }
+    void UseCatalogue(const std::vector<TinyCharacter>& characters) { UseCatalogueAsset(TinyCatalogueJson(characters)); }
 
     // A file under the test's asset folder (templates for screen tests).
     void WriteAsset(const std::string& relativePath, const std::string& text) {

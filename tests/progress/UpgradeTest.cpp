@@ -95,6 +95,7 @@ TEST_F(UpgradeListTest, PurchaseNeedsTheFullPriceAndAlwaysSaves) {
     };
     for (Case c : {Case{100, 1, 0}, Case{99, 0, 99}, Case{250, 1, 150}}) {
         SCOPED_TRACE(c.gems);
+        std::filesystem::remove(SaveFile());
         NewGame();
         GameMeta::InitializeMetaList();
         SaveData::Instance()->Gems = c.gems;

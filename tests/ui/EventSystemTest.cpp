@@ -19,6 +19,7 @@ public:
     void OnPointerDown(PointerEventData&) override { ++downs; }
     void OnPointerUp(PointerEventData&) override { ++ups; }
 };
+SKIRMISH_FIELDS(PressProbe)
 
 class EventRouting : public UiFixture {};
 
@@ -171,6 +172,12 @@ TEST_F(EventRouting, PressingAControlSelectsItAndPressingElsewhereClearsIt) {
     EXPECT_EQ(events().currentSelectedGameObject(), &button.gameObject());
 
     Tap({1000, 360});  // on the backdrop, which is no control
+    EXPECT_EQ(events().currentSelectedGameObject(), nullptr);
+
+    // A switched-off button is not selected either.
+    events().SetSelectedGameObject(&button.gameObject());
+    button.interactable = false;
+    Tap({200, 200});
     EXPECT_EQ(events().currentSelectedGameObject(), nullptr);
 
     events().SetSelectedGameObject(&button.gameObject());

@@ -85,7 +85,9 @@ protected:
         manager->offsetPoint = retreatMarker;
     }
 
-    // Puts the unit into the world; its set-up runs at the next frame.
+    // Puts the unit into the world; its set-up runs at the next frame. The
+    // template is read like a scene, so references inside it name the unit
+    // first: {"ref": "Unit/Sword"}.
     GameObject& Place(const Json& unit) {
         ObjectForest forest = SceneLoader::ParseObjects(Json::array({unit}), "test unit");
         GameObject* root = forest.roots.front();

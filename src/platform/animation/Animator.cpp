@@ -38,7 +38,12 @@ void Animator::Play(std::string_view stateName) {
     if (!EnsureReady()) return;
     const AnimatorState* state = boundController_->FindState(stateName);
     if (!state) {
-        Log::Warning("Animator on '{}': no state named '{}' in '{}'", gameObject().name, stateName, controller.path());
+        auto& reported = missingStatesReported_;
+        if (std::find(reported.begin(), reported.end(), stateName) == reported.end()) {
+            reported.emplace_back(stateName);
+            Log::Warning("Animator on '{}': no state named '{}' in '{}'", gameObject().name, stateName,
+                         controller.path());
+        }
         return;
     }
     EnterState(state);
@@ -114,30 +119,25 @@ void Animator::EnterState(const AnimatorState* state) {
 }
 
 void Animator::TakeTriggers() {
-    // One transition per set trigger at most, so a chain such as Damage then
-    // Death set in the same frame ends in Death whatever order they came in.
-    const size_t setCount = triggers_.size();
-    for (size_t taken = 0; taken < setCount && !triggers_.empty(); ++taken) {
-        const AnimatorTransition* chosen = nullptr;
-        for (bool anyStatePass : {true, false}) {
-            for (const AnimatorTransition& transition : boundController_->transitions) {
-                if (transition.FromAnyState() != anyStatePass || !IsTriggerSet(transition.trigger)) continue;
-                bool leavesCurrent =
-                    anyStatePass ? transition.to != state_->name
-                                 : std::find(transition.from.begin(), transition.from.end(), state_->name) !=
-                                       transition.from.end();
-                if (leavesCurrent) {
-                    chosen = &transition;
-                    break;
-                }
+    // At most one transition per step: any-state transitions first, then
+    // those from the state playing, each group in file order. So Death wins
+    // over Damage when both come in the same frame.
+    const AnimatorTransition* chosen = nullptr;
+    for (bool anyStatePass : {true, false}) {
+        for (const AnimatorTransition& transition : boundController_->transitions) {
+            if (transition.FromAnyState() != anyStatePass || !IsTriggerSet(transition.trigger)) continue;
+            bool leavesCurrent = anyStatePass ? transition.to != state_->name
+                                              : std::find(transition.from.begin(), transition.from.end(),
+                                                          state_->name) != transition.from.end();
+            if (leavesCurrent) {
+                chosen = &transition;
+                break;
             }
-            if (chosen) break;
         }
-        if (!chosen) break;
-        ResetTrigger(chosen->trigger);
-        EnterState(boundController_->FindState(chosen->to));
+        if (chosen) break;
     }
     triggers_.clear();
+    if (chosen) EnterState(boundController_->FindState(chosen->to));
 }
 
 void Animator::Advance(float deltaSeconds) {

@@ -3,8 +3,9 @@
 //
 // Play(name) switches to a state at once (no cross-fade) and restarts it.
 // SetTrigger(name) is taken at the animator's next step by the first
-// transition that leaves the state playing on that trigger (transitions from
-// any state first); a trigger no transition takes in that step is dropped,
+// transition that leaves the state playing on a set trigger (transitions from
+// any state first, then those from the state playing, each in file order; one
+// per step); the triggers no transition takes in that step are dropped,
 // so a hit reaction asked for during a state without one does not fire
 // later at a surprising moment. A state whose once-clip has ended goes to its
 // `next` state or holds its last frame.
@@ -37,7 +38,8 @@ public:
     // Copies the settings only: a clone plays from its default state on its own children.
     Animator(const Animator& other);
 
-    // Switches to `stateName` now; an unknown name writes a warning and changes nothing.
+    // Switches to `stateName` now; an unknown name changes nothing and writes a
+    // warning (once per name, as callers ask again every tick).
     void Play(std::string_view stateName);
     void SetTrigger(std::string_view triggerName);
     void ResetTrigger(std::string_view triggerName);
@@ -84,6 +86,7 @@ private:
     const AnimatorState* state_ = nullptr;
     float stateTimeSeconds_ = 0;
     std::vector<std::string> triggers_;
+    std::vector<std::string> missingStatesReported_;
     std::vector<Binding> bindings_;
     std::unordered_map<const AnimationTrack*, size_t> trackBindings_;
     bool registered_ = false;

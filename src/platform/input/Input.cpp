@@ -5,9 +5,10 @@
 namespace skirmish::Input {
 
 namespace {
+// Reading never creates the module: a world nobody has pushed input into is idle.
 const InputModule* Current() {
     World* world = World::Current();
-    return world ? &InputModule::Of(*world) : nullptr;
+    return world ? world->FindModule<InputModule>() : nullptr;
 }
 }  // namespace
 

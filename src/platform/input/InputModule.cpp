@@ -12,6 +12,12 @@ bool ValidKey(KeyCode key) { return key > KeyCode::None && key < KeyCode::Count;
 bool Lifted(TouchPhase phase) { return phase == TouchPhase::Ended || phase == TouchPhase::Canceled; }
 }  // namespace
 
+InputModule::InputModule(World& world) : world_(world) {
+    // Made now rather than on first use inside the input phase: a module
+    // created while the world walks its modules would upset that walk.
+    EventSystem::Of(world);
+}
+
 // ---- raw events ---------------------------------------------------------------
 
 void InputModule::PushPointerDown(Vector2 position, int button) {

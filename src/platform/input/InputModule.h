@@ -31,7 +31,7 @@ public:
     // The axis source of values pushed by a device (keyboard, gamepad).
     static constexpr int DeviceAxisSource = 0;
 
-    explicit InputModule(World& world) : world_(world) {}
+    explicit InputModule(World& world);
     static InputModule& Of(World& world) { return world.Module<InputModule>(); }
 
     // ---- raw events (any time; take effect at the next frame's input phase) ----

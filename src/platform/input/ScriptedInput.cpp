@@ -127,6 +127,17 @@ ScriptStep ParseStep(const Json& json, const std::string& where) {
     return step;
 }
 
+bool UsesFingers(const ScriptStep& step) {
+    return step.kind == ScriptStep::Kind::Tap || step.kind == ScriptStep::Kind::Hold ||
+           step.kind == ScriptStep::Kind::Move || step.kind == ScriptStep::Kind::Pinch;
+}
+
+bool FingersOnScreen(const InputModule& input) {
+    for (const Touch& touch : input.touches())
+        if (touch.fingerId == kScriptFinger || touch.fingerId == kScriptSecondFinger) return true;
+    return false;
+}
+
 Vector2 AlongPath(const std::vector<Vector2>& points, float t) {
     if (points.size() == 1 || t <= 0) return points.front();
     if (t >= 1) return points.back();
@@ -232,7 +243,11 @@ void ScriptedInput::Feed(InputModule& input) {
     if (active_ && !Advance(input)) return;
     active_.reset();
     while (next_ < steps_.size()) {
-        const ScriptStep& step = steps_[next_++];
+        const ScriptStep& step = steps_[next_];
+        // A new press waits until the script's last one has left the screen,
+        // so every gesture begins where it says.
+        if (UsesFingers(step) && FingersOnScreen(input)) return;
+        ++next_;
         // Steps that press something take the rest of this frame.
         if (!StartStep(step, input)) return;
         if (active_ && !Advance(input)) return;
@@ -246,13 +261,12 @@ bool ScriptedInput::StartStep(const ScriptStep& step, InputModule& input) {
     switch (step.kind) {
         case ScriptStep::Kind::Wait:
         case ScriptStep::Kind::WaitReal:
-            active_ = ActiveStep{step, {}, step.kind == ScriptStep::Kind::Wait ? gameTime : realTime, 0};
+            active_ = ActiveStep{step, {}, step.kind == ScriptStep::Kind::Wait ? gameTime : realTime};
             return true;
         case ScriptStep::Kind::Axis: input.PushAxis(step.name, step.value); return true;
         case ScriptStep::Kind::Key: {
             KeyCode key = KeyCode::None;
             EnumFromName(step.name, key);
-            // The release waits in the input module until the press has been seen.
             input.PushKeyDown(key);
             input.PushKeyUp(key);
             return false;
@@ -260,6 +274,7 @@ bool ScriptedInput::StartStep(const ScriptStep& step, InputModule& input) {
         case ScriptStep::Kind::Tap: {
             auto point = ScreenPointOf(step);
             if (!point) return true;
+            // The release waits in the input module until the press has been seen.
             input.PushFingerDown(kScriptFinger, *point);
             input.PushFingerUp(kScriptFinger, *point);
             return false;
@@ -268,18 +283,18 @@ bool ScriptedInput::StartStep(const ScriptStep& step, InputModule& input) {
             auto point = ScreenPointOf(step);
             if (!point) return true;
             input.PushFingerDown(kScriptFinger, *point);
-            active_ = ActiveStep{step, {*point}, realTime, 0};
+            active_ = ActiveStep{step, {*point}, realTime};
             return false;
         }
         case ScriptStep::Kind::Move:
             input.PushFingerDown(kScriptFinger, step.points.front());
-            active_ = ActiveStep{step, step.points, realTime, 0};
+            active_ = ActiveStep{step, step.points, realTime};
             return false;
         case ScriptStep::Kind::Pinch: {
             Vector2 centre = step.points.front(), half{step.fromDistance * 0.5f, 0};
             input.PushFingerDown(kScriptFinger, centre - half);
             input.PushFingerDown(kScriptSecondFinger, centre + half);
-            active_ = ActiveStep{step, {centre}, realTime, 0};
+            active_ = ActiveStep{step, {centre}, realTime};
             return false;
         }
     }
@@ -289,7 +304,6 @@ bool ScriptedInput::StartStep(const ScriptStep& step, InputModule& input) {
 bool ScriptedInput::Advance(InputModule& input) {
     ActiveStep& running = *active_;
     const ScriptStep& step = running.step;
-    const bool started = running.frames++ > 0;  // the first call is in the frame the step began
     switch (step.kind) {
         case ScriptStep::Kind::Wait:
             return world_.time.time - running.startTime >= step.seconds;
@@ -297,7 +311,7 @@ bool ScriptedInput::Advance(InputModule& input) {
             return world_.time.unscaledTime - running.startTime >= step.seconds;
         default: break;
     }
-    if (!started) return false;
+    // Gestures pressed in an earlier frame (their start took that frame).
     double elapsed = world_.time.unscaledTime - running.startTime;
     float t = step.seconds > 0 ? static_cast<float>(elapsed / step.seconds) : 1.0f;
     bool finished = t >= 1;

@@ -81,7 +81,6 @@ private:
         ScriptStep step;
         std::vector<Vector2> resolved;  // resolved screen points
         double startTime = 0;           // game or real, by step kind
-        int frames = 0;
     };
     std::optional<ActiveStep> active_;
 };

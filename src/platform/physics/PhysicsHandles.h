@@ -67,7 +67,6 @@ struct BodyHandle {
 
     uint64_t syncedVersion = 0;  // transform chain version Bullet's pose came from
     Vector3 preStepVelocity;
-    btTransform preStepTransform;
 };
 
 struct ColliderHandle {

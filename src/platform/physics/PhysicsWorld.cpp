@@ -315,13 +315,16 @@ static void DriveWheel(WheelCollider& wheel, btDiscreteDynamicsWorld& dynamics, 
         float brake = std::min(wheel.brakeTorque / wheel.radius, std::fabs(forwardSpeed) * massShare / stepSeconds);
         drive -= std::copysign(brake, forwardSpeed);
     }
-    // Tyre grip: cancel sideways sliding, limited by what the load can hold.
-    float grip = -sideSpeed * massShare / stepSeconds;
-    float gripLimit = support * 1.0f + massShare * 9.81f;
+    // Tyre grip: take out half the sideways sliding per step, no more than the load can hold.
+    float grip = -0.5f * sideSpeed * massShare / stepSeconds;
+    float gripLimit = support + massShare * 9.81f;
     grip = std::clamp(grip, -gripLimit, gripLimit);
 
-    Vector3 total = up * support + forward * drive + side * grip;
-    rigid.applyForce(physics_detail::ToBullet(total), arm);
+    // The suspension pushes at the tyre; the tyre's own forces act at the height of the
+    // centre of mass, so driving and cornering do not rock the body over.
+    rigid.applyForce(physics_detail::ToBullet(up * support), arm);
+    btVector3 level = arm - physics_detail::ToBullet(up) * arm.dot(physics_detail::ToBullet(up));
+    rigid.applyForce(physics_detail::ToBullet(forward * drive + side * grip), level);
     rigid.activate(true);
 }
 };
@@ -765,7 +768,6 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
         Access::ApplyMoveRequests(*body);
         Access::ApplyPendingForces(*body, fixedDeltaTime);
         handle.preStepVelocity = FromBullet(handle.rigidBody->getLinearVelocity());
-        handle.preStepTransform = handle.rigidBody->getWorldTransform();
     }
 
     // 3. one Bullet step of exactly the fixed time
@@ -778,18 +780,7 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
         bool moveRequested = body->pending_.hasMovePosition || body->pending_.hasMoveRotation;
         Access::ClearPending(*body);
         if (body->isKinematic ? !moveRequested : !rigid.isActive()) continue;
-        btTransform frame = rigid.getWorldTransform();
-        if (!body->isKinematic) {
-            // Frozen axes keep the pose they had before the step, whatever the solver did.
-            const btTransform& before = handle.preStepTransform;
-            btVector3 origin = frame.getOrigin();
-            btVector3 keep = rigid.getLinearFactor();
-            for (int axis = 0; axis < 3; ++axis)
-                if (keep[axis] == 0) origin[axis] = before.getOrigin()[axis];
-            frame.setOrigin(origin);
-            if (rigid.getAngularFactor().isZero()) frame.setBasis(before.getBasis());
-            rigid.setWorldTransform(frame);
-        }
+        const btTransform& frame = rigid.getWorldTransform();
         Quaternion rotation = FromBullet(frame.getRotation()).normalized();
         Transform& t = body->transform();
         Vector3 centerOffset = rotation * Vector3::Scale(t.lossyScale(), handle.appliedCenterOfMass);

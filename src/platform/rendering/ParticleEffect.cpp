@@ -67,11 +67,11 @@ float ParticleEffect::ageSeconds() const {
 
 bool ParticleEffect::isPlaying() const {
     float age = ageSeconds();
-    return !stopped_ && age >= 0 && age < lifetimeSeconds;
+    return isActiveAndEnabled() && !stopped_ && age >= 0 && age < lifetimeSeconds;
 }
 
 bool ParticleEffect::Sample(int index, float atAgeSeconds, Particle& out) const {
-    if (stopped_ || burstTime_ < 0 || index < 0 || index >= count || atAgeSeconds < 0) return false;
+    if (!isActiveAndEnabled() || stopped_ || burstTime_ < 0 || index < 0 || index >= count || atAgeSeconds < 0) return false;
     uint32_t i = static_cast<uint32_t>(index);
     // Each particle lives 60..100 % of the lifetime and starts at 50..100 % of the speed.
     float life = lifetimeSeconds * (0.6f + 0.4f * Unit(burstSeed_, i, 0));

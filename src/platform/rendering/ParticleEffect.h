@@ -26,7 +26,8 @@ public:
 
     void Play();
     void Stop();
-    // True from a burst until its particles have died (in scaled time).
+    // True from a burst until its particles have died (in scaled time), while
+    // the effect is switched on; a pooled effect put away stops showing.
     bool isPlaying() const;
     int playCount() const { return playCount_; }
     // Scaled seconds since the last burst; negative when it never burst.
@@ -38,7 +39,7 @@ public:
         Color color;
     };
     // Particle `index` of the current burst at `ageSeconds` after it began;
-    // false when it has died or no burst runs.
+    // false when it has died, no burst runs or the effect is switched off.
     bool Sample(int index, float atAgeSeconds, Particle& out) const;
 
     void OnEnable() override;

@@ -1,13 +1,12 @@
 #include "platform/rendering/Renderer.h"
 
-#include "platform/ComponentRegistry.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
 
 namespace skirmish {
 
+// Not registered: data files add a MeshRenderer or a SkinnedMeshRenderer.
 SKIRMISH_FIELDS(Renderer, mesh, materials, castShadows, receiveShadows)
-SKIRMISH_REGISTER_COMPONENT(Renderer);
 
 void Renderer::SetMaterial(size_t index, AssetRef<Material> newMaterial) {
     if (index >= materials.size()) {

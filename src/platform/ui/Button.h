@@ -31,6 +31,7 @@ public:
     // Interactable itself, enabled, on an active object and not inside a
     // non-interactable panel group.
     bool IsInteractable() const;
+    bool CanBeSelected() const override { return IsInteractable(); }
     bool isPressed() const { return pressed_; }
     // The tint for the current state: disabled, pressed or normal.
     Color currentColor() const;

@@ -4,6 +4,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/input/InputModule.h"
+#include "platform/rendering/Screen.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -23,15 +24,18 @@ bool IsRaycastTarget(const GameObject& object) {
 }
 
 // Draw order: parents before children, earlier siblings before later ones;
-// every hit is appended, so the last one is the topmost.
-void CollectHits(GameObject& object, const RectTransform::ScreenLayout& parentLayout, Vector2 point,
+// every hit is appended, so the last one is the topmost. `layout` is the
+// object's own.
+void CollectHits(GameObject& object, const RectTransform::ScreenLayout& layout, Vector2 point,
                  std::vector<GameObject*>& hits) {
     if (!object.activeSelf()) return;
-    const RectTransform* rect = object.GetComponent<RectTransform>();
-    RectTransform::ScreenLayout layout = rect ? rect->LayoutIn(parentLayout) : parentLayout;
     if (IsRaycastTarget(object) && layout.rect.Contains(point) && CanvasGroup::AllowsRaycasts(object))
         hits.push_back(&object);
-    for (Transform* child : object.transform().children()) CollectHits(child->gameObject(), layout, point, hits);
+    for (Transform* child : object.transform().children()) {
+        GameObject& childObject = child->gameObject();
+        const RectTransform* rect = childObject.GetComponent<RectTransform>();
+        CollectHits(childObject, rect ? rect->LayoutIn(layout) : layout, point, hits);
+    }
 }
 
 template <typename Handler>
@@ -70,7 +74,23 @@ void Execute(GameObject* object, Call&& call) {
     }
 }
 
+// The control a press on `hit` selects: the nearest select handler, if it
+// can be selected now.
+GameObject* SelectableAt(GameObject* hit) {
+    GameObject* object = FindHandler<ISelectHandler>(hit);
+    if (!object) return nullptr;
+    for (auto& component : object->components())
+        if (auto* handler = dynamic_cast<ISelectHandler*>(component.get()); handler && handler->CanBeSelected())
+            return object;
+    return nullptr;
+}
+
 }  // namespace
+
+EventSystem::EventSystem(World& world) : world_(world) {
+    // Hit-testing reads the screen size; made now, not inside the input phase.
+    Screen::Of(world);
+}
 
 EventSystem* EventSystem::current() {
     World* world = World::Current();
@@ -151,8 +171,8 @@ void EventSystem::PointerDown(int pointerId, Vector2 position) {
     state.data.pointerPress = Ref<GameObject>(downHandler ? downHandler : clickHandler);
     pressed_[pointerId] = state;
 
-    // Pressing a control selects it; pressing anything else clears the selection.
-    SetSelectedGameObject(FindHandler<ISelectHandler>(hit));
+    // Pressing a working control selects it; pressing anything else clears the selection.
+    SetSelectedGameObject(SelectableAt(hit));
     Execute<IPointerDownHandler>(downHandler, [&](IPointerDownHandler& handler) {
         handler.OnPointerDown(pressed_[pointerId].data);
     });

@@ -23,7 +23,7 @@ class InputModule;
 
 class EventSystem : public WorldModule {
 public:
-    explicit EventSystem(World& world) : world_(world) {}
+    explicit EventSystem(World& world);
 
     // The event system of World::Current(), or null when there is no world.
     static EventSystem* current();

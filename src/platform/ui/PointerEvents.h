@@ -65,6 +65,8 @@ public:
 class ISelectHandler {
 public:
     virtual ~ISelectHandler() = default;
+    // A control that is switched off is not selected by a press.
+    virtual bool CanBeSelected() const { return true; }
     virtual void OnSelect() {}
     virtual void OnDeselect() {}
 };

@@ -30,6 +30,7 @@ public:
     float normalizedValue() const;
     void SetNormalizedValue(float normalized);
     bool IsInteractable() const;
+    bool CanBeSelected() const override { return IsInteractable(); }
 
     void OnEnable() override;
     void OnPointerDown(PointerEventData& pointer) override;

@@ -24,6 +24,7 @@ public:
     void SetIsOn(bool value);
     void SetIsOnWithoutNotify(bool value);
     bool IsInteractable() const;
+    bool CanBeSelected() const override { return IsInteractable(); }
 
     void Start() override;
     void OnPointerClick(PointerEventData& pointer) override;

@@ -1,0 +1,92 @@
+// skirmish script: runs a scene headless under an input script (taps, holds,
+// moves, pinches, keys, waits) and says whether the script ran to its end.
+
+#include <fmt/format.h>
+
+#include <iostream>
+#include <memory>
+
+#include "app/Command.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "platform/input/ScriptedInput.h"
+#include "platform/rendering/Screen.h"
+
+namespace skirmish::app {
+
+namespace {
+
+struct ScriptOptions {
+    std::string scriptFile;
+    std::string scene = "GamePlay";
+    float maxSeconds = 120;
+    float afterSeconds = 0;
+    float fps = 60;
+    int screenWidth = 1280;
+    int screenHeight = 720;
+};
+
+int RunScript(const ScriptOptions& options) {
+    World world;
+    Screen& screen = Screen::Of(world);
+    screen.width = options.screenWidth;
+    screen.height = options.screenHeight;
+    if (!world.LoadSceneNow(options.scene)) {
+        std::cerr << "skirmish script: cannot load the scene \"" << options.scene << "\" (see the log above)\n";
+        return kExitUsage;
+    }
+    ScriptedInput& script = ScriptedInput::Of(world);
+    if (!script.LoadFromFile(options.scriptFile)) {
+        std::cerr << "skirmish script: cannot use the input script \"" << options.scriptFile
+                  << "\" (see the log above)\n";
+        return kExitUsage;
+    }
+
+    const float frameSeconds = 1.0f / options.fps;
+    int frames = 0;
+    while (!script.done() && world.time.unscaledTime < options.maxSeconds) {
+        world.Step(frameSeconds);
+        ++frames;
+    }
+    if (!script.done()) {
+        std::cout << fmt::format("script not finished after {:.2f} s: at step {} of {}, scene \"{}\"\n",
+                                 world.time.unscaledTime, script.stepIndex(), script.stepCount(),
+                                 world.activeSceneName());
+        return kExitFailed;
+    }
+    double finishedAt = world.time.unscaledTime;
+    world.RunFor(options.afterSeconds, options.fps);
+    std::cout << fmt::format("script done after {} frames ({:.2f} s), scene \"{}\"\n", frames, finishedAt,
+                             world.activeSceneName());
+    return kExitOk;
+}
+
+const CommandRegistration registration{70, [](CLI::App& app, GlobalOptions&) {
+    auto options = std::make_shared<ScriptOptions>();
+    auto* command = app.add_subcommand("script", "Run a scene headless under an input script");
+    command->add_option("file", options->scriptFile, "The input script (JSON list of steps)")
+        ->required()
+        ->check(CLI::ExistingFile);
+    command->add_option("--scene", options->scene, "The scene to start in (assets/scenes/NAME.json)")
+        ->default_val("GamePlay");
+    command->add_option("--max-seconds", options->maxSeconds, "Give up after this much real time")
+        ->default_val(120)
+        ->check(CLI::PositiveNumber);
+    command->add_option("--after", options->afterSeconds, "Keep running this long after the script ends")
+        ->default_val(0)
+        ->check(CLI::NonNegativeNumber);
+    command->add_option("--fps", options->fps, "Frames per second of the headless clock")
+        ->default_val(60)
+        ->check(CLI::Range(1.0f, 1000.0f));
+    command->add_option("--width", options->screenWidth, "Screen width in pixels")
+        ->default_val(1280)
+        ->check(CLI::Range(16, 16384));
+    command->add_option("--height", options->screenHeight, "Screen height in pixels")
+        ->default_val(720)
+        ->check(CLI::Range(16, 16384));
+    return [options] { return RunScript(*options); };
+}};
+
+}  // namespace
+
+}  // namespace skirmish::app

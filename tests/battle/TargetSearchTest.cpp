@@ -1,0 +1,220 @@
+// The target search: passes over a rising attacker limit with one best
+// distance kept across all passes, and what it writes on the searching unit.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "BattleTestWorld.h"
+#include "units/NPCWeapon.h"
+
+namespace skirmish {
+namespace {
+
+using testing::BattleWorld;
+
+class TargetSearch : public ::testing::Test {
+protected:
+    // The searching unit stands at the origin on team A; enemies are placed along +z.
+    void SetUp() override {
+        ASSERT_TRUE(scene.loaded);
+        searcher = &scene.Spawn(NPCTeams::TeamA, {0, 0, 0});
+    }
+
+    NPCBehaviour& Enemy(float distance, int32_t currentAttackers = 0, NPCTypes kind = NPCTypes::Melee) {
+        NPCBehaviour& enemy = scene.Spawn(NPCTeams::TeamB, {0, 0, distance});
+        pending.push_back({&enemy, currentAttackers, kind});
+        return enemy;
+    }
+
+    // Lets every unit set itself up, then gives the enemies the counts and kinds
+    // the case asks for (their own first searches changed their counts).
+    Transform* Search() {
+        scene.Frames(1);
+        for (const Pending& p : pending) {
+            p.unit->CurrentAttackers = p.currentAttackers;
+            p.unit->GetBehaviouType()->Type = p.kind;
+        }
+        searcher->ClearAttackerList();
+        searcher->TargetAI_B = nullptr;
+        return scene.manager->FindNearestNPC(NPCTeams::TeamA, &searcher->transform(), searcher, false);
+    }
+
+    struct Pending {
+        NPCBehaviour* unit;
+        int32_t currentAttackers;
+        NPCTypes kind;
+    };
+    BattleWorld scene;
+    NPCBehaviour* searcher = nullptr;
+    std::vector<Pending> pending;
+};
+
+TEST_F(TargetSearch, FarFirstIsAcceptedThenReplacedByTheNearer) {
+    NPCBehaviour& far = Enemy(20);  // squared distance 400
+    NPCBehaviour& near = Enemy(10);  // squared distance 100
+    EXPECT_EQ(Search(), &near.transform());
+    EXPECT_EQ(searcher->TargetAI_B.get(), &near);
+    EXPECT_EQ(searcher->CurrentAttackers, 2);
+    ASSERT_EQ(searcher->NPCAttackers.size(), 2u);
+    EXPECT_EQ(searcher->NPCAttackers[0].AI.get(), &far);
+    EXPECT_EQ(searcher->NPCAttackers[1].AI.get(), &near);
+}
+
+TEST_F(TargetSearch, NearFirstIsTheOnlyAcceptance) {
+    NPCBehaviour& near = Enemy(10);
+    Enemy(20);
+    EXPECT_EQ(Search(), &near.transform());
+    EXPECT_EQ(searcher->CurrentAttackers, 1);
+}
+
+TEST_F(TargetSearch, EqualDistancesKeepTheEarlierEntry) {
+    NPCBehaviour& first = scene.Spawn(NPCTeams::TeamB, {6, 0, 8});
+    scene.Spawn(NPCTeams::TeamB, {-6, 0, 8});
+    EXPECT_EQ(Search(), &first.transform());
+    EXPECT_EQ(searcher->CurrentAttackers, 1);
+}
+
+TEST_F(TargetSearch, MeleeAndAircraft) {
+    struct Case {
+        const char* name;
+        bool aircraftFirst;
+        NPCWeapons weapon;
+        int expected;  // 0 ground, 1 aircraft, -1 none
+    };
+    const Case cases[] = {
+        {"melee, ground enemy first", false, NPCWeapons::MELEE, 0},
+        {"melee, aircraft first", true, NPCWeapons::MELEE, -1},
+        {"projectile, aircraft first", true, NPCWeapons::PROJECTILE, 1},
+        {"salvo, ground enemy first", false, NPCWeapons::SEQUENCIAL, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BattleWorld world;
+        NPCBehaviour& unit = world.Spawn(NPCTeams::TeamA, {0, 0, 0});
+        NPCBehaviour* ground = nullptr;
+        NPCBehaviour* aircraft = nullptr;
+        // The ground enemy at squared distance 100, the aircraft at 25.
+        if (!c.aircraftFirst) ground = &world.Spawn(NPCTeams::TeamB, {0, 0, 10});
+        aircraft = &world.Spawn(NPCTeams::TeamB, {0, 0, 5});
+        if (c.aircraftFirst) ground = &world.Spawn(NPCTeams::TeamB, {0, 0, 10});
+        world.Frames(1);
+        ground->CurrentAttackers = 0;
+        aircraft->CurrentAttackers = 0;
+        aircraft->GetBehaviouType()->Type = NPCTypes::AirWithStaticFire;
+        unit.GetComponent<NPCWeapon>()->Weapon = c.weapon;
+        unit.ClearAttackerList();
+        unit.TargetAI_B = nullptr;
+        Transform* found = world.manager->FindNearestNPC(NPCTeams::TeamA, &unit.transform(), &unit, false);
+        Transform* expected = c.expected == 0 ? &ground->transform() : c.expected == 1 ? &aircraft->transform() : nullptr;
+        EXPECT_EQ(found, expected);
+        if (!expected) EXPECT_EQ(unit.CurrentAttackers, 0);
+    }
+}
+
+TEST_F(TargetSearch, AttackerLimitIsOwnTeamSize) {
+    // Team A has two units, so passes 0 to 2 run: a count of 3 is never admitted.
+    scene.Spawn(NPCTeams::TeamA, {40, 0, -40});
+    Enemy(5, 3);
+    NPCBehaviour& admitted = Enemy(30, 2);
+    EXPECT_EQ(Search(), &admitted.transform());
+}
+
+TEST_F(TargetSearch, AnEnemyAboveTheLimitAloneGivesNone) {
+    Enemy(5, 3);
+    scene.Spawn(NPCTeams::TeamA, {40, 0, -40});
+    EXPECT_EQ(Search(), nullptr);
+    EXPECT_EQ(searcher->TargetAI_B.get(), nullptr);
+}
+
+TEST_F(TargetSearch, LowerCountsWinEarlierPassesButNearerOnesStillReplaceThem) {
+    NPCBehaviour& busyButNear = Enemy(5, 1);
+    NPCBehaviour& freeButFar = Enemy(25, 0);
+    EXPECT_EQ(Search(), &busyButNear.transform());
+    ASSERT_EQ(searcher->NPCAttackers.size(), 2u);
+    EXPECT_EQ(searcher->NPCAttackers[0].AI.get(), &freeButFar);  // pass 0
+    EXPECT_EQ(searcher->NPCAttackers[1].AI.get(), &busyButNear);  // pass 1
+}
+
+TEST_F(TargetSearch, EmptyEnemyRosterLeavesTheCallersFields) {
+    scene.Frames(1);
+    NPCBehaviour& friendly = scene.Spawn(NPCTeams::TeamA, {3, 0, 0});
+    scene.Frames(1);
+    searcher->ClearAttackerList();
+    searcher->TargetAI_B = &friendly;
+    EXPECT_EQ(scene.manager->FindNearestNPC(NPCTeams::TeamA, &searcher->transform(), searcher, false), nullptr);
+    EXPECT_EQ(searcher->TargetAI_B.get(), &friendly);
+    EXPECT_EQ(searcher->CurrentAttackers, 0);
+}
+
+TEST_F(TargetSearch, RemovedUnitsAreSkipped) {
+    NPCBehaviour& gone = Enemy(5);
+    NPCBehaviour& standing = Enemy(15);
+    scene.Frames(1);
+    scene.world->DestroyImmediate(gone.gameObject());
+    pending.erase(pending.begin());
+    EXPECT_EQ(Search(), &standing.transform());
+}
+
+// The search as written down, pass by pass, with no shortcut: the manager's
+// version must give the same answer and the same attacker list.
+Transform* ReferenceSearch(const std::vector<NPCs>& attackers, const std::vector<NPCs>& targets, Vector3 position,
+                           bool meleeSearcher, std::vector<NPCBehaviour*>& accepted) {
+    float best = std::numeric_limits<float>::infinity();
+    Transform* result = nullptr;
+    for (size_t pass = 0; pass < attackers.size() + 1; ++pass) {
+        for (const NPCs& candidate : targets) {
+            if (!candidate.AITransform) continue;
+            const float d = (candidate.AITransform->position() - position).sqrMagnitude();
+            if (!(d < best)) continue;
+            if (!candidate.AI) continue;
+            if (candidate.AI->CurrentAttackers > static_cast<int32_t>(pass)) continue;
+            const NPCTypes kind = candidate.AI->GetBehaviouType()->Type;
+            if ((kind == NPCTypes::AirWithContinueFire || kind == NPCTypes::AirWithStaticFire) && meleeSearcher) {
+                best = d;
+                break;
+            }
+            result = candidate.AITransform.get();
+            accepted.push_back(candidate.AI.get());
+            best = d;
+        }
+    }
+    return result;
+}
+
+TEST(TargetSearchAgainstReference, RandomRostersGiveTheSameTargetAndAttackerList) {
+    BattleWorld scene;
+    ASSERT_TRUE(scene.loaded);
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<float> coordinate(-30, 30);
+    std::vector<NPCBehaviour*> teamA, teamB;
+    for (int i = 0; i < 6; ++i) teamA.push_back(&scene.Spawn(NPCTeams::TeamA, {coordinate(random), 0, coordinate(random)}));
+    for (int i = 0; i < 14; ++i) teamB.push_back(&scene.Spawn(NPCTeams::TeamB, {coordinate(random), 0, coordinate(random)}));
+    scene.Frames(1);
+
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        for (NPCBehaviour* enemy : teamB) {
+            enemy->CurrentAttackers = static_cast<int32_t>(random() % 9);
+            enemy->GetBehaviouType()->Type = random() % 5 == 0 ? NPCTypes::AirWithContinueFire : NPCTypes::Melee;
+        }
+        NPCBehaviour& unit = *teamA[random() % teamA.size()];
+        const bool melee = random() % 2 == 0;
+        unit.GetComponent<NPCWeapon>()->Weapon = melee ? NPCWeapons::MELEE : NPCWeapons::PROJECTILE;
+
+        std::vector<NPCBehaviour*> expectedAccepted;
+        Transform* expected = ReferenceSearch(scene.manager->TeamA_NPC, scene.manager->TeamB_NPC,
+                                              unit.transform().position(), melee, expectedAccepted);
+        unit.ClearAttackerList();
+        Transform* found = scene.manager->FindNearestNPC(NPCTeams::TeamA, &unit.transform(), &unit, false);
+        EXPECT_EQ(found, expected);
+        ASSERT_EQ(unit.NPCAttackers.size(), expectedAccepted.size());
+        for (size_t i = 0; i < expectedAccepted.size(); ++i) EXPECT_EQ(unit.NPCAttackers[i].AI.get(), expectedAccepted[i]);
+        EXPECT_EQ(unit.CurrentAttackers, static_cast<int32_t>(expectedAccepted.size()));
+    }
+}
+
+}  // namespace
+}  // namespace skirmish

@@ -1,0 +1,249 @@
+// `skirmish snapshot` end to end under a private Xvfb: the picture's
+// pixels show the ground, both teams in their colours on their own sides,
+// the HUD markers over the units and the interface's counter text. Without
+// a display the drawing commands fail at once and write nothing.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/World.h"
+#include "platform/Storage.h"
+#include "platform/hud/HUDMarker.h"
+#include "platform/rendering/Camera.h"
+#include "platform/rendering/Screen.h"
+#include "platform/ui/RectTransform.h"
+#include "viewer/PngFile.h"
+#include "viewer/Viewer.h"
+#include "viewer/XvfbServer.h"
+
+using namespace skirmish;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string errors;
+};
+
+// Runs the skirmish binary with `arguments`; `environment` is put before it
+// (for instance "env -u DISPLAY"). A run that hangs is cut off and fails.
+RunResult RunSkirmish(const std::string& environment, const std::string& arguments, const fs::path& folder) {
+    fs::path errors = folder / "stderr.txt";
+    std::string command = environment + " timeout 120 " + SKIRMISH_BINARY + " --assets " + SKIRMISH_TEST_DATA +
+                          " --data-dir " + (folder / "data").string() + " " + arguments + " >/dev/null 2>" +
+                          errors.string();
+    int status = std::system(command.c_str());
+    RunResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errors);
+    std::stringstream text;
+    text << in.rdbuf();
+    result.errors = text.str();
+    return result;
+}
+
+class TempFolder {
+public:
+    TempFolder() { fs::create_directories(path); }
+    ~TempFolder() { fs::remove_all(path); }
+    const fs::path path = fs::temp_directory_path() / ("skirmish_viewer_" + std::to_string(getpid()) + "_" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+};
+
+struct Rgb {
+    float r, g, b;
+};
+
+Rgb PixelAt(const viewer::Picture& picture, int x, int y) {
+    const uint8_t* p = picture.rgba.data() + (static_cast<size_t>(y) * picture.width + x) * 4;
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f};
+}
+
+// Shading changes a surface's brightness, not its hue: compare the shares
+// of red, green and blue, for pixels that are not in deep shadow.
+bool HasHueOf(Rgb pixel, Color base, float tolerance = 0.06f) {
+    float sum = pixel.r + pixel.g + pixel.b, baseSum = base.r + base.g + base.b;
+    if (sum < 0.25f) return false;
+    return std::fabs(pixel.r / sum - base.r / baseSum) < tolerance &&
+           std::fabs(pixel.g / sum - base.g / baseSum) < tolerance &&
+           std::fabs(pixel.b / sum - base.b / baseSum) < tolerance;
+}
+
+struct Region {
+    int x0, y0, x1, y1;  // pixels, rows from the top, exclusive ends
+};
+
+template <typename Predicate>
+int CountPixels(const viewer::Picture& picture, Region region, Predicate predicate) {
+    int count = 0;
+    for (int y = std::max(0, region.y0); y < std::min(picture.height, region.y1); ++y)
+        for (int x = std::max(0, region.x0); x < std::min(picture.width, region.x1); ++x)
+            if (predicate(PixelAt(picture, x, y))) ++count;
+    return count;
+}
+
+// The colours of tests/viewer/data (materials and the camera's background).
+constexpr Color kGround{0.36f, 0.56f, 0.26f, 1};
+constexpr Color kTeamA{0.85f, 0.16f, 0.12f, 1};
+constexpr Color kTeamB{0.12f, 0.32f, 0.9f, 1};
+constexpr Color kSky{0.55f, 0.7f, 0.9f, 1};
+
+bool IsSky(Rgb pixel) {
+    return std::fabs(pixel.r - kSky.r) < 0.02f && std::fabs(pixel.g - kSky.g) < 0.02f &&
+           std::fabs(pixel.b - kSky.b) < 0.02f;
+}
+bool IsNearWhite(Rgb pixel) { return pixel.r > 0.85f && pixel.g > 0.85f && pixel.b > 0.85f; }
+
+// Where the headless engine puts the test scene's markers and counter.
+struct ExpectedLayout {
+    std::vector<Vector2> markerPixels;  // rows from the top
+    Region counter{};
+};
+
+ExpectedLayout LayoutOfTestScene() {
+    Storage::SetAssetPath(SKIRMISH_TEST_DATA);
+    World world;
+    EXPECT_TRUE(world.LoadSceneNow("ViewerTest"));
+    Screen::Of(world).width = kWidth;
+    Screen::Of(world).height = kHeight;
+    world.Step(1.0f / 60);
+    ExpectedLayout layout;
+    Camera* camera = Camera::main(world);
+    EXPECT_NE(camera, nullptr);
+    if (!camera) return layout;
+    for (HUDMarker* marker : world.FindObjectsOfType<HUDMarker>()) {
+        Vector3 point = marker->ScreenPoint(*camera);
+        layout.markerPixels.push_back({point.x, kHeight - point.y});
+    }
+    if (GameObject* counter = world.Find("Counter")) {
+        Rect rect = RectTransform::ScreenRectOf(*counter);
+        layout.counter = {static_cast<int>(rect.x), static_cast<int>(kHeight - rect.y - rect.height),
+                          static_cast<int>(rect.x + rect.width), static_cast<int>(kHeight - rect.y)};
+    }
+    return layout;
+}
+
+class SnapshotUnderXvfb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!XvfbServer::Shared().running()) GTEST_SKIP() << "Xvfb could not be started";
+    }
+    std::string DisplayEnvironment() const { return "env -u WAYLAND_DISPLAY DISPLAY=" + XvfbServer::Shared().display(); }
+    TempFolder folder;
+};
+
+TEST_F(SnapshotUnderXvfb, ShowsGroundBothTeamsMarkersAndTheCounter) {
+    fs::path picturePath = folder.path / "scene.png";
+    RunResult run = RunSkirmish(DisplayEnvironment(),
+                                "snapshot -o " + picturePath.string() + " --scene ViewerTest --size 1280x720",
+                                folder.path);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    viewer::Picture picture;
+    std::string error;
+    ASSERT_TRUE(viewer::ReadPng(picturePath.string(), picture, error)) << error;
+    ASSERT_EQ(picture.width, kWidth);
+    ASSERT_EQ(picture.height, kHeight);
+
+    Region lowerThird{0, kHeight * 2 / 3, kWidth, kHeight};
+    int lowerPixels = kWidth * (kHeight - kHeight * 2 / 3);
+    EXPECT_GT(CountPixels(picture, lowerThird, [](Rgb p) { return HasHueOf(p, kGround); }), lowerPixels * 7 / 10);
+
+    // Team A stands at x = -3, left of the camera's centre line; team B at +3, right of it.
+    Region left{0, 0, kWidth / 2, kHeight}, right{kWidth / 2, 0, kWidth, kHeight};
+    EXPECT_GT(CountPixels(picture, left, [](Rgb p) { return HasHueOf(p, kTeamA); }), 300);
+    EXPECT_GT(CountPixels(picture, right, [](Rgb p) { return HasHueOf(p, kTeamB); }), 300);
+    EXPECT_LT(CountPixels(picture, right, [](Rgb p) { return HasHueOf(p, kTeamA); }), 20);
+    EXPECT_LT(CountPixels(picture, left, [](Rgb p) { return HasHueOf(p, kTeamB); }), 20);
+
+    ExpectedLayout layout = LayoutOfTestScene();
+    ASSERT_EQ(layout.markerPixels.size(), 2u);
+    for (Vector2 marker : layout.markerPixels) {
+        Region around{static_cast<int>(marker.x) - 15, static_cast<int>(marker.y) - 15, static_cast<int>(marker.x) + 15,
+                      static_cast<int>(marker.y) + 15};
+        EXPECT_GT(CountPixels(picture, around, IsNearWhite), 10) << "marker at " << marker.x << ", " << marker.y;
+    }
+    // The counter's label over the sky, and plain sky beside it.
+    Region counter = layout.counter;
+    ASSERT_GT(counter.x1 - counter.x0, 0);
+    int counterPixels = (counter.x1 - counter.x0) * (counter.y1 - counter.y0);
+    EXPECT_GT(CountPixels(picture, counter, [](Rgb p) { return !IsSky(p); }), 400);
+    Region besideCounter{0, counter.y0, counter.x0 - 10, counter.y1};
+    int besidePixels = (besideCounter.x1 - besideCounter.x0) * (besideCounter.y1 - besideCounter.y0);
+    EXPECT_GT(CountPixels(picture, besideCounter, IsSky), besidePixels * 95 / 100);
+    EXPECT_LT(CountPixels(picture, counter, [](Rgb p) { return !IsSky(p); }), counterPixels / 2);
+}
+
+struct BadInputCase {
+    const char* name;
+    std::string arguments;  // OUT stands for the picture's path
+};
+
+class SnapshotRejectsBadInput : public SnapshotUnderXvfb, public ::testing::WithParamInterface<BadInputCase> {};
+
+TEST_P(SnapshotRejectsBadInput, WithExitTwoAndNoPicture) {
+    fs::path picturePath = folder.path / "out.png";
+    std::string arguments = GetParam().arguments;
+    arguments.replace(arguments.find("OUT"), 3, picturePath.string());
+    RunResult run = RunSkirmish(DisplayEnvironment(), "snapshot " + arguments, folder.path);
+    EXPECT_EQ(run.exitCode, 2) << run.errors;
+    EXPECT_FALSE(run.errors.empty());
+    EXPECT_FALSE(fs::exists(picturePath));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SnapshotRejectsBadInput,
+    ::testing::Values(BadInputCase{"SizeWithoutHeight", "-o OUT --scene ViewerTest --size 640"},
+                      BadInputCase{"SizeTooSmall", "-o OUT --scene ViewerTest --size 0x0"},
+                      BadInputCase{"NegativeTime", "-o OUT --scene ViewerTest --at -1"},
+                      BadInputCase{"UnknownScene", "-o OUT --scene NoSuchScene"},
+                      BadInputCase{"MissingFolder", "-o OUT/../missing/deeper/x.png --scene ViewerTest"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NoDisplayCase {
+    const char* name;
+    std::string arguments;
+};
+
+class WithoutADisplay : public ::testing::TestWithParam<NoDisplayCase> {
+protected:
+    TempFolder folder;
+};
+
+TEST_P(WithoutADisplay, FailsAtOnceWithOneClearMessage) {
+    fs::path picturePath = folder.path / "out.png";
+    std::string arguments = GetParam().arguments;
+    if (auto at = arguments.find("OUT"); at != std::string::npos) arguments.replace(at, 3, picturePath.string());
+    RunResult run = RunSkirmish("env -u DISPLAY -u WAYLAND_DISPLAY", arguments, folder.path);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.errors.find(viewer::kNoDisplayMessage), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(picturePath));
+}
+
+// A display variable that names no server is no display either.
+TEST_P(WithoutADisplay, AlsoWhenTheDisplayNamesNoServer) {
+    fs::path picturePath = folder.path / "out.png";
+    std::string arguments = GetParam().arguments;
+    if (auto at = arguments.find("OUT"); at != std::string::npos) arguments.replace(at, 3, picturePath.string());
+    RunResult run = RunSkirmish("env -u WAYLAND_DISPLAY DISPLAY=:999", arguments, folder.path);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.errors.find(viewer::kNoDisplayMessage), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(picturePath));
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, WithoutADisplay,
+                         ::testing::Values(NoDisplayCase{"Snapshot", "snapshot -o OUT --scene ViewerTest"},
+                                           NoDisplayCase{"Play", "play --scene ViewerTest"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
