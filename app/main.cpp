@@ -60,6 +60,21 @@ int main(int argc, char** argv) {
         app.get_subcommands({}).back()->callback([&run, runner] { run = runner; });
     }
 
+    // Name an unknown command plainly instead of "a subcommand is required".
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word.empty() || word[0] == '-') {
+            if (word == "--data-dir" || word == "--assets" || word == "--log-level" || word == "--seed") ++i;
+            continue;
+        }
+        auto named = app.get_subcommands([&](const CLI::App* command) { return command->check_name(word); });
+        if (named.empty()) {
+            std::cerr << "skirmish: unknown command '" << word << "'\nRun with --help for the list of commands.\n";
+            return kExitUsage;
+        }
+        break;
+    }
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {

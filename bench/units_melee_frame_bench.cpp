@@ -73,6 +73,11 @@ static void MeleeBattleFrame(benchmark::State& state) {
 
     for (auto _ : state) world.Step(1.0f / 60.0f);
     state.SetItemsProcessed(state.iterations() * perTeam * 2);
+    int fighting = 0;
+    for (auto* roster : {&manager.TeamA_NPCManager, &manager.TeamB_NPCManager})
+        for (auto& machine : *roster)
+            if (machine && machine->State != NPCStates::Idle && machine->State != NPCStates::Search) ++fighting;
+    state.counters["fighting"] = fighting;
 }
 BENCHMARK(MeleeBattleFrame)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
 

@@ -87,6 +87,13 @@ TEST_F(Scripted, ATapOnANamedButtonRunsTheClickActionBoundInData) {
     EXPECT_EQ(recorder->levelsPlayed, (std::vector<int>{3}));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Scripted input: no interface element 'Canvas/Panel/Hidden' is shown"));
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Scripted input: no interface element 'Canvas/Nowhere' is shown"));
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Scripted input: 'Canvas/Panel/PlayButton' is covered or catches no pointer at its centre"), 0);
+
+    // A panel without a raycast target catches nothing: the tap lands, with a warning.
+    script().LoadFromString(R"([{"tapUI": "Canvas/Panel"}])");
+    RunScript();
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Scripted input: 'Canvas/Panel' is covered or catches no pointer at its centre"));
+    EXPECT_EQ(recorder->levelsPlayed.size(), 1u);
 }
 
 struct PinchCase {

@@ -461,6 +461,17 @@ TEST_F(PhysicsTest, RayMaskIsCheckedPerColliderOfABody) {
     ASSERT_TRUE(Physics::Raycast(Ray{{0, 0, 0}, {0, 0, 1}}, hit, 100.0f, LayerMask::Only(Layers::TeamA)));
     EXPECT_EQ(hit.collider, unit.GetComponent<BoxCollider>());
     EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+
+    // A part switched off between steps is gone for the very next query, and the rest still answer.
+    GameObject& plume = world.CreateGameObject("Plume", &unit.transform());
+    plume.transform().SetLocalPosition({0, 3, 0});
+    plume.AddComponent<SphereCollider>();
+    world.Step(kStep);
+    shieldCollider.SetEnabled(false);
+    ASSERT_TRUE(Physics::Raycast(Ray{{0, 0, 0}, {0, 0, 1}}, hit));
+    EXPECT_EQ(hit.collider, unit.GetComponent<BoxCollider>());
+    ASSERT_TRUE(Physics::Raycast(Ray{{0, 3, 0}, {0, 0, 1}}, hit));
+    EXPECT_EQ(hit.collider, plume.GetComponent<Collider>());
 }
 
 TEST_F(PhysicsTest, RaysHitTriggersUnlessAskedNotTo) {

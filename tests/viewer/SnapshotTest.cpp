@@ -13,8 +13,11 @@
 #include <sstream>
 #include <string>
 
-#include "platform/World.h"
+#include "battle/BattleSetup.h"
 #include "platform/Storage.h"
+#include "platform/World.h"
+#include "platform/rendering/Material.h"
+#include "units/NPCBehaviour.h"
 #include "platform/hud/HUDMarker.h"
 #include "platform/rendering/Camera.h"
 #include "platform/rendering/Screen.h"
@@ -38,11 +41,13 @@ struct RunResult {
 
 // Runs the skirmish binary with `arguments`; `environment` is put before it
 // (for instance "env -u DISPLAY"). A run that hangs is cut off and fails.
-RunResult RunSkirmish(const std::string& environment, const std::string& arguments, const fs::path& folder) {
+// The test's own assets are used unless `gameAssets` asks for the game's.
+RunResult RunSkirmish(const std::string& environment, const std::string& arguments, const fs::path& folder,
+                      bool gameAssets = false) {
     fs::path errors = folder / "stderr.txt";
-    std::string command = environment + " timeout 120 " + SKIRMISH_BINARY + " --assets " + SKIRMISH_TEST_DATA +
-                          " --data-dir " + (folder / "data").string() + " " + arguments + " >/dev/null 2>" +
-                          errors.string();
+    std::string assets = gameAssets ? std::string() : std::string(" --assets ") + SKIRMISH_TEST_DATA;
+    std::string command = environment + " timeout 120 " + SKIRMISH_BINARY + assets + " --data-dir " +
+                          (folder / "data").string() + " " + arguments + " >/dev/null 2>" + errors.string();
     int status = std::system(command.c_str());
     RunResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -182,6 +187,96 @@ TEST_F(SnapshotUnderXvfb, ShowsGroundBothTeamsMarkersAndTheCounter) {
     int besidePixels = (besideCounter.x1 - besideCounter.x0) * (besideCounter.y1 - besideCounter.y0);
     EXPECT_GT(CountPixels(picture, besideCounter, IsSky), besidePixels * 95 / 100);
     EXPECT_LT(CountPixels(picture, counter, [](Rgb p) { return !IsSky(p); }), counterPixels / 2);
+}
+
+// Where the units of each team stand on screen in a battle, reckoned headless.
+struct TeamCentres {
+    Vector2 teamA, teamB;  // mean pixel, rows from the top
+    int teamACount = 0, teamBCount = 0;
+};
+
+TeamCentres ProjectBattle(const std::string& battleOptions, uint64_t seed, float atSeconds, const fs::path& dataFolder) {
+    Storage::SetAssetPath(SKIRMISH_ASSET_DIR);
+    Storage::SetPersistentDataPath(dataFolder);
+    TeamCentres centres;
+    BattleOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseBattleOptions(battleOptions, options, error)) << error;
+    options.seed = seed;
+    options.seedGiven = true;
+    std::optional<BattlePlan> plan = PlanBattle(options, error);
+    EXPECT_TRUE(plan.has_value()) << error;
+    if (!plan) return centres;
+    std::unique_ptr<World> world = SetUpBattle(*plan, error);
+    EXPECT_NE(world, nullptr) << error;
+    if (!world) return centres;
+    EXPECT_TRUE(PressPlay(*world, plan->fps));
+    for (int frame = 0; frame < std::max(1, static_cast<int>(std::lround(atSeconds * 60))); ++frame)
+        world->Step(1.0f / 60);
+    Camera* camera = Camera::Rendering(*world);
+    EXPECT_NE(camera, nullptr);
+    if (!camera) return centres;
+    for (NPCBehaviour* unit : world->FindObjectsOfType<NPCBehaviour>()) {
+        Vector3 point = camera->WorldToScreenPoint(unit->transform().position());
+        if (point.z <= 0 || point.x < 0 || point.x >= kWidth || point.y < 0 || point.y >= kHeight) continue;
+        Vector2 pixel{point.x, kHeight - point.y};
+        if (unit->Team == NPCTeams::TeamA) {
+            centres.teamA += pixel;
+            ++centres.teamACount;
+        } else {
+            centres.teamB += pixel;
+            ++centres.teamBCount;
+        }
+    }
+    if (centres.teamACount) centres.teamA = centres.teamA / static_cast<float>(centres.teamACount);
+    if (centres.teamBCount) centres.teamB = centres.teamB / static_cast<float>(centres.teamBCount);
+    return centres;
+}
+
+template <typename Predicate>
+Vector2 CentreOfPixels(const viewer::Picture& picture, Predicate predicate, int& count) {
+    Vector2 sum;
+    count = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (predicate(PixelAt(picture, x, y))) {
+                sum += Vector2{static_cast<float>(x), static_cast<float>(y)};
+                ++count;
+            }
+    return count ? sum / static_cast<float>(count) : sum;
+}
+
+// A real battle: each team's colour shows up where the engine says its units stand.
+TEST_F(SnapshotUnderXvfb, ABattleShowsEachTeamWhereItsUnitsStand) {
+    const std::string battle = "--a Knights:Swordsman*12 --b Knights:Swordsman*12";
+    constexpr uint64_t seed = 5;
+    constexpr float atSeconds = 1;
+    fs::path picturePath = folder.path / "battle.png";
+    RunResult run = RunSkirmish(DisplayEnvironment(),
+                                "--seed " + std::to_string(seed) + " snapshot -o " + picturePath.string() +
+                                    " --battle \"" + battle + "\" --at " + std::to_string(atSeconds),
+                                folder.path, true);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    viewer::Picture picture;
+    std::string error;
+    ASSERT_TRUE(viewer::ReadPng(picturePath.string(), picture, error)) << error;
+
+    TeamCentres expected = ProjectBattle(battle, seed, atSeconds, folder.path / "headless");
+    ASSERT_GT(expected.teamACount, 0);
+    ASSERT_GT(expected.teamBCount, 0);
+    Color teamA = AssetRef<Material>::Load("materials/teams/Knights_TeamA")->color;
+    Color teamB = AssetRef<Material>::Load("materials/teams/Knights_TeamB")->color;
+    int countA = 0, countB = 0;
+    Vector2 centreA = CentreOfPixels(picture, [&](Rgb p) { return HasHueOf(p, teamA, 0.04f); }, countA);
+    Vector2 centreB = CentreOfPixels(picture, [&](Rgb p) { return HasHueOf(p, teamB, 0.04f); }, countB);
+    EXPECT_GT(countA, 40);
+    EXPECT_GT(countB, 40);
+    EXPECT_LT((centreA - expected.teamA).magnitude(), 60) << "team A drawn at " << centreA.x << ", " << centreA.y
+                                                          << ", expected near " << expected.teamA.x << ", "
+                                                          << expected.teamA.y;
+    EXPECT_LT((centreB - expected.teamB).magnitude(), 60) << "team B drawn at " << centreB.x << ", " << centreB.y
+                                                          << ", expected near " << expected.teamB.x << ", "
+                                                          << expected.teamB.y;
 }
 
 struct BadInputCase {

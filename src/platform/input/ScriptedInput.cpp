@@ -8,6 +8,7 @@
 #include "platform/input/InputModule.h"
 #include "platform/input/KeyCode.h"
 #include "platform/rendering/Camera.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 
 namespace skirmish {
@@ -199,17 +200,22 @@ void ScriptedInput::Load(std::vector<ScriptStep> steps) {
     active_.reset();
 }
 
-std::optional<Vector2> ScriptedInput::ElementCentre(const std::string& path) const {
+Transform* ScriptedInput::ElementTransform(const std::string& path) const {
     std::string rootName = path.substr(0, path.find('/'));
     std::string rest = rootName.size() < path.size() ? path.substr(rootName.size() + 1) : std::string();
     for (GameObject* root : world_.RootObjects()) {
         if (root->name != rootName || !root->activeInHierarchy()) continue;
         Transform* found = rest.empty() ? &root->transform() : root->transform().Find(rest);
-        if (!found || !found->gameObject().activeInHierarchy()) continue;
-        Rect rect = RectTransform::ScreenRectOf(found->gameObject());
-        return Vector2{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
+        if (found && found->gameObject().activeInHierarchy()) return found;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::optional<Vector2> ScriptedInput::ElementCentre(const std::string& path) const {
+    Transform* element = ElementTransform(path);
+    if (!element) return std::nullopt;
+    Rect rect = RectTransform::ScreenRectOf(element->gameObject());
+    return Vector2{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
 }
 
 std::optional<Vector2> ScriptedInput::ScreenPointOf(const ScriptStep& step) const {
@@ -232,7 +238,16 @@ std::optional<Vector2> ScriptedInput::ScreenPointOf(const ScriptStep& step) cons
         }
         case ScriptStep::Target::Interface: {
             auto centre = ElementCentre(step.elementPath);
-            if (!centre) Log::Error("Scripted input: no interface element '{}' is shown", step.elementPath);
+            if (!centre) {
+                Log::Error("Scripted input: no interface element '{}' is shown", step.elementPath);
+                return centre;
+            }
+            // The finger lands all the same, as a real one would; the warning
+            // explains a script whose press went to something else.
+            GameObject* hit = EventSystem::Of(world_).Raycast(*centre);
+            Transform* element = ElementTransform(step.elementPath);
+            if (!hit || !element || !(hit->transform().IsChildOf(*element) || element->IsChildOf(hit->transform())))
+                Log::Warning("Scripted input: '{}' is covered or catches no pointer at its centre", step.elementPath);
             return centre;
         }
     }

@@ -17,7 +17,8 @@
 //
 // Gestures ("hold", "move", "pinch") last real seconds, so they also work
 // while the game's time is stopped. A step whose target cannot be found
-// (no main camera, no such element) writes an error and is skipped.
+// (no main camera, no such element) writes an error and is skipped; a tap on
+// an element that something else covers warns and lands all the same.
 
 #include <memory>
 #include <optional>
@@ -26,6 +27,7 @@
 
 #include "platform/Math.h"
 #include "platform/Reflection.h"
+#include "platform/Transform.h"
 #include "platform/World.h"
 
 namespace skirmish {
@@ -65,6 +67,8 @@ public:
 
     // Screen point of an interface element by object path ("Canvas/Panel/Button"), if it is shown.
     std::optional<Vector2> ElementCentre(const std::string& path) const;
+    // The shown element at an object path, or null.
+    Transform* ElementTransform(const std::string& path) const;
 
 private:
     // Pushes this frame's events; called by the input module before each input phase.

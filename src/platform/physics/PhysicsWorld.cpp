@@ -218,8 +218,15 @@ static void DetachFromOwner(ColliderHandle& handle, Collider& collider) {
     auto child = std::find(children.begin(), children.end(), &collider);
     if (child != children.end()) {
         children.erase(child);
-        // The compound must not keep a shape this collider is about to free.
-        if (handle.shape) body.compound->removeChildShape(handle.shape.get());
+        // The compound must not keep a shape this collider is about to free, and its
+        // children must stay in the order of `children` for contacts and queries.
+        btCompoundShape& compound = *body.compound;
+        std::vector<std::pair<btTransform, btCollisionShape*>> kept;
+        for (int i = 0; i < compound.getNumChildShapes(); ++i)
+            if (compound.getChildShape(i) != handle.shape.get())
+                kept.emplace_back(compound.getChildTransform(i), compound.getChildShape(i));
+        while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+        for (auto& [childTransform, childShape] : kept) compound.addChildShape(childTransform, childShape);
         body.shapeDirty = true;
     }
     handle.owner = nullptr;
