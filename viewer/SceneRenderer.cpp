@@ -290,7 +290,6 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     const QualityLevel& quality = QualitySettings::current();
     bool shadowsOn = frame.light.shadows;
     EnsureShadowMap(std::clamp(quality.shadowResolution, 256, 4096));
-    EnsureSceneTarget(frame.width, frame.height);
     UploadInstances(frame);
     Matrix4 lightViewProjection = LightViewProjection(frame, quality.shadowDistance);
 
@@ -303,7 +302,11 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     glFrontFace(GL_CW);
     if (shadowsOn) DrawShadowPass(frame, lightViewProjection);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneFramebuffer_);
+    // Only grading needs the image in a texture first; otherwise the scene
+    // goes straight to the output and saves a full-screen pass.
+    bool graded = frame.view.colorGrading;
+    if (graded) EnsureSceneTarget(frame.width, frame.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, graded ? sceneFramebuffer_ : outputFramebuffer);
     glViewport(0, 0, frame.width, frame.height);
     const Color& background = frame.view.background;
     glClearColor(background.r, background.g, background.b, 1);
@@ -318,7 +321,9 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     DrawLinesAndParticles(frame);
     glBindVertexArray(0);
     glFrontFace(GL_CCW);
-    DrawToOutput(frame, outputFramebuffer);
+    if (graded) DrawToOutput(frame, outputFramebuffer);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
 }
 
 }  // namespace skirmish::viewer

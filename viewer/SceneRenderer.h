@@ -1,8 +1,9 @@
 #pragma once
 // Draws a FrameScene with OpenGL 3.3: a shadow map from the directional
 // light, the meshes instanced (one draw per batch), lines and particles as
-// camera-facing quads, then the image onto the output framebuffer through
-// the camera's colour grading. Needs a current GL context.
+// camera-facing quads, onto the output framebuffer (which needs a depth
+// buffer), through the camera's colour grading when it has one. Needs a
+// current GL context.
 
 #include <epoxy/gl.h>
 

@@ -17,6 +17,7 @@
 #include "viewer/InputBridge.h"
 #include "viewer/Inspector.h"
 #include "viewer/InterfaceDrawer.h"
+#include "viewer/OffscreenTarget.h"
 #include "viewer/PngFile.h"
 #include "viewer/SceneRenderer.h"
 #include "viewer/Window.h"
@@ -115,33 +116,6 @@ bool ReadPixels(int width, int height, Picture& picture) {
     for (size_t i = 3; i < picture.rgba.size(); i += 4) picture.rgba[i] = 255;  // an opaque picture
     return true;
 }
-
-// An offscreen colour target the snapshot draws into and reads back from.
-class OffscreenTarget {
-public:
-    OffscreenTarget(int width, int height) {
-        glGenFramebuffers(1, &framebuffer_);
-        glGenRenderbuffers(1, &color_);
-        glBindRenderbuffer(GL_RENDERBUFFER, color_);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_);
-        complete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    ~OffscreenTarget() {
-        glDeleteFramebuffers(1, &framebuffer_);
-        glDeleteRenderbuffers(1, &color_);
-    }
-    OffscreenTarget(const OffscreenTarget&) = delete;
-    OffscreenTarget& operator=(const OffscreenTarget&) = delete;
-    bool complete() const { return complete_; }
-    GLuint framebuffer() const { return framebuffer_; }
-
-private:
-    GLuint framebuffer_ = 0, color_ = 0;
-    bool complete_ = false;
-};
 
 double SecondsSince(Uint64 start) {
     return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());

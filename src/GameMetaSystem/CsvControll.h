@@ -6,6 +6,7 @@
 // ignored with a warning; a cell that cannot be read as its column's number is
 // an error naming the line, the column and the text, and no rows are returned.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -93,8 +93,9 @@ OrderedJson ZRN_SaveLoad::ToJson(const SaveData& record) {
 std::string ZRN_SaveLoad::ToText(const SaveData& record) { return ToJson(record).dump(kIndentSpaces); }
 
 SaveData ZRN_SaveLoad::SaveObjectCreator() {
-    const SaveData& live = *SaveData::Instance();
-    return SaveData(live.Level, live.Coins, live.CharacterIDs, live.Gems, live.Sound);
+    const SaveData* live = SaveData::Instance();
+    if (!live) return SaveData();
+    return SaveData(live->Level, live->Coins, live->CharacterIDs, live->Gems, live->Sound);
 }
 
 std::string ZRN_SaveLoad::SaveObjectJSON() { return ToText(SaveObjectCreator()); }

@@ -18,20 +18,6 @@ namespace {
 constexpr float kSettlingSeconds = 3;
 }  // namespace
 
-NPCMovement::NPCMovement(const NPCMovement& other)
-    : Behaviour(other),
-      MoveSpeed(other.MoveSpeed),
-      RotateSpeed(other.RotateSpeed),
-      CanDebug(other.CanDebug),
-      canRotate(other.canRotate),
-      moveUp(other.moveUp),
-      moveDown(other.moveDown),
-      rb(other.rb),
-      target(other.target),
-      behaviour(other.behaviour),
-      CanMove(other.CanMove),
-      tmpcheck(other.tmpcheck) {}
-
 void NPCMovement::Init() {
     rb = GetComponent<Rigidbody>();
     behaviour = GetComponent<NPCBehaviour>();
@@ -88,15 +74,15 @@ void NPCMovement::FixedUpdateMe() {
     }
     if (!requested) return;
     rb->MovePosition(destination);
-    requestPending_ = true;
-    requestedDestination_ = destination;
-    poseVersionAfterRequest_ = self.poseVersion();
+    lastRequest_.made = true;
+    lastRequest_.destination = destination;
+    lastRequest_.poseVersionAfter = self.poseVersion();
 }
 
 Vector3 NPCMovement::MoveOrigin() const {
     const Transform& self = transform();
     // The physics step writes the body's pose back, which changes the pose version.
-    if (requestPending_ && self.poseVersion() == poseVersionAfterRequest_) return requestedDestination_;
+    if (lastRequest_.made && self.poseVersion() == lastRequest_.poseVersionAfter) return lastRequest_.destination;
     return self.position();
 }
 

@@ -32,10 +32,6 @@ private:
     bool tmpcheck = false;  // the settling routine has been started
 
 public:
-    NPCMovement() = default;
-    // A copy starts without a move request of its own.
-    NPCMovement(const NPCMovement& other);
-
     void Init();
     void ChangeRigidBodyProperty();
     void StartMovement(Transform* Target, bool rotation, bool Up, bool Down);
@@ -52,10 +48,17 @@ private:
 
     // A frame without a physics step leaves the previous request pending;
     // the next one builds on it instead of replacing it, so a unit covers
-    // MoveSpeed per second at any frame rate.
-    bool requestPending_ = false;
-    Vector3 requestedDestination_;
-    uint32_t poseVersionAfterRequest_ = 0;
+    // MoveSpeed per second at any frame rate. A copy of the mover starts
+    // without a request of its own.
+    struct LastRequest {
+        bool made = false;
+        Vector3 destination;
+        uint32_t poseVersionAfter = 0;
+        LastRequest() = default;
+        LastRequest(const LastRequest&) {}
+        LastRequest& operator=(const LastRequest&) { return *this; }
+    };
+    LastRequest lastRequest_;
 
     SKIRMISH_COMPONENT(NPCMovement, Behaviour)
 };

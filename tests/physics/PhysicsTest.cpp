@@ -364,6 +364,43 @@ TEST_F(PhysicsTest, TriggerSwitchedOffByItsFirstHitIgnoresTheRestOfThatStep) {
     EXPECT_FALSE(blade.enabled());
 }
 
+TEST_F(PhysicsTest, SwungTriggerOnAChildHitsAKinematicBodyOnItsLayer) {
+    // A kinematic fighter swings a blade (a trigger on a child) into a kinematic enemy.
+    GameObject& fighter = world.CreateGameObject("Fighter");
+    fighter.AddComponent<Rigidbody>().isKinematic = true;
+    fighter.AddComponent<CapsuleCollider>();
+    auto& fighterRecorder = fighter.AddComponent<ContactRecorder>();
+    GameObject& blade = world.CreateGameObject("Blade", &fighter.transform());
+    blade.transform().SetLocalPosition({0, 1, 1});
+    auto& bladeCollider = blade.AddComponent<BoxCollider>();
+    bladeCollider.isTrigger = true;
+    bladeCollider.size = {0.2f, 0.2f, 1.0f};
+    auto& bladeRecorder = blade.AddComponent<ContactRecorder>();
+
+    GameObject& enemy = world.CreateGameObject("Enemy");
+    enemy.transform().SetPosition({0, 0, 3});
+    enemy.AddComponent<Rigidbody>().isKinematic = true;
+    enemy.AddComponent<CapsuleCollider>();
+    auto& enemyRecorder = enemy.AddComponent<ContactRecorder>();
+    Run(0.2f);
+    EXPECT_EQ(bladeRecorder.triggerEnters, 0) << "the blade touches only its own body";
+
+    enemy.layer = Layers::TeamB;
+    Physics::IgnoreLayerCollision(Layers::Default, Layers::TeamB);
+    fighter.GetComponent<Rigidbody>()->MovePosition({0, 0, 1.5f});
+    Run(0.2f);
+    EXPECT_EQ(bladeRecorder.triggerEnters, 0) << "the enemy's new layer is ignored by the blade's";
+
+    Physics::IgnoreLayerCollision(Layers::Default, Layers::TeamB, false);
+    Run(0.1f);
+    EXPECT_EQ(bladeRecorder.triggerEnters, 1);
+    EXPECT_EQ(fighterRecorder.triggerEnters, 1) << "the body's object hears its child's trigger";
+    EXPECT_EQ(enemyRecorder.triggerEnters, 1);
+    ASSERT_EQ(enemyRecorder.triggeredBy.size(), 1u);
+    EXPECT_EQ(enemyRecorder.triggeredBy[0], &bladeCollider);
+    EXPECT_EQ(enemyRecorder.collisionEnters, 0) << "two kinematic bodies do not collide";
+}
+
 TEST_F(PhysicsTest, StaticCollidersReportNothingToEachOther) {
     GameObject& zone = MakeBox({0, 0, 0}, {2, 2, 2});
     zone.GetComponent<BoxCollider>()->isTrigger = true;
@@ -467,9 +504,10 @@ TEST_F(PhysicsTest, RayMaskIsCheckedPerColliderOfABody) {
     plume.transform().SetLocalPosition({0, 3, 0});
     plume.AddComponent<SphereCollider>();
     world.Step(kStep);
-    shieldCollider.SetEnabled(false);
+    unit.GetComponent<BoxCollider>()->SetEnabled(false);
     ASSERT_TRUE(Physics::Raycast(Ray{{0, 0, 0}, {0, 0, 1}}, hit));
-    EXPECT_EQ(hit.collider, unit.GetComponent<BoxCollider>());
+    EXPECT_EQ(hit.collider, &shieldCollider);
+    EXPECT_FALSE(Physics::Raycast(Ray{{0, 0, 0}, {0, 0, 1}}, hit, 100.0f, LayerMask::Only(Layers::TeamA)));
     ASSERT_TRUE(Physics::Raycast(Ray{{0, 3, 0}, {0, 0, 1}}, hit));
     EXPECT_EQ(hit.collider, plume.GetComponent<Collider>());
 }

@@ -233,6 +233,26 @@ TEST_F(AnimatorFixture, CloneAnimatesItsOwnChildrenFromTheDefaultState) {
     EXPECT_NEAR(ArmSwingDegrees(), 40.0f, 1e-3f) << "the original's arm must not move";
 }
 
+TEST_F(AnimatorFixture, RebindFindsARebuiltModelAndKeepsTheStatePlaying) {
+    animator.Play("Walk");
+    animator.Advance(0.1f);
+    world.DestroyImmediate(arm);
+    GameObject& newArm = world.CreateGameObject("Arm", &body.transform());
+    animator.Rebind();
+    animator.Advance(0.15f);
+    EXPECT_TRUE(animator.IsPlaying("Walk"));
+    EXPECT_NEAR(newArm.transform().localEulerAngles().x, 20.0f, 1e-3f);
+}
+
+TEST_F(AnimatorFixture, AnotherControllerStartsFromItsDefaultState) {
+    animator.Play("Walk");
+    animator.Advance(0.1f);
+    animator.controller = ControllerFrom(R"({"defaultState": "B", "states": [{"name": "A"}, {"name": "B"}]})");
+    animator.Advance(0.1f);
+    EXPECT_EQ(animator.CurrentStateName(), "B");
+    EXPECT_NEAR(ArmSwingDegrees(), 0.0f, 1e-3f) << "the old controller's pose is undone";
+}
+
 TEST_F(AnimatorFixture, DisabledAnimatorHoldsItsPose) {
     animator.Play("Walk");
     world.Step(0.25f);
@@ -255,6 +275,17 @@ TEST(AnimatorControllerFile, LoadsByNameFromTheAnimationsFolder) {
     EXPECT_FLOAT_EQ(loaded->FindState("Death")->clip->lengthSeconds, 1.0f);
     ASSERT_EQ(loaded->transitions.size(), 2u);
     EXPECT_TRUE(loaded->transitions[0].FromAnyState());
+}
+
+TEST(AnimatorControllerFile, ClipLengthIsTheLastKeyUnlessGivenInEitherSpelling) {
+    auto controller = ControllerFrom(R"({"clips": {
+        "a": {"tracks": [{"path": "Arm", "property": "scale", "keys": [[0, 1,1,1], [0.7, 2,2,2]]}]},
+        "b": {"lengthSeconds": 2, "tracks": [{"path": "Arm", "property": "scale", "keys": [[0, 1,1,1], [0.7, 2,2,2]]}]},
+        "c": {"length": 3}},
+      "states": [{"name": "A", "clip": "a"}, {"name": "B", "clip": "b"}, {"name": "C", "clip": "c"}]})");
+    EXPECT_FLOAT_EQ(controller->FindState("A")->clip->lengthSeconds, 0.7f);
+    EXPECT_FLOAT_EQ(controller->FindState("B")->clip->lengthSeconds, 2.0f);
+    EXPECT_FLOAT_EQ(controller->FindState("C")->clip->lengthSeconds, 3.0f);
 }
 
 struct BadController {
@@ -296,6 +327,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "clips.a.tracks[0].keys"},
         BadController{R"({"clips": {"a": {"tracks": [{"path": "Arm", "property": "scale", "keys": [[0,1,1]]}]}}, "states": [{"name": "Idle"}]})",
                       "clips.a.tracks[0].keys"},
+        BadController{R"({"states": [{"name": "Idle", "clip": {"length": 1, "lengthSeconds": 1}}]})",
+                      "states[0].clip.lengthSeconds"},
+        BadController{R"({"states": [{"name": "Idle", "clip": {"length": -1}}]})", "states[0].clip.length"},
         BadController{R"({"states": [{"name": "Idle", "sped": 2}]})", "states[0].sped"}));
 
 }  // namespace

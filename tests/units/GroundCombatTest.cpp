@@ -10,6 +10,7 @@
 
 #include "flow/GameManager.h"
 #include "units/NPCBehaviourType.h"
+#include "units/NPCEvents.h"
 #include "units/NPCMovement.h"
 #include "units/UnitTestSupport.h"
 
@@ -72,8 +73,11 @@ TEST_P(AttackTiming, FiresOnTheTickItsCounterReaches) {
     const FireTickCase c = GetParam();
     Duel(c.kind, {0, 0, 5});
     attacker->GetStateMachine()->ChangeNPCState(NPCStates::Attack);
+    int attackTicksHeard = 0;
+    attacker->GetComponent<NPCEvents>()->OnStartAttacking.AddListener([&] { ++attackTicksHeard; });
 
     EXPECT_EQ(TicksUntilFire(*attacker, c.attack), c.fireTick);
+    EXPECT_EQ(attackTicksHeard, c.fireTick) << "raised on every attack tick";
     // The counter starts again after a strike.
     if (c.kind != NPCTypes::Cavalry) {
         EXPECT_EQ(TicksUntilFire(*attacker, c.attack), c.fireTick);
@@ -187,6 +191,8 @@ TEST_F(GroundCombat, AttackWithoutTargetSearchesAgain) {
 
 TEST_F(GroundCombat, SearchChasesTheNearestEnemyOrIdles) {
     attacker = &SetUpUnit(UnitTemplate("Alone", NPCTeams::TeamA));
+    int searchesHeard = 0;
+    attacker->GetComponent<NPCEvents>()->OnStartSearching.AddListener([&] { ++searchesHeard; });
     attacker->Search();
     EXPECT_EQ(StateOf(*attacker), NPCStates::Idle);
     EXPECT_FALSE(Moving(*attacker));
@@ -198,6 +204,7 @@ TEST_F(GroundCombat, SearchChasesTheNearestEnemyOrIdles) {
     EXPECT_EQ(attacker->TargetAI_B.get(), &nearer);
     EXPECT_EQ(attacker->TargetAI_T.get(), &nearer.transform());
     EXPECT_TRUE(Moving(*attacker));
+    EXPECT_EQ(searchesHeard, 2);
 }
 
 TEST_F(GroundCombat, ChaseSlowsToStrafeAndStrafeStopsForTheAttack) {
@@ -417,4 +424,30 @@ TEST_F(GroundCombat, RetreatPrologueDropsTargetsAndAttackers) {
     EXPECT_FALSE(attacker->TargetAI_B);
     EXPECT_TRUE(attacker->NPCAttackers.empty());
     EXPECT_EQ(attacker->CurrentAttackers, 0);
+}
+
+TEST_F(GroundCombat, TargetRefreshRunsAtOnceThenEverySearchDelayUntilAnAttackEndsIt) {
+    NPCBehaviour& far = SetUpUnit(UnitTemplate("Far", NPCTeams::TeamB, NPCTypes::Melee, {0, 0, 40}));
+    Json unit = UnitTemplate("Scout", NPCTeams::TeamA);
+    ComponentOf(unit, "NPCBehaviour")["SearchDelay"] = 1.0;
+    NPCBehaviour& scout = SetUpUnit(unit);
+    EXPECT_EQ(scout.TargetAI_B.get(), &far) << "the first pass runs during placement";
+    EXPECT_EQ(scout.CurrentAttackers, 1);
+
+    NPCBehaviour& near = SetUpUnit(UnitTemplate("Near", NPCTeams::TeamB, NPCTypes::Melee, {0, 0, 10}));
+    world.RunFor(0.5f);
+    EXPECT_EQ(scout.TargetAI_B.get(), &far);
+    world.RunFor(0.6f);
+    EXPECT_EQ(scout.TargetAI_B.get(), &near);
+
+    // An attack tick clears the flag; the routine ends at its next run and never comes back.
+    scout.TargetAI_T = &near.transform();
+    scout.TargetAI_B = &near;
+    scout.Attack();
+    world.RunFor(1.1f);
+    EXPECT_EQ(scout.runningRoutineCount(), 0u);
+    scout.Chase();
+    near.transform().SetPosition({0, 0, 80});
+    world.RunFor(2.0f);
+    EXPECT_EQ(scout.TargetAI_B.get(), &near) << "no refresh runs after the routine has ended";
 }

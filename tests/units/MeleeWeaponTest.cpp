@@ -1,5 +1,5 @@
 // The weapon's initialisation, the melee blow through the armed trigger, the
-// giant's camera shake and the strike sounds.
+// giant's camera shake, the strike sounds and the beam's line.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,11 @@
 #include "platform/audio/AudioModule.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
+#include "platform/rendering/LineRenderer.h"
 #include "units/NPCBehaviourType.h"
 #include "units/NPCMeleeWeaponAttack.h"
 #include "units/NPCWeapon.h"
+#include "units/rayshoot.h"
 #include "units/UnitTestSupport.h"
 
 using namespace skirmish;
@@ -169,4 +171,21 @@ TEST_F(MeleeWeapon, EveryStrikePlaysTheWeaponSoundAndTheUnitClip) {
     const AudioModule& audio = world.Module<AudioModule>();
     EXPECT_EQ(audio.HeardCount("sounds/swing"), 2);
     EXPECT_EQ(audio.HeardCount("sounds/shout"), 2);
+}
+
+TEST(Beam, DrawRayJoinsItsStartAndAimPoints) {
+    World world;
+    GameObject& beam = world.CreateGameObject("Beam");
+    LineRenderer& line = beam.AddComponent<LineRenderer>();
+    rayshoot& ray = beam.AddComponent<rayshoot>();
+    ray.Trail = &line;
+    ray.StartPoint = {1, 2, 3};
+    ray.AimPoint = {-4, 0.5f, 9};
+    ray.DrawRay();
+    ASSERT_EQ(line.positionCount(), 2);
+    EXPECT_EQ(line.GetPosition(0), Vector3(1, 2, 3));
+    EXPECT_EQ(line.GetPosition(1), Vector3(-4, 0.5f, 9));
+
+    ray.Trail.reset();
+    ray.DrawRay();  // a beam without its line draws nothing and does not fail
 }

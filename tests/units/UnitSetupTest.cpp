@@ -15,6 +15,7 @@
 #include "units/NPCBehaviourType.h"
 #include "units/NPCMaterial.h"
 #include "units/NPCMovement.h"
+#include "units/NPCWeapon.h"
 #include "units/UnitTestSupport.h"
 
 using namespace skirmish;
@@ -246,6 +247,8 @@ TEST_F(UnitSetup, CampaignEnemyTakesItsCatalogueRowAndMaterial) {
     EXPECT_FLOAT_EQ(FieldOf<float>(npc, "strafespeed"), 4);
     EXPECT_FLOAT_EQ(FieldOf<float>(npc, "retreatdelay"), 4.5f);
     EXPECT_EQ(MaterialOf(npc.gameObject(), "Body"), "catalogueB");
+    // The weapon was initialised before the catalogue row arrived.
+    EXPECT_FLOAT_EQ(npc.GetComponent<NPCWeapon>()->DamageAmount, 100);
 }
 
 TEST_F(UnitSetup, StatisticsComeFromTheCatalogueOnlyForCampaignEnemies) {

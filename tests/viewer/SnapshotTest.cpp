@@ -189,6 +189,24 @@ TEST_F(SnapshotUnderXvfb, ShowsGroundBothTeamsMarkersAndTheCounter) {
     EXPECT_LT(CountPixels(picture, counter, [](Rgb p) { return !IsSky(p); }), counterPixels / 2);
 }
 
+// The camera's colour grading applies to the 3D image only: at saturation 0
+// the units turn grey, the interface's coloured label keeps its colour.
+TEST_F(SnapshotUnderXvfb, ColourGradingGreysTheSceneButNotTheInterface) {
+    fs::path picturePath = folder.path / "graded.png";
+    RunResult run =
+        RunSkirmish(DisplayEnvironment(), "snapshot -o " + picturePath.string() + " --scene ViewerTestGraded", folder.path);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    viewer::Picture picture;
+    std::string error;
+    ASSERT_TRUE(viewer::ReadPng(picturePath.string(), picture, error)) << error;
+    Region whole{0, 0, kWidth, kHeight};
+    EXPECT_EQ(CountPixels(picture, whole, [](Rgb p) { return HasHueOf(p, kTeamA) || HasHueOf(p, kTeamB); }), 0);
+    EXPECT_EQ(CountPixels(picture, whole, [](Rgb p) { return HasHueOf(p, kGround); }), 0);
+    ExpectedLayout layout = LayoutOfTestScene();
+    // "Team B 1" is written in #ffe040.
+    EXPECT_GT(CountPixels(picture, layout.counter, [](Rgb p) { return p.r > 0.9f && p.g > 0.75f && p.b < 0.4f; }), 50);
+}
+
 // Where the units of each team stand on screen in a battle, reckoned headless.
 struct TeamCentres {
     Vector2 teamA, teamB;  // mean pixel, rows from the top
@@ -248,7 +266,7 @@ Vector2 CentreOfPixels(const viewer::Picture& picture, Predicate predicate, int&
 
 // A real battle: each team's colour shows up where the engine says its units stand.
 TEST_F(SnapshotUnderXvfb, ABattleShowsEachTeamWhereItsUnitsStand) {
-    const std::string battle = "--a Knights:Swordsman*12 --b Knights:Swordsman*12";
+    const std::string battle = "--a Knights:Footman*12 --b Knights:Footman*12";
     constexpr uint64_t seed = 5;
     constexpr float atSeconds = 1;
     fs::path picturePath = folder.path / "battle.png";

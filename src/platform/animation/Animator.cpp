@@ -36,7 +36,7 @@ float Animator::normalizedTime() const {
 
 void Animator::Play(std::string_view stateName) {
     if (!EnsureReady()) return;
-    const AnimatorState* state = boundController_->FindState(stateName);
+    const AnimatorState* state = bound_->FindState(stateName);
     if (!state) {
         auto& reported = missingStatesReported_;
         if (std::find(reported.begin(), reported.end(), stateName) == reported.end()) {
@@ -61,36 +61,36 @@ bool Animator::IsTriggerSet(std::string_view triggerName) const {
     return std::find(triggers_.begin(), triggers_.end(), triggerName) != triggers_.end();
 }
 
-void Animator::Rebind() { boundController_ = nullptr; }
+void Animator::Rebind() { rebindPending_ = true; }
 
 bool Animator::EnsureReady() {
-    const AnimatorController* wanted = controller.get();
-    if (!wanted) {
-        boundController_ = nullptr;
+    if (!controller) {
+        bound_ = {};
         state_ = nullptr;
+        trackBindings_.clear();
         return false;
     }
-    if (wanted != boundController_) {
-        // A new controller (or a rebind) starts from its default state, but a
-        // rebind of the same controller keeps the state playing.
-        std::string playing = state_ ? state_->name : std::string();
-        boundController_ = wanted;
-        Bind();
+    if (controller.get() != bound_.get()) {
+        // A new controller starts from its default state.
+        bound_ = controller;
         state_ = nullptr;
-        if (!playing.empty()) state_ = wanted->FindState(playing);
+        Bind();
+    } else if (rebindPending_) {
+        Bind();  // the same controller keeps the state playing
     }
-    if (!state_) EnterState(wanted->FindState(wanted->defaultState));
+    if (!state_) EnterState(bound_->FindState(bound_->defaultState));
     return state_ != nullptr;
 }
 
 void Animator::Bind() {
+    rebindPending_ = false;
     // Restore the poses of the old bindings' objects before forgetting them.
     for (Binding& binding : bindings_)
         if (binding.target && binding.animatedLastPose) WriteProperty(*binding.target, binding.property, binding.restValue);
     bindings_.clear();
     trackBindings_.clear();
     std::unordered_map<std::string, size_t> byKey;
-    for (const AnimatorState& state : boundController_->states) {
+    for (const AnimatorState& state : bound_->states) {
         if (!state.clip) continue;
         for (const AnimationTrack& track : state.clip->tracks) {
             std::string key = track.path + '\n' + std::to_string(static_cast<int>(track.property));
@@ -124,7 +124,7 @@ void Animator::TakeTriggers() {
     // over Damage when both come in the same frame.
     const AnimatorTransition* chosen = nullptr;
     for (bool anyStatePass : {true, false}) {
-        for (const AnimatorTransition& transition : boundController_->transitions) {
+        for (const AnimatorTransition& transition : bound_->transitions) {
             if (transition.FromAnyState() != anyStatePass || !IsTriggerSet(transition.trigger)) continue;
             bool leavesCurrent = anyStatePass ? transition.to != state_->name
                                               : std::find(transition.from.begin(), transition.from.end(),
@@ -137,7 +137,7 @@ void Animator::TakeTriggers() {
         if (chosen) break;
     }
     triggers_.clear();
-    if (chosen) EnterState(boundController_->FindState(chosen->to));
+    if (chosen) EnterState(bound_->FindState(chosen->to));
 }
 
 void Animator::Advance(float deltaSeconds) {
@@ -146,7 +146,7 @@ void Animator::Advance(float deltaSeconds) {
     stateTimeSeconds_ += deltaSeconds * speed * state_->speed;
     const AnimationClip* clip = state_->clip.get();
     if (clip && !clip->loop && stateTimeSeconds_ >= clip->lengthSeconds && !state_->next.empty())
-        EnterState(boundController_->FindState(state_->next));
+        EnterState(bound_->FindState(state_->next));
     ApplyPose();
 }
 

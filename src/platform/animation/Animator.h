@@ -82,13 +82,16 @@ private:
     Vector3 ReadProperty(const Transform& target, AnimatedProperty property) const;
     void WriteProperty(Transform& target, AnimatedProperty property, Vector3 value) const;
 
-    const AnimatorController* boundController_ = nullptr;
+    // Held (not just pointed at) so that the track pointers in
+    // trackBindings_ stay valid until the next bind.
+    AssetRef<AnimatorController> bound_;
     const AnimatorState* state_ = nullptr;
     float stateTimeSeconds_ = 0;
     std::vector<std::string> triggers_;
     std::vector<std::string> missingStatesReported_;
     std::vector<Binding> bindings_;
     std::unordered_map<const AnimationTrack*, size_t> trackBindings_;
+    bool rebindPending_ = false;
     bool registered_ = false;
 };
 

@@ -78,7 +78,7 @@ std::shared_ptr<AnimationClip> ReadClip(const Json& description, const std::stri
                                         const std::string& where) {
     FieldScope scope(ctx, where);
     if (!description.is_object()) ctx.Fail("expected a clip object");
-    RejectUnknownKeys(description, {"loop", "smooth", "lengthSeconds", "tracks"}, ctx, where);
+    RejectUnknownKeys(description, {"loop", "smooth", "lengthSeconds", "length", "tracks"}, ctx, where);
     auto clip = std::make_shared<AnimationClip>();
     clip->name = clipName;
     if (description.contains("loop")) {
@@ -99,9 +99,13 @@ std::shared_ptr<AnimationClip> ReadClip(const Json& description, const std::stri
     for (const AnimationTrack& track : clip->tracks)
         lastKeySeconds = std::max(lastKeySeconds, track.keys.back().timeSeconds);
     clip->lengthSeconds = lastKeySeconds;
-    if (description.contains("lengthSeconds")) {
-        FieldScope s(ctx, where + ".lengthSeconds");
-        clip->lengthSeconds = ReadNumber(description["lengthSeconds"], ctx);
+    // "length" is the short spelling of "lengthSeconds"; files use both.
+    for (const char* key : {"lengthSeconds", "length"}) {
+        if (!description.contains(key)) continue;
+        FieldScope s(ctx, where + "." + key);
+        if (description.contains("lengthSeconds") && description.contains("length"))
+            ctx.Fail("give \"lengthSeconds\" or \"length\", not both");
+        clip->lengthSeconds = ReadNumber(description[key], ctx);
         if (clip->lengthSeconds < 0) ctx.Fail("a clip cannot be shorter than 0 seconds");
     }
     return clip;

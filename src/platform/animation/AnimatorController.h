@@ -18,8 +18,9 @@
 // A track animates one property of the child at `path` (a "/"-separated path
 // of names below the animator's object; "" is that object itself):
 // "position" and "scale" in local units, "rotation" as local Euler degrees.
-// Keys are [time in seconds, x, y, z]. A clip's length defaults to its last
-// key. A state's clip is a name from "clips" or a clip object written in place.
+// Keys are [time in seconds, x, y, z]. A clip's "lengthSeconds" (or "length")
+// defaults to its last key. A state's clip is a name from "clips" or a clip
+// object written in place.
 
 #include <memory>
 #include <string>

@@ -177,12 +177,13 @@ struct PairKey {
     auto operator<=>(const PairKey&) const = default;
 };
 
-struct TouchingPair {
+// One contact point between two colliders, as Bullet keeps it.
+struct SeenContact {
     PairKey key;
     Collider* first = nullptr;
     Collider* second = nullptr;
-    bool started = false;  // close enough to count as a new touch
-    std::vector<ContactPoint> contacts;  // seen from `first`: normals point towards it
+    bool close = false;    // close enough to start a touch
+    ContactPoint contact;  // seen from `first`: the normal points towards it
 };
 
 // Bodies resting on something that goes away must notice it.
@@ -427,6 +428,7 @@ void PhysicsWorld::Remove(Rigidbody& body) {
     for (Collider* collider : handle.attached) {
         if (!collider->handle_) continue;
         collider->handle_->owner = nullptr;
+        collider->handle_->record.body = nullptr;
         collider->handle_->built = false;  // its shape lived in this body's compound
         collider->handle_->needsResolve = true;
         impl_->resolveQueue.emplace_back(collider);
@@ -671,40 +673,42 @@ void PhysicsWorld::SyncTransforms() {
             moved = true;  // the frame moved with the centre of mass
         }
 
-        // Mass and response.
-        if (body->isKinematic) {
-            rigid.setCollisionFlags((rigid.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
-                                    ~btCollisionObject::CF_STATIC_OBJECT);
-            rigid.setMassProps(0, btVector3(0, 0, 0));
-            rigid.forceActivationState(DISABLE_DEACTIVATION);
-        } else {
-            rigid.setCollisionFlags(rigid.getCollisionFlags() &
-                                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
-            btVector3 inertia(mass / 6, mass / 6, mass / 6);  // a unit cube when there is no shape
-            btCompoundShape& compound = *handle.compound;
-            if (compound.getNumChildShapes() == 1) compound.getChildShape(0)->calculateLocalInertia(mass, inertia);
-            else if (compound.getNumChildShapes() > 1) compound.calculateLocalInertia(mass, inertia);
-            rigid.setMassProps(mass, inertia);
-            if (rigid.getActivationState() == DISABLE_DEACTIVATION) rigid.forceActivationState(ACTIVE_TAG);
-            if (kinematicChanged) {
-                // Leaving kinematic mode starts from rest, not from the last kinematic sweep.
-                rigid.setLinearVelocity(btVector3(0, 0, 0));
-                rigid.setAngularVelocity(btVector3(0, 0, 0));
+        // Mass and response; a body only moved by code keeps them.
+        if (readd || settingsChanged) {
+            if (body->isKinematic) {
+                rigid.setCollisionFlags((rigid.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
+                                        ~btCollisionObject::CF_STATIC_OBJECT);
+                rigid.setMassProps(0, btVector3(0, 0, 0));
+                rigid.forceActivationState(DISABLE_DEACTIVATION);
+            } else {
+                rigid.setCollisionFlags(rigid.getCollisionFlags() &
+                                        ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
+                btVector3 inertia(mass / 6, mass / 6, mass / 6);  // a unit cube when there is no shape
+                btCompoundShape& compound = *handle.compound;
+                if (compound.getNumChildShapes() == 1) compound.getChildShape(0)->calculateLocalInertia(mass, inertia);
+                else if (compound.getNumChildShapes() > 1) compound.calculateLocalInertia(mass, inertia);
+                rigid.setMassProps(mass, inertia);
+                if (rigid.getActivationState() == DISABLE_DEACTIVATION) rigid.forceActivationState(ACTIVE_TAG);
+                if (kinematicChanged) {
+                    // Leaving kinematic mode starts from rest, not from the last kinematic sweep.
+                    rigid.setLinearVelocity(btVector3(0, 0, 0));
+                    rigid.setAngularVelocity(btVector3(0, 0, 0));
+                }
             }
+            rigid.setLinearFactor(physics_detail::ToBullet(LinearFactor(body->constraints)));
+            rigid.setAngularFactor(physics_detail::ToBullet(AngularFactor(body->constraints)));
+            rigid.updateInertiaTensor();
+            rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            rigid.setGravity(body->useGravity ? physics_detail::ToBullet(gravity_) : btVector3(0, 0, 0));
+            rigid.setDamping(DampingFor(body->drag, impl.lastStepSeconds), DampingFor(body->angularDrag, impl.lastStepSeconds));
+            // Fast small bodies (projectiles) sweep instead of tunnelling.
+            btVector3 lo, hi;
+            handle.compound->getAabb(btTransform::getIdentity(), lo, hi);
+            btVector3 extent = hi - lo;
+            float smallest = handle.compound->getNumChildShapes() > 0 ? std::min({extent.x(), extent.y(), extent.z()}) : 0;
+            rigid.setCcdMotionThreshold(smallest > 0 ? smallest * 0.5f : 0);
+            rigid.setCcdSweptSphereRadius(smallest * 0.4f);
         }
-        rigid.setLinearFactor(physics_detail::ToBullet(LinearFactor(body->constraints)));
-        rigid.setAngularFactor(physics_detail::ToBullet(AngularFactor(body->constraints)));
-        rigid.updateInertiaTensor();
-        rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-        rigid.setGravity(body->useGravity ? physics_detail::ToBullet(gravity_) : btVector3(0, 0, 0));
-        rigid.setDamping(DampingFor(body->drag, impl.lastStepSeconds), DampingFor(body->angularDrag, impl.lastStepSeconds));
-        // Fast small bodies (projectiles) sweep instead of tunnelling.
-        btVector3 lo, hi;
-        handle.compound->getAabb(btTransform::getIdentity(), lo, hi);
-        btVector3 extent = hi - lo;
-        float smallest = handle.compound->getNumChildShapes() > 0 ? std::min({extent.x(), extent.y(), extent.z()}) : 0;
-        rigid.setCcdMotionThreshold(smallest > 0 ? smallest * 0.5f : 0);
-        rigid.setCcdSweptSphereRadius(smallest * 0.4f);
 
         handle.record.layer = layer;
         handle.record.staticOrKinematic = body->isKinematic;
@@ -847,7 +851,8 @@ void PhysicsWorld::DispatchContacts() {
     Impl& impl = *impl_;
 
     // Every contact Bullet keeps, grouped by pair of colliders.
-    std::vector<TouchingPair> seen;
+    std::vector<SeenContact> seen;
+    seen.reserve(impl.touching.size() + 16);
     int manifoldCount = impl.dispatcher.getNumManifolds();
     for (int m = 0; m < manifoldCount; ++m) {
         btPersistentManifold* manifold = impl.dispatcher.getManifoldByIndexInternal(m);
@@ -863,39 +868,38 @@ void PhysicsWorld::DispatchContacts() {
             float distance = point.getDistance();
             if (trigger && distance > 0) continue;  // a trigger needs a real overlap
             bool swapped = collider0->GetInstanceID() > collider1->GetInstanceID();
-            TouchingPair pair;
-            pair.first = swapped ? collider1 : collider0;
-            pair.second = swapped ? collider0 : collider1;
-            pair.key = {pair.first->GetInstanceID(), pair.second->GetInstanceID()};
-            pair.started = distance < kTouchStartDistance;
+            SeenContact seenContact;
+            seenContact.first = swapped ? collider1 : collider0;
+            seenContact.second = swapped ? collider0 : collider1;
+            seenContact.key = {seenContact.first->GetInstanceID(), seenContact.second->GetInstanceID()};
+            seenContact.close = distance < kTouchStartDistance;
             // Bullet's normal points from body 1 towards body 0.
             Vector3 normal = FromBullet(point.m_normalWorldOnB);
-            ContactPoint contact;
+            ContactPoint& contact = seenContact.contact;
             contact.point = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
             contact.normal = swapped ? -normal : normal;
-            contact.thisCollider = pair.first;
-            contact.otherCollider = pair.second;
+            contact.thisCollider = seenContact.first;
+            contact.otherCollider = seenContact.second;
             contact.separation = distance;
-            pair.contacts.push_back(contact);
-            seen.push_back(std::move(pair));
+            seen.push_back(seenContact);
         }
     }
     std::stable_sort(seen.begin(), seen.end(),
-                     [](const TouchingPair& a, const TouchingPair& b) { return a.key < b.key; });
+                     [](const SeenContact& a, const SeenContact& b) { return a.key < b.key; });
 
     // A pair starts touching when close enough and stays so while Bullet keeps a contact.
     std::vector<PairKey> touching;
+    touching.reserve(impl.touching.size() + 16);
     std::vector<ContactEvent> events;
-    for (size_t i = 0; i < seen.size();) {
-        TouchingPair& pair = seen[i];
-        size_t next = i + 1;
-        for (; next < seen.size() && seen[next].key == pair.key; ++next) {
-            pair.started = pair.started || seen[next].started;
-            pair.contacts.push_back(seen[next].contacts.front());
-        }
-        i = next;
+    for (size_t begin = 0; begin < seen.size();) {
+        const SeenContact& pair = seen[begin];
+        size_t end = begin + 1;
+        bool close = pair.close;
+        for (; end < seen.size() && seen[end].key == pair.key; ++end) close = close || seen[end].close;
+        size_t pairBegin = begin;
+        begin = end;
         bool wasTouching = std::binary_search(impl.touching.begin(), impl.touching.end(), pair.key);
-        if (!pair.started && !wasTouching) continue;
+        if (!close && !wasTouching) continue;
         touching.push_back(pair.key);
         if (wasTouching) continue;
 
@@ -907,7 +911,8 @@ void PhysicsWorld::DispatchContacts() {
         if (event.trigger && !firstHandle.owner && !secondHandle.owner) continue;
         event.first = pair.first;
         event.second = pair.second;
-        if (!event.trigger) event.contacts = std::move(pair.contacts);
+        if (!event.trigger)
+            for (size_t i = pairBegin; i < end; ++i) event.contacts.push_back(seen[i].contact);
         if (firstHandle.owner) event.firstVelocity = firstHandle.owner->handle_->preStepVelocity;
         if (secondHandle.owner) event.secondVelocity = secondHandle.owner->handle_->preStepVelocity;
         events.push_back(std::move(event));

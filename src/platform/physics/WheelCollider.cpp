@@ -5,7 +5,7 @@
 namespace skirmish {
 
 SKIRMISH_FIELDS(JointSpring, spring, damper)
-SKIRMISH_FIELDS(WheelCollider, center, radius, suspensionDistance, suspensionSpring, mass, motorTorque, brakeTorque,
+SKIRMISH_FIELDS(WheelCollider, center, radius, suspensionDistance, suspensionSpring, motorTorque, brakeTorque,
                 steerAngle)
 SKIRMISH_REGISTER_COMPONENT(WheelCollider);
 

@@ -26,7 +26,6 @@ public:
     float radius = 0.5f;
     float suspensionDistance = 0.3f;  // metres of travel
     JointSpring suspensionSpring;
-    float mass = 20.0f;
     float motorTorque = 0;  // newton metres about the axle; positive drives forward
     float brakeTorque = 0;  // newton metres, always against the rolling direction
     float steerAngle = 0;   // degrees about the body's up axis; positive turns right

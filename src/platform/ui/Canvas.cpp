@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "platform/ComponentRegistry.h"
+#include "platform/GameObject.h"
 #include "platform/World.h"
 #include "platform/rendering/Screen.h"
+#include "platform/ui/EventSystem.h"
 
 namespace skirmish {
 
@@ -44,12 +46,24 @@ bool Canvas::isRootCanvas() const {
     return true;
 }
 
+void Canvas::OnEnable() {
+    if (World* owner = world()) EventSystem::Of(*owner).RegisterCanvas(*this);
+}
+
+void Canvas::OnDisable() {
+    if (World* owner = world())
+        if (EventSystem* events = owner->FindModule<EventSystem>()) events->UnregisterCanvas(*this);
+}
+
 std::vector<Canvas*> Canvas::RootCanvasesInDrawOrder(const World& world) {
     std::vector<Canvas*> canvases;
-    for (Canvas* canvas : world.FindObjectsOfType<Canvas>())
-        if (canvas->enabled() && canvas->isRootCanvas()) canvases.push_back(canvas);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    if (const EventSystem* events = world.FindModule<EventSystem>())
+        for (Canvas* canvas : events->canvases())
+            if (canvas->isActiveAndEnabled() && canvas->isRootCanvas()) canvases.push_back(canvas);
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        return a->gameObject().GetInstanceID() < b->gameObject().GetInstanceID();
+    });
     return canvases;
 }
 

@@ -33,8 +33,13 @@ public:
     static Vector2 ScreenSizeOf(const World* world);
 
     // Active, enabled root canvases, bottom first (the order to draw and the
-    // reverse of the order to hit-test).
+    // reverse of the order to hit-test); equal sorting orders in creation order.
     static std::vector<Canvas*> RootCanvasesInDrawOrder(const World& world);
+
+    // Enabled canvases are listed with the world's event system, so finding
+    // them never walks the whole scene.
+    void OnEnable() override;
+    void OnDisable() override;
 
     SKIRMISH_COMPONENT(Canvas, Behaviour)
 };

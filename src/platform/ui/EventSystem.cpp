@@ -16,10 +16,12 @@ namespace skirmish {
 namespace {
 
 bool IsRaycastTarget(const GameObject& object) {
-    for (Image* image : object.GetComponents<Image>())
-        if (image->enabled() && image->raycastTarget) return true;
-    for (Text* text : object.GetComponents<Text>())
-        if (text->enabled() && text->raycastTarget) return true;
+    for (auto& component : object.components()) {
+        if (auto* image = dynamic_cast<const Image*>(component.get()); image && image->enabled() && image->raycastTarget)
+            return true;
+        if (auto* text = dynamic_cast<const Text*>(component.get()); text && text->enabled() && text->raycastTarget)
+            return true;
+    }
     return false;
 }
 
@@ -103,6 +105,22 @@ void EventSystem::SetSelectedGameObject(GameObject* object) {
     selected_ = Ref<GameObject>(object);
     Execute<ISelectHandler>(previous, [](ISelectHandler& handler) { handler.OnDeselect(); });
     Execute<ISelectHandler>(object, [](ISelectHandler& handler) { handler.OnSelect(); });
+}
+
+std::vector<Canvas*> EventSystem::canvases() const {
+    std::vector<Canvas*> live;
+    for (const Ref<Canvas>& canvas : canvases_)
+        if (Canvas* alive = canvas.get()) live.push_back(alive);
+    return live;
+}
+
+void EventSystem::RegisterCanvas(Canvas& canvas) {
+    std::erase_if(canvases_, [&](const Ref<Canvas>& listed) { return !listed || listed.get() == &canvas; });
+    canvases_.emplace_back(&canvas);
+}
+
+void EventSystem::UnregisterCanvas(Canvas& canvas) {
+    std::erase_if(canvases_, [&](const Ref<Canvas>& listed) { return !listed || listed.get() == &canvas; });
 }
 
 std::vector<GameObject*> EventSystem::RaycastAll(Vector2 screenPoint) const {

@@ -19,6 +19,7 @@
 
 namespace skirmish {
 
+class Canvas;
 class InputModule;
 
 class EventSystem : public WorldModule {
@@ -44,6 +45,11 @@ public:
     // Called by the input module once this frame's input is known.
     void ProcessPointers(const InputModule& input);
 
+    // Enabled canvases (they list themselves), live ones only.
+    std::vector<Canvas*> canvases() const;
+    void RegisterCanvas(Canvas& canvas);
+    void UnregisterCanvas(Canvas& canvas);
+
 private:
     struct PointerState {
         PointerEventData data;
@@ -56,6 +62,7 @@ private:
 
     World& world_;
     Ref<GameObject> selected_;
+    std::vector<Ref<Canvas>> canvases_;
     std::map<int, PointerState> pressed_;
 };
 

@@ -1,0 +1,102 @@
+// Drawing cost of a battle at 1280x720: gathering the frame from the world
+// and drawing it (shadow map, instanced meshes, beams, particles), finished
+// with glFinish, so the time is the whole frame's. Needs a display: run it
+// under `xvfb-run -s "-screen 0 1280x720x24"` to measure Mesa's llvmpipe.
+//
+// 120 v 120 is a real sandbox battle two seconds after the play button;
+// 1,000 v 1,000 is that battle with every unit copied (the sandbox caps a
+// team at 120), so the units are the real templates with their real parts.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+
+#include "battle/BattleSetup.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "units/NPCBehaviour.h"
+#include "viewer/FrameScene.h"
+#include "viewer/OffscreenTarget.h"
+#include "viewer/SceneRenderer.h"
+#include "viewer/Viewer.h"
+#include "viewer/Window.h"
+
+using namespace skirmish;
+using namespace skirmish::viewer;
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+
+std::unique_ptr<World> StartedBattle() {
+    BattleOptions options;
+    std::string error;
+    if (!ParseBattleOptions("--a Knights*120 --b Orcs*120", options, error)) return nullptr;
+    options.seed = 3;
+    options.seedGiven = true;
+    std::optional<BattlePlan> plan = PlanBattle(options, error);
+    if (!plan) return nullptr;
+    std::unique_ptr<World> world = SetUpBattle(*plan, error);
+    if (!world || !PressPlay(*world, plan->fps)) return nullptr;
+    world->RunFor(2);
+    return world;
+}
+
+// Copies every unit until each team has `unitsPerTeam`, each copy further back on its own side.
+void GrowArmies(World& world, int unitsPerTeam) {
+    std::vector<NPCBehaviour*> originals = world.FindObjectsOfType<NPCBehaviour>();
+    int teamA = 0, teamB = 0;
+    for (NPCBehaviour* unit : originals) (unit->Team == NPCTeams::TeamA ? teamA : teamB)++;
+    for (int copy = 1; teamA < unitsPerTeam || teamB < unitsPerTeam; ++copy) {
+        for (NPCBehaviour* unit : originals) {
+            bool isA = unit->Team == NPCTeams::TeamA;
+            int& count = isA ? teamA : teamB;
+            if (count >= unitsPerTeam) continue;
+            Transform& pose = unit->transform();
+            Vector3 offset{static_cast<float>((copy % 3) - 1) * 30.0f, 0, (isA ? -8.0f : 8.0f) * static_cast<float>(copy / 3 + 1)};
+            world.Instantiate(unit->gameObject(), pose.position() + offset, pose.rotation());
+            ++count;
+        }
+    }
+}
+
+void DrawBattle(benchmark::State& state) {
+    if (!HasDisplay()) {
+        state.SkipWithError(kNoDisplayMessage);
+        return;
+    }
+    Log::SetLevel(LogLevel::Off);
+    std::string error;
+    auto window = Window::Open({kWidth, kHeight, "viewer_bench", true}, error);
+    if (!window) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    SceneRenderer renderer;
+    if (!renderer.Init(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    OffscreenTarget target(kWidth, kHeight);
+    std::unique_ptr<World> world = StartedBattle();
+    if (!world) {
+        state.SkipWithError("the battle could not be set up");
+        return;
+    }
+    GrowArmies(*world, static_cast<int>(state.range(0)));
+    FrameScene frame;
+    for (auto _ : state) {
+        CollectFrameScene(*world, kWidth, kHeight, std::nullopt, frame);
+        renderer.Draw(frame, target.framebuffer());
+        glFinish();
+    }
+    state.counters["renderers"] = frame.rendererCount;
+    state.counters["batches"] = static_cast<double>(frame.batches.size());
+    state.counters["draw_calls"] = renderer.drawCallsLastFrame();
+}
+
+}  // namespace
+
+BENCHMARK(DrawBattle)->ArgName("units_per_team")->Arg(120)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(3.0);

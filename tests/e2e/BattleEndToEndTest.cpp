@@ -1,0 +1,214 @@
+// Whole battles through the real scene, its play button and the unit
+// templates, and the `skirmish battle` command as a user runs it.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "battle/BattleSetup.h"
+#include "battle/NPCManager.h"
+#include "cameras/ActionCamera.h"
+#include "platform/Storage.h"
+#include "platform/World.h"
+#include "units/NPCBehaviour.h"
+#include "units/NPCStateManager.h"
+
+namespace skirmish {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FreshDataFolder(const std::string& name) {
+    fs::path folder = fs::path(::testing::TempDir()) / ("skirmish-e2e-" + name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+struct Battle {
+    explicit Battle(const std::string& a, const std::string& b, uint64_t seed = 1) {
+        Storage::SetPersistentDataPath(FreshDataFolder("battle"));
+        BattleOptions options;
+        options.teamA = a;
+        options.teamB = b;
+        options.seed = seed;
+        std::string error;
+        auto planned = PlanBattle(options, error);
+        EXPECT_TRUE(planned) << error;
+        if (!planned) return;
+        plan = *planned;
+        world = SetUpBattle(plan, error);
+        EXPECT_TRUE(world) << error;
+        if (world) started = PressPlay(*world, plan.fps);
+    }
+    BattlePlan plan;
+    std::unique_ptr<World> world;
+    bool started = false;
+};
+
+TEST(EndToEnd, ThirtyBeatThreeOfTheSameArmy) {
+    Battle battle("Knights:Footman*30", "Knights:Footman*3");
+    ASSERT_TRUE(battle.started);
+    BattleResult result = RunBattle(*battle.world, battle.plan);
+    EXPECT_TRUE(result.decided);
+    EXPECT_EQ(result.winner, "TeamA");
+    EXPECT_EQ(result.teamB.alive, 0);
+    EXPECT_GE(result.teamA.alive, 27);
+    EXPECT_TRUE(result.resultsPanelShown);
+}
+
+TEST(EndToEnd, EveryGroundKindFightsAndDies) {
+    struct Case {
+        const char* a;
+        const char* b;
+        std::set<std::string> characters;
+    };
+    const Case cases[] = {
+        {"Barbarian:Giant*2,Raider*4,Berserker*4", "Barbarian:Giant*2,Raider*4,Berserker*3", {"Giant", "Raider", "Berserker"}},
+        {"Orcs:Juggernaut*3,Grunt*2", "Goblins:Rammer*3,Stabber*2", {"Juggernaut", "Rammer", "Grunt", "Stabber"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a);
+        Battle battle(c.a, c.b, 5);
+        ASSERT_TRUE(battle.started);
+        std::set<std::string> attacked;
+        std::map<std::string, int> registered;
+        NPCManager* manager = NPCManager::Instance();
+        for (auto* roster : {&manager->TeamA_NPC, &manager->TeamB_NPC})
+            for (const NPCs& entry : *roster) ++registered[entry.AI->gameObject().name];
+        for (int frame = 0; frame < 60 * 400 && manager->TeamACount > 0 && manager->TeamBCount > 0; ++frame) {
+            battle.world->Step(1.0f / 60);
+            for (auto* roster : {&manager->TeamA_NPC, &manager->TeamB_NPC})
+                for (const NPCs& entry : *roster)
+                    if (NPCBehaviour* unit = entry.AI.get())
+                        if (unit->GetStateMachine()->State == NPCStates::Attack) attacked.insert(unit->gameObject().name);
+        }
+        std::map<std::string, int> alive;
+        for (auto* roster : {&manager->TeamA_NPC, &manager->TeamB_NPC})
+            for (const NPCs& entry : *roster) ++alive[entry.AI->gameObject().name];
+        for (const std::string& name : c.characters) {
+            EXPECT_TRUE(attacked.count(name)) << name << " never attacked";
+            EXPECT_LT(alive[name], registered[name]) << name << " never died";
+        }
+    }
+}
+
+TEST(EndToEnd, DecisiveDeathIsShownSlowlyThenTheResultsPanel) {
+    Battle battle("Knights:Footman*2", "Knights:Footman*1", 3);
+    ASSERT_TRUE(battle.started);
+    World& world = *battle.world;
+    NPCManager& manager = *NPCManager::Instance();
+    const float frame = 1.0f / 60;
+    for (int i = 0; i < 60 * 120 && manager.TeamBCount > 0; ++i) world.Step(frame);
+    ASSERT_EQ(manager.TeamBCount, 0);
+
+    const double decidedAt = world.time.time;
+    const double decidedAtReal = world.time.unscaledTime;
+    EXPECT_FLOAT_EQ(world.time.timeScale, 0.2f);
+    ASSERT_TRUE(manager.camm->activeSelf());
+    ActionCamera* action = manager.camm->GetComponentInChildren<ActionCamera>();
+    ASSERT_NE(action, nullptr);
+    ASSERT_NE(action->Target.get(), nullptr);
+    EXPECT_EQ(action->Target->gameObject().layer, 11);  // the team B unit whose death decided it
+    EXPECT_FALSE(world.FindWithTag("MainCamera"));
+
+    bool sawNormalSpeed = false;
+    while (!manager.BattleCompleted->activeSelf() && world.time.unscaledTime - decidedAtReal < 10) {
+        world.Step(frame);
+        if (world.time.time - decidedAt < 0.8 - 0.01) EXPECT_FLOAT_EQ(world.time.timeScale, 0.2f);
+        if (world.time.timeScale == 1.0f) sawNormalSpeed = true;
+        if (!manager.BattleCompleted->activeSelf()) EXPECT_LT(world.time.time - decidedAt, 1.0 + 1e-3);
+    }
+    ASSERT_TRUE(manager.BattleCompleted->activeSelf());
+    EXPECT_TRUE(sawNormalSpeed);
+    EXPECT_NEAR(world.time.time - decidedAt, 1.0, frame + 1e-3);
+    // 0.8 s at one fifth speed, then 0.2 s at full speed.
+    EXPECT_NEAR(world.time.unscaledTime - decidedAtReal, 4.2, 2 * frame);
+    EXPECT_FALSE(manager.BattleLoose->activeSelf());
+    EXPECT_TRUE(world.FindWithTag("MainCamera"));
+}
+
+// ---- the command -----------------------------------------------------------------
+
+struct CommandRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+CommandRun RunSkirmish(const std::string& arguments, const fs::path& dataFolder) {
+    const fs::path out = dataFolder.parent_path() / (dataFolder.filename().string() + ".out");
+    const fs::path err = dataFolder.parent_path() / (dataFolder.filename().string() + ".err");
+    const std::string command = "SKIRMISH_DATA_DIR='" + dataFolder.string() + "' '" + SKIRMISH_BINARY + "' " + arguments +
+                                " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    CommandRun run;
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
+}
+
+TEST(BattleCommand, SameSeedSameJsonByteForByte) {
+    const std::string arguments = "--log-level off battle --seed 11 --a Knights:Footman*4,Paladin*2 --b Orcs*5 --json";
+    CommandRun first = RunSkirmish(arguments, FreshDataFolder("json-1"));
+    CommandRun second = RunSkirmish(arguments, FreshDataFolder("json-2"));
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    ASSERT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(first.out, second.out);
+
+    const Json result = Json::parse(first.out);
+    EXPECT_EQ(result["seed"], 11);
+    EXPECT_EQ(result["fps"], 60);
+    EXPECT_TRUE(result["winner"] == "TeamA" || result["winner"] == "TeamB" || result["winner"] == "none");
+    EXPECT_GT(result["frames"].get<int>(), 0);
+    EXPECT_EQ(result["teams"]["TeamA"]["army"], "Knights");
+    EXPECT_EQ(result["teams"]["TeamA"]["start"], 6);
+    EXPECT_EQ(result["teams"]["TeamB"]["army"], "Orcs");
+    EXPECT_EQ(result["teams"]["TeamB"]["start"], 5);
+    int teamAStart = 0;
+    for (const Json& character : result["characters"]) {
+        if (character["team"] == "TeamA") teamAStart += character["start"].get<int>();
+        EXPECT_LE(character["alive"].get<int>(), character["start"].get<int>());
+    }
+    EXPECT_EQ(teamAStart, 6);
+    EXPECT_EQ(result["characters"][0]["name"], "Footman");
+    EXPECT_EQ(result["characters"][0]["kind"], "Melee");
+    EXPECT_EQ(result["characters"][1]["kind"], "Cavalry");
+}
+
+TEST(BattleCommand, BadInputExitsTwoAndChangesNothing) {
+    const char* cases[] = {
+        "--a Elves",                       // no such army
+        "--b Orcs:Footman*3",              // a character of another army
+        "--units 0",                       // fewer than one unit
+        "--a Knights*0",                   // a count below one
+        "--a Knights:Footman*x",           // a count that is not a number
+        "--a Knights*500",                 // more units than free cells
+        "--fps 0",                         // no frame rate
+    };
+    for (const char* arguments : cases) {
+        SCOPED_TRACE(arguments);
+        const fs::path data = FreshDataFolder("bad");
+        CommandRun run = RunSkirmish(std::string("battle --seed 1 ") + arguments, data);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_FALSE(run.err.empty());
+        EXPECT_TRUE(fs::is_empty(data)) << "something was written";
+    }
+}
+
+}  // namespace
+}  // namespace skirmish
