@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -87,11 +88,15 @@ void DrawBattle(benchmark::State& state) {
     }
     GrowArmies(*world, static_cast<int>(state.range(0)));
     FrameScene frame;
+    double gatherSeconds = 0;
     for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
         CollectFrameScene(*world, kWidth, kHeight, std::nullopt, frame);
+        gatherSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         renderer.Draw(frame, target.framebuffer());
         glFinish();
     }
+    state.counters["gather_ms"] = 1000 * gatherSeconds / static_cast<double>(state.iterations());
     state.counters["renderers"] = frame.rendererCount;
     state.counters["batches"] = static_cast<double>(frame.batches.size());
     state.counters["draw_calls"] = renderer.drawCallsLastFrame();
@@ -100,3 +105,4 @@ void DrawBattle(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(DrawBattle)->ArgName("units_per_team")->Arg(120)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK_MAIN();

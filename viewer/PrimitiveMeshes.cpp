@@ -6,8 +6,12 @@ namespace skirmish::viewer {
 namespace {
 
 // Round meshes are cheap enough for thousands of units under a software rasteriser.
-constexpr int kRoundSegments = 16;
-constexpr int kHemisphereRings = 5;
+struct Tessellation {
+    int roundSegments;
+    int hemisphereRings;
+};
+constexpr Tessellation kFull{12, 3};
+constexpr Tessellation kCoarse{8, 2};
 
 // One point of a profile turned about the y axis: distance from the axis,
 // height, and the normal's (outward, up) components.
@@ -59,32 +63,32 @@ void AddBox(MeshBuilder& builder, Vector3 halfSize) {
     }
 }
 
-void AddLathe(MeshBuilder& builder, const std::vector<ProfilePoint>& profile) {
+void AddLathe(MeshBuilder& builder, const std::vector<ProfilePoint>& profile, int segments) {
     std::vector<uint32_t> previousRing;
     for (const ProfilePoint& point : profile) {
         std::vector<uint32_t> ring;
-        for (int s = 0; s <= kRoundSegments; ++s) {
-            float angle = 2 * Mathf::PI * static_cast<float>(s) / kRoundSegments;
+        for (int s = 0; s <= segments; ++s) {
+            float angle = 2 * Mathf::PI * static_cast<float>(s) / static_cast<float>(segments);
             float cx = std::cos(angle), cz = std::sin(angle);
             ring.push_back(builder.Add({cx * point.radius, point.y, cz * point.radius},
                                        {cx * point.normalOut, point.normalUp, cz * point.normalOut}));
         }
         if (!previousRing.empty())
-            for (int s = 0; s < kRoundSegments; ++s)
+            for (int s = 0; s < segments; ++s)
                 builder.Quad(previousRing[s], previousRing[s + 1], ring[s + 1], ring[s]);
         previousRing = std::move(ring);
     }
 }
 
-void AddDisc(MeshBuilder& builder, float radius, float y, float facing) {
+void AddDisc(MeshBuilder& builder, float radius, float y, float facing, int segments) {
     Vector3 normal{0, facing, 0};
     uint32_t centre = builder.Add({0, y, 0}, normal);
     std::vector<uint32_t> rim;
-    for (int s = 0; s <= kRoundSegments; ++s) {
-        float angle = 2 * Mathf::PI * static_cast<float>(s) / kRoundSegments;
+    for (int s = 0; s <= segments; ++s) {
+        float angle = 2 * Mathf::PI * static_cast<float>(s) / static_cast<float>(segments);
         rim.push_back(builder.Add({std::cos(angle) * radius, y, std::sin(angle) * radius}, normal));
     }
-    for (int s = 0; s < kRoundSegments; ++s) builder.Triangle(centre, rim[s], rim[s + 1]);
+    for (int s = 0; s < segments; ++s) builder.Triangle(centre, rim[s], rim[s + 1]);
 }
 
 // A half circle of `radius` around height `centreY`, from `fromDegrees` to
@@ -110,36 +114,50 @@ Bounds MeshData::bounds() const {
     return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
 }
 
-MeshData GeneratePrimitiveMesh(PrimitiveMesh mesh) {
+float BoundingRadius(PrimitiveMesh mesh) {
+    switch (mesh) {
+        case PrimitiveMesh::cube: return 0.8661f;      // half the cube's diagonal
+        case PrimitiveMesh::sphere: return 0.5f;
+        case PrimitiveMesh::capsule: return 1.0f;
+        case PrimitiveMesh::cylinder: return 1.1181f;  // a rim corner
+        case PrimitiveMesh::cone: return 0.7072f;
+        case PrimitiveMesh::plane: return 7.0711f;
+    }
+    return 1;
+}
+
+MeshData GeneratePrimitiveMesh(PrimitiveMesh mesh, MeshDetail detail) {
     MeshBuilder builder;
     constexpr float radius = 0.5f;
+    const Tessellation& t = detail == MeshDetail::Full ? kFull : kCoarse;
+    const int segments = t.roundSegments;
     switch (mesh) {
         case PrimitiveMesh::cube:
             AddBox(builder, {0.5f, 0.5f, 0.5f});
             break;
         case PrimitiveMesh::sphere: {
             std::vector<ProfilePoint> profile;
-            AppendArc(profile, radius, 0, -90, 90, 2 * kHemisphereRings + 2);
-            AddLathe(builder, profile);
+            AppendArc(profile, radius, 0, -90, 90, 2 * t.hemisphereRings + 2);
+            AddLathe(builder, profile, segments);
             break;
         }
         case PrimitiveMesh::capsule: {
             std::vector<ProfilePoint> profile;
-            AppendArc(profile, radius, -0.5f, -90, 0, kHemisphereRings);
-            AppendArc(profile, radius, 0.5f, 0, 90, kHemisphereRings);
-            AddLathe(builder, profile);
+            AppendArc(profile, radius, -0.5f, -90, 0, t.hemisphereRings);
+            AppendArc(profile, radius, 0.5f, 0, 90, t.hemisphereRings);
+            AddLathe(builder, profile, segments);
             break;
         }
         case PrimitiveMesh::cylinder:
-            AddLathe(builder, {{radius, -1, 1, 0}, {radius, 1, 1, 0}});
-            AddDisc(builder, radius, -1, -1);
-            AddDisc(builder, radius, 1, 1);
+            AddLathe(builder, {{radius, -1, 1, 0}, {radius, 1, 1, 0}}, segments);
+            AddDisc(builder, radius, -1, -1, segments);
+            AddDisc(builder, radius, 1, 1, segments);
             break;
         case PrimitiveMesh::cone: {
             // The slanted side's normal leans up by the cone's half-angle.
             Vector3 slant = Vector3{1, radius, 0}.normalized();
-            AddLathe(builder, {{radius, -0.5f, slant.x, slant.y}, {0, 0.5f, slant.x, slant.y}});
-            AddDisc(builder, radius, -0.5f, -1);
+            AddLathe(builder, {{radius, -0.5f, slant.x, slant.y}, {0, 0.5f, slant.x, slant.y}}, segments);
+            AddDisc(builder, radius, -0.5f, -1, segments);
             break;
         }
         case PrimitiveMesh::plane: {

@@ -26,6 +26,13 @@ struct MeshData {
     Bounds bounds() const;
 };
 
-MeshData GeneratePrimitiveMesh(PrimitiveMesh mesh);
+// Round meshes come in two levels of detail: the full one for what is seen
+// up close, a coarse one for distant units and for shadows.
+enum class MeshDetail { Full, Coarse };
+
+MeshData GeneratePrimitiveMesh(PrimitiveMesh mesh, MeshDetail detail = MeshDetail::Full);
+
+// The radius of a sphere around the mesh's origin that holds all of it.
+float BoundingRadius(PrimitiveMesh mesh);
 
 }  // namespace skirmish::viewer

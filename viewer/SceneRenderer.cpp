@@ -10,7 +10,38 @@ namespace skirmish::viewer {
 namespace {
 
 constexpr int kInstanceAttribute = 2;  // four vec4 columns: 2, 3, 4, 5
+// Units that look smaller than this on screen are drawn with the coarse meshes.
+constexpr float kCoarseBelowPixels = 18;
 const Material kDefaultMaterial{"Default", {0.7f, 0.7f, 0.7f, 1}, 0, 0.2f, Color::black(), false};
+
+// The planes of a view volume (clip = matrix × point), pointing inwards, unit normals.
+struct ViewVolume {
+    std::array<std::array<float, 4>, 6> planes;
+
+    explicit ViewVolume(const Matrix4& m) {
+        for (int axis = 0; axis < 3; ++axis)
+            for (int side = 0; side < 2; ++side) {
+                auto& plane = planes[static_cast<size_t>(axis * 2 + side)];
+                float sign = side == 0 ? 1.0f : -1.0f;
+                for (int c = 0; c < 4; ++c) plane[static_cast<size_t>(c)] = m.at(3, c) + sign * m.at(axis, c);
+                float length = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
+                if (length > 0)
+                    for (float& value : plane) value /= length;
+            }
+    }
+    bool Touches(Vector3 centre, float radius) const {
+        for (const auto& plane : planes)
+            if (plane[0] * centre.x + plane[1] * centre.y + plane[2] * centre.z + plane[3] < -radius) return false;
+        return true;
+    }
+};
+
+float LargestScale(const Matrix4& model) {
+    float largest = 0;
+    for (int column = 0; column < 3; ++column)
+        largest = std::max(largest, Vector3{model.at(0, column), model.at(1, column), model.at(2, column)}.sqrMagnitude());
+    return std::sqrt(largest);
+}
 
 bool IsTransparent(const DrawBatch& batch) {
     const Material& material = batch.material ? *batch.material : kDefaultMaterial;
@@ -20,11 +51,12 @@ bool IsTransparent(const DrawBatch& batch) {
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-    for (GpuMesh& mesh : meshes_) {
-        glDeleteVertexArrays(1, &mesh.vertexArray);
-        glDeleteBuffers(1, &mesh.vertexBuffer);
-        glDeleteBuffers(1, &mesh.indexBuffer);
-    }
+    for (auto* meshes : {&fullMeshes_, &coarseMeshes_})
+        for (GpuMesh& mesh : *meshes) {
+            glDeleteVertexArrays(1, &mesh.vertexArray);
+            glDeleteBuffers(1, &mesh.vertexBuffer);
+            glDeleteBuffers(1, &mesh.indexBuffer);
+        }
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteVertexArrays(1, &flatVertexArray_);
     glDeleteBuffers(1, &flatBuffer_);
@@ -63,9 +95,11 @@ bool SceneRenderer::Init(std::string& error) {
 }
 
 void SceneRenderer::CreateMeshes() {
-    for (size_t i = 0; i < meshes_.size(); ++i) {
-        MeshData data = GeneratePrimitiveMesh(static_cast<PrimitiveMesh>(i));
-        GpuMesh& mesh = meshes_[i];
+    for (size_t i = 0; i < 2 * fullMeshes_.size(); ++i) {
+        bool coarse = i >= fullMeshes_.size();
+        size_t kind = i % fullMeshes_.size();
+        MeshData data = GeneratePrimitiveMesh(static_cast<PrimitiveMesh>(kind), coarse ? MeshDetail::Coarse : MeshDetail::Full);
+        GpuMesh& mesh = coarse ? coarseMeshes_[kind] : fullMeshes_[kind];
         glGenVertexArrays(1, &mesh.vertexArray);
         glGenBuffers(1, &mesh.vertexBuffer);
         glGenBuffers(1, &mesh.indexBuffer);
@@ -144,17 +178,52 @@ void SceneRenderer::EnsureSceneTarget(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void SceneRenderer::UploadInstances(const FrameScene& frame) {
+void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& lightViewProjection, bool shadowsOn) {
     instanceData_.clear();
-    batchFirstInstance_.clear();
+    batchRanges_.clear();
+    instancesDrawn_ = 0;
+    const ViewSetup& view = frame.view;
+    ViewVolume eyeVolume(view.viewProjection), lightVolume(lightViewProjection);
+    bool orthographic = view.projection.at(3, 3) == 1;
+    Vector3 eyeForward = view.eyeRotation * Vector3::forward();
+    // Diameter in pixels = radius × this (÷ depth for a perspective view).
+    float pixelsPerRadius = view.projection.at(1, 1) * static_cast<float>(frame.height);
+    std::vector<Matrix4> coarse, shadow;
     for (const DrawBatch& batch : frame.batches) {
-        batchFirstInstance_.push_back(instanceData_.size());
-        instanceData_.insert(instanceData_.end(), batch.instances.begin(), batch.instances.end());
+        BatchRanges ranges;
+        coarse.clear();
+        shadow.clear();
+        float meshRadius = BoundingRadius(batch.mesh);
+        ranges.full.first = instanceData_.size();
+        for (const Matrix4& model : batch.instances) {
+            Vector3 centre{model.at(0, 3), model.at(1, 3), model.at(2, 3)};
+            float radius = meshRadius * LargestScale(model);
+            if (shadowsOn && batch.castShadows && lightVolume.Touches(centre, radius)) shadow.push_back(model);
+            if (!eyeVolume.Touches(centre, radius)) continue;
+            float depth = std::max(Vector3::Dot(centre - view.eyePosition, eyeForward), 1e-3f);
+            float pixels = radius * pixelsPerRadius / (orthographic ? 1.0f : depth);
+            if (pixels < kCoarseBelowPixels) coarse.push_back(model);
+            else instanceData_.push_back(model);
+        }
+        ranges.full.count = instanceData_.size() - ranges.full.first;
+        ranges.coarse = {instanceData_.size(), coarse.size()};
+        instanceData_.insert(instanceData_.end(), coarse.begin(), coarse.end());
+        ranges.shadow = {instanceData_.size(), shadow.size()};
+        instanceData_.insert(instanceData_.end(), shadow.begin(), shadow.end());
+        instancesDrawn_ += ranges.full.count + ranges.coarse.count;
+        batchRanges_.push_back(ranges);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     // A fresh store each frame lets the driver keep drawing from the old one.
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(Matrix4)),
                  instanceData_.data(), GL_STREAM_DRAW);
+}
+
+void SceneRenderer::DrawInstances(const GpuMesh& mesh, InstanceRange range) {
+    if (range.count == 0) return;
+    PointInstancesAt(mesh, range.first);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(range.count));
+    ++drawCalls_;
 }
 
 Matrix4 SceneRenderer::LightViewProjection(const FrameScene& frame, float shadowDistance) const {
@@ -182,15 +251,10 @@ void SceneRenderer::DrawShadowPass(const FrameScene& frame, const Matrix4& light
     glPolygonOffset(2.0f, 4.0f);
     depth_.Use();
     depth_.Set("uLightViewProjection", lightViewProjection);
-    for (size_t i = 0; i < frame.batches.size(); ++i) {
-        const DrawBatch& batch = frame.batches[i];
-        if (!batch.castShadows || IsTransparent(batch)) continue;
-        const GpuMesh& mesh = meshes_[static_cast<size_t>(batch.mesh)];
-        PointInstancesAt(mesh, batchFirstInstance_[i]);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(batch.instances.size()));
-        ++drawCalls_;
-    }
+    // Shadows are soft and small on screen: the coarse meshes cast them.
+    for (size_t i = 0; i < frame.batches.size(); ++i)
+        if (!IsTransparent(frame.batches[i]))
+            DrawInstances(coarseMeshes_[static_cast<size_t>(frame.batches[i].mesh)], batchRanges_[i].shadow);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -219,11 +283,8 @@ void SceneRenderer::DrawMeshes(const FrameScene& frame, const Matrix4& lightView
         lit_.Set("uSmoothness", material.smoothness);
         lit_.Set("uMetallic", material.metallic);
         lit_.Set("uShadowsOn", shadowsOn && batch.receiveShadows ? 1 : 0);
-        const GpuMesh& mesh = meshes_[static_cast<size_t>(batch.mesh)];
-        PointInstancesAt(mesh, batchFirstInstance_[i]);
-        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(batch.instances.size()));
-        ++drawCalls_;
+        DrawInstances(fullMeshes_[static_cast<size_t>(batch.mesh)], batchRanges_[i].full);
+        DrawInstances(coarseMeshes_[static_cast<size_t>(batch.mesh)], batchRanges_[i].coarse);
     }
 }
 
@@ -290,8 +351,8 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     const QualityLevel& quality = QualitySettings::current();
     bool shadowsOn = frame.light.shadows;
     EnsureShadowMap(std::clamp(quality.shadowResolution, 256, 4096));
-    UploadInstances(frame);
     Matrix4 lightViewProjection = LightViewProjection(frame, quality.shadowDistance);
+    UploadInstances(frame, lightViewProjection, shadowsOn);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);

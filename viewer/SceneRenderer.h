@@ -29,6 +29,8 @@ public:
     void Draw(const FrameScene& frame, GLuint outputFramebuffer);
 
     int drawCallsLastFrame() const { return drawCalls_; }
+    // Instances drawn in the last frame's main pass (after culling).
+    size_t instancesDrawnLastFrame() const { return instancesDrawn_; }
 
 private:
     struct GpuMesh {
@@ -39,22 +41,34 @@ private:
         Vector3 position;
         Color color;
     };
+    // Where each batch's instances of each pass lie in the instance buffer.
+    struct InstanceRange {
+        size_t first = 0, count = 0;
+    };
+    struct BatchRanges {
+        InstanceRange full, coarse, shadow;
+    };
 
     void CreateMeshes();
     void EnsureShadowMap(int size);
     void EnsureSceneTarget(int width, int height);
-    void UploadInstances(const FrameScene& frame);
+    // Sorts every batch's instances into those the eye sees up close, those
+    // it sees far off (drawn coarse) and those inside the shadow map, and
+    // uploads them all at once; what lies outside both is dropped.
+    void UploadInstances(const FrameScene& frame, const Matrix4& lightViewProjection, bool shadowsOn);
     void PointInstancesAt(const GpuMesh& mesh, size_t firstInstance) const;
+    void DrawInstances(const GpuMesh& mesh, InstanceRange range);
     Matrix4 LightViewProjection(const FrameScene& frame, float shadowDistance) const;
     void DrawShadowPass(const FrameScene& frame, const Matrix4& lightViewProjection);
     void DrawMeshes(const FrameScene& frame, const Matrix4& lightViewProjection, bool shadowsOn, bool transparent);
     void DrawLinesAndParticles(const FrameScene& frame);
     void DrawToOutput(const FrameScene& frame, GLuint outputFramebuffer);
 
-    std::array<GpuMesh, 6> meshes_{};
+    std::array<GpuMesh, 6> fullMeshes_{};
+    std::array<GpuMesh, 6> coarseMeshes_{};
     GLuint instanceBuffer_ = 0;
     std::vector<Matrix4> instanceData_;
-    std::vector<size_t> batchFirstInstance_;
+    std::vector<BatchRanges> batchRanges_;
     GLuint flatVertexArray_ = 0, flatBuffer_ = 0;
     std::vector<FlatVertex> flatVertices_;
     GLuint emptyVertexArray_ = 0;  // the full-screen pass makes its corners from gl_VertexID
@@ -66,6 +80,7 @@ private:
     GLuint sceneFramebuffer_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     int sceneWidth_ = 0, sceneHeight_ = 0;
     int drawCalls_ = 0;
+    size_t instancesDrawn_ = 0;
 };
 
 }  // namespace skirmish::viewer

@@ -425,6 +425,7 @@ BattleResult RunBattle(World& world, const BattlePlan& plan, const std::function
     result.decided = decided;
     result.durationSeconds = std::round(decidedAt * 1000.0) / 1000.0;
     result.frames = frames;
+    result.simulatedSeconds = world.time.time - startTime;
     result.resultsPanelShown = panelShown;
     return result;
 }

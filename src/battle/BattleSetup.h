@@ -95,6 +95,7 @@ struct BattleResult {
     std::string winner = "none";  // "TeamA", "TeamB" or "none"
     double durationSeconds = 0;   // game time from the play button to the decisive death (or the time limit)
     int64_t frames = 0;           // frames run after the play button
+    double simulatedSeconds = 0;  // game time those frames covered (the results panel's wait included)
     bool decided = false;
     bool resultsPanelShown = false;
     TeamTally teamA;

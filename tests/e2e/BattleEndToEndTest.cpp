@@ -69,8 +69,9 @@ TEST(EndToEnd, EveryGroundKindFightsAndDies) {
         std::set<std::string> characters;
     };
     const Case cases[] = {
-        {"Barbarian:Giant*2,Raider*4,Berserker*4", "Barbarian:Giant*2,Raider*4,Berserker*3", {"Giant", "Raider", "Berserker"}},
-        {"Orcs:Juggernaut*3,Grunt*2", "Goblins:Rammer*3,Stabber*2", {"Juggernaut", "Rammer", "Grunt", "Stabber"}},
+        // The smaller side loses every kind it fields.
+        {"Barbarian:Giant*1,Raider*2,Berserker*2", "Barbarian:Giant*2,Raider*4,Berserker*4", {"Giant", "Raider", "Berserker"}},
+        {"Orcs:Juggernaut*3,Wolfrider*3,Grunt*3", "Orcs:Juggernaut*1,Wolfrider*2,Grunt*2", {"Juggernaut", "Wolfrider", "Grunt"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.a);

@@ -100,6 +100,7 @@ struct PinchCase {
     const char* name;
     float fromDistance, toDistance;
 };
+void PrintTo(const PinchCase& c, std::ostream* os) { *os << c.name; }
 
 class Pinch : public Scripted, public ::testing::WithParamInterface<PinchCase> {};
 
@@ -226,6 +227,7 @@ struct BadScript {
     const char* text;
     const char* expectedError;
 };
+void PrintTo(const BadScript& c, std::ostream* os) { *os << c.name; }
 
 class BadScripts : public Scripted, public ::testing::WithParamInterface<BadScript> {};
 

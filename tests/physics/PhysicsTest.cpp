@@ -163,6 +163,8 @@ TEST_F(PhysicsTest, ChildCollidersMakeOneBodyWithTheirParent) {
     EXPECT_NEAR(foot.transform().position().y, 0.25f, 0.05f);
     EXPECT_EQ(recorder.collisionEnters, 1) << "the body's object hears about its child's contact";
     EXPECT_EQ(recorder.lastCollision.collider->gameObject().name, "Ground");
+    ASSERT_FALSE(recorder.lastCollision.contacts.empty());
+    EXPECT_EQ(recorder.lastCollision.contacts[0].thisCollider, &footCollider);
 }
 
 // ---- move requests, forces, constraints -----------------------------------------

@@ -25,6 +25,17 @@ AssetRef<AudioClip> Tone(const std::string& path, float durationSeconds = 0.25f)
     return AssetRef<AudioClip>(clip, path);
 }
 
+// Plays through a source in its own OnEnable, as a pooled projectile does on every spawn.
+class PlaysOnEnable : public Behaviour {
+public:
+    SKIRMISH_COMPONENT(PlaysOnEnable, Behaviour)
+    Ref<AudioSource> source;
+    AssetRef<AudioClip> sound;
+    void OnEnable() override {
+        if (source) source->PlayOneShot(sound);
+    }
+};
+
 class SoundFixture : public ::testing::Test {
 protected:
     World world;
@@ -136,6 +147,17 @@ TEST_F(SoundFixture, PlayOnAwakePlaysEachTimeTheSourceIsSwitchedOn) {
     unit.SetActive(false);
     unit.SetActive(true);
     EXPECT_EQ(audio().HeardCount("sounds/hit"), 2);
+}
+
+TEST_F(SoundFixture, BehaviourAheadOfTheSourceCanPlayInItsOwnOnEnable) {
+    GameObject& arrow = world.CreateGameObject("Arrow");
+    auto& shooter = arrow.AddComponent<PlaysOnEnable>();
+    shooter.source = arrow.AddComponent<AudioSource>();
+    shooter.sound = hit;
+    arrow.SetActive(false);
+    arrow.SetActive(true);  // the shooter's OnEnable runs before the source's
+    ASSERT_EQ(audio().history().size(), 1u);
+    EXPECT_EQ(audio().history()[0].sourceName, "Arrow");
 }
 
 TEST_F(SoundFixture, RecordKeepsTheLatestPlaysAndCountsThemAll) {
@@ -264,3 +286,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, AudioClipErrors,
                                            BadClip{R"({"wavFile": "sounds/notawav.wav"})", "wavFile"}));
 
 }  // namespace
+
+SKIRMISH_FIELDS(PlaysOnEnable, source, sound)

@@ -115,6 +115,15 @@ TEST_F(CameraFixture, PixelSizeFollowsTheWorldsScreen) {
     Ray centre = camera.ScreenPointToRay({400, 300, 0});
     ExpectNear(centre.direction, Vector3::forward(), 1e-5f, "the centre pixel looks straight ahead");
     EXPECT_NEAR(camera.WorldToScreenPoint({0, 0, 7}).x, 400.0f, 1e-3f);
+
+    for (int height : {720, 0}) {  // a minimised window
+        Screen::Of(world).width = 0;
+        Screen::Of(world).height = height;
+        Ray ray = camera.ScreenPointToRay({0, 0, 0});
+        EXPECT_TRUE(std::isfinite(ray.direction.x) && std::isfinite(ray.direction.y)) << height;
+        Vector3 screen = camera.WorldToScreenPoint({1, 1, 5});
+        EXPECT_TRUE(std::isfinite(screen.x) && std::isfinite(screen.y)) << height;
+    }
 }
 
 std::array<float, 4> Multiply(const std::array<float, 16>& m, std::array<float, 4> v) {

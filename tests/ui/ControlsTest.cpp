@@ -144,6 +144,7 @@ struct StickCase {
     JoystickAxes axes;
     float expectedHorizontal, expectedVertical;
 };
+void PrintTo(const StickCase& c, std::ostream* os) { *os << c.name; }
 
 class JoystickAxesCase : public UiFixture, public ::testing::WithParamInterface<StickCase> {};
 

@@ -18,6 +18,7 @@ struct ScaleCase {
     float match;
     float expectedScale;
 };
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 
 class CanvasScale : public UiFixture, public ::testing::WithParamInterface<ScaleCase> {};
 
@@ -53,6 +54,7 @@ struct LayoutCase {
     Rect expectedParent;            // screen pixels
     Rect expectedChild;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class Layout : public UiFixture, public ::testing::WithParamInterface<LayoutCase> {};
 

@@ -18,6 +18,7 @@ struct RunCase {
     const char* markup;
     std::vector<TextRun> expected;
 };
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 
 class RichTextRuns : public ::testing::TestWithParam<RunCase> {};
 

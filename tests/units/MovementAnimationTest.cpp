@@ -234,7 +234,9 @@ TEST_F(AnimationSwitch, ChangeSpeedSetsThePlaybackSpeed) {
     EXPECT_FLOAT_EQ(animator->speed, 2);
 }
 
-TEST_F(UnitField, UnitWithoutAnimationControllerIgnoresEveryRequest) {
+using AnimationSwitchWithoutController = UnitField;
+
+TEST_F(AnimationSwitchWithoutController, IgnoresEveryRequest) {
     NPCAnimator& switcher = *SetUpUnit(UnitTemplate()).GetAnimator();
     EXPECT_FALSE(switcher.Anim);
     switcher.UpdateAnimator("Chase");

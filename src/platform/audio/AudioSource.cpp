@@ -20,9 +20,14 @@ AudioSource::AudioSource(const AudioSource& other)
       mute(other.mute),
       playOnAwake(other.playOnAwake) {}
 
+// Whether the source may sound now. It asks the object's activation directly
+// rather than whether OnEnable has run, so that a behaviour that plays in its
+// own OnEnable is heard whatever the order of the components.
+bool AudioSource::IsSwitchedOn() const { return world() && enabled() && gameObject().activeInHierarchy(); }
+
 void AudioSource::PlayOneShot(const AssetRef<AudioClip>& oneShotClip, float volumeScale) {
     if (!oneShotClip || !world()) return;
-    if (!isActiveAndEnabled()) {
+    if (!IsSwitchedOn()) {
         Log::Warning("AudioSource on '{}' is switched off; '{}' not played", gameObject().name, oneShotClip.path());
         return;
     }
@@ -31,7 +36,7 @@ void AudioSource::PlayOneShot(const AssetRef<AudioClip>& oneShotClip, float volu
 
 void AudioSource::Play() {
     if (!clip || !world()) return;
-    if (!isActiveAndEnabled()) {
+    if (!IsSwitchedOn()) {
         Log::Warning("AudioSource on '{}' is switched off; '{}' not played", gameObject().name, clip.path());
         return;
     }

@@ -37,6 +37,7 @@ public:
     SKIRMISH_COMPONENT(AudioSource, Behaviour)
 
 private:
+    bool IsSwitchedOn() const;
     double playStartedAt_ = -1;  // unscaled world time of the last Play; -1 when stopped
 };
 

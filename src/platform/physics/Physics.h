@@ -3,8 +3,8 @@
 //   RaycastHit hit;
 //   if (Physics::Raycast(ray, hit, 100.0f, LayerMask::GetMask({"TeamB"}))) ...
 //   for (Collider* c : Physics::OverlapSphere(centre, radius, mask)) ...
-// Queries see every enabled collider, including ones registered or moved by
-// code since the last physics step.
+// Queries see every enabled collider: ones added since the last physics step at
+// once, code moves from the first query of each frame on (SyncTransforms forces it).
 
 #include <limits>
 #include <vector>

@@ -101,9 +101,8 @@ struct PairFilter final : btOverlapFilterCallback {
         if (a->body && a->body == b->body) return false;  // parts of one body
         if (!a->body && !b->body) return false;           // nothing moves, nothing to report
         if (!a->isTrigger && !b->isTrigger && a->staticOrKinematic && b->staticOrKinematic) return false;
-        if (a->layer >= 0 && a->layer < 32 && ((*ignoredWith)[static_cast<size_t>(a->layer)] & (1u << b->layer)))
-            return false;
-        return true;
+        bool layersKnown = a->layer >= 0 && a->layer < 32 && b->layer >= 0 && b->layer < 32;
+        return !(layersKnown && ((*ignoredWith)[static_cast<size_t>(a->layer)] & (1u << b->layer)));
     }
 };
 
@@ -516,6 +515,10 @@ Vector3 AngularFactor(RigidbodyConstraints c) {
                       RigidbodyConstraints::FreezeRotationZ);
 }
 
+// Code that sets the centre of mass every step from a moving marker produces
+// rounding noise; only a real shift rebuilds the body.
+bool CenterOfMassMoved(Vector3 wanted, Vector3 applied) { return (wanted - applied).sqrMagnitude() > 1e-10f; }
+
 // Where Bullet keeps the body: at its centre of mass, turned like the transform.
 btTransform BodyFrame(const Rigidbody& body, Vector3 centerOfMassLocal) {
     const Transform& t = body.transform();
@@ -632,7 +635,7 @@ void PhysicsWorld::SyncTransforms() {
                                body->constraints != handle.appliedConstraints ||
                                body->useGravity != handle.appliedUseGravity || gravity_ != handle.appliedGravity ||
                                body->drag != handle.appliedDrag || body->angularDrag != handle.appliedAngularDrag ||
-                               centerOfMass != handle.appliedCenterOfMass;
+                               CenterOfMassMoved(centerOfMass, handle.appliedCenterOfMass);
         int layer = body->gameObject().layer;
         uint64_t version = ChainVersion(body->transform());
         bool moved = version != handle.syncedVersion;
@@ -659,7 +662,7 @@ void PhysicsWorld::SyncTransforms() {
                 totalVolume > 0 ? body->transform().InverseTransformPoint(weighted / totalVolume) : Vector3::zero();
             centerOfMass = body->customCenterOfMass_ ? body->centerOfMass_ : handle.autoCenterOfMass;
         }
-        if (handle.shapeDirty || centerOfMass != handle.appliedCenterOfMass) {
+        if (handle.shapeDirty || CenterOfMassMoved(centerOfMass, handle.appliedCenterOfMass)) {
             btTransform frameInverse = BodyFrame(*body, centerOfMass).inverse();
             btCompoundShape& compound = *handle.compound;
             while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);

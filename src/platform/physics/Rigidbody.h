@@ -5,7 +5,10 @@
 //
 // Settings are plain fields that the physics world reads before every step, so
 // code and data files set them directly (`rb->isKinematic = false;`).
-// Forces, impulses and move requests act at the next physics step.
+// Forces, impulses and move requests act at the next physics step. Switching
+// the component off (or deactivating its object) takes the body out of the
+// simulation, keeping its velocity for when it comes back; its colliders then
+// count as static.
 
 #include <cstdint>
 #include <memory>

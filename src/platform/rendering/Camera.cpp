@@ -1,5 +1,6 @@
 #include "platform/rendering/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ComponentRegistry.h"
@@ -23,9 +24,10 @@ const Screen& ScreenFor(const Camera& camera) {
 
 }  // namespace
 
-int Camera::pixelWidth() const { return ScreenFor(*this).width; }
-int Camera::pixelHeight() const { return ScreenFor(*this).height; }
-float Camera::aspect() const { return ScreenFor(*this).aspect(); }
+// At least one pixel: a minimised window must not make every projection divide by zero.
+int Camera::pixelWidth() const { return std::max(1, ScreenFor(*this).width); }
+int Camera::pixelHeight() const { return std::max(1, ScreenFor(*this).height); }
+float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
 
 float Camera::HalfHeightAtUnitDepth() const {
     return orthographic ? orthographicSize : std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);

@@ -31,7 +31,8 @@ bool IsRaycastTarget(const GameObject& object) {
 void CollectHits(GameObject& object, const RectTransform::ScreenLayout& layout, Vector2 point,
                  std::vector<GameObject*>& hits) {
     if (!object.activeSelf()) return;
-    if (IsRaycastTarget(object) && layout.rect.Contains(point) && CanvasGroup::AllowsRaycasts(object))
+    // Cheapest test first: most elements are nowhere near the pointer.
+    if (layout.rect.Contains(point) && IsRaycastTarget(object) && CanvasGroup::AllowsRaycasts(object))
         hits.push_back(&object);
     for (Transform* child : object.transform().children()) {
         GameObject& childObject = child->gameObject();

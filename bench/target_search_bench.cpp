@@ -1,0 +1,80 @@
+// The target search over 120 v 120 rosters: searches and candidate checks per
+// second. A search over N own units and M enemies may check up to (N + 1) x M
+// candidates; "as set up" uses the attacker counts the units hold after their
+// own first searches, "all busy" gives every enemy a count that only the last
+// pass admits, so every pass runs in full.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "battle/BattleSetup.h"
+#include "battle/NPCManager.h"
+#include "platform/Log.h"
+#include "platform/ProcessContext.h"
+#include "platform/Storage.h"
+#include "platform/World.h"
+#include "units/NPCBehaviour.h"
+
+namespace {
+
+using namespace skirmish;
+
+struct Rosters {
+    std::unique_ptr<World> world;
+    NPCManager* manager = nullptr;
+};
+
+Rosters& SetUp120v120() {
+    static Rosters rosters = [] {
+        Log::SetLevel(LogLevel::Off);
+        Storage::SetPersistentDataPath(std::filesystem::temp_directory_path() / "skirmish-bench-search");
+        BattleOptions options;
+        options.teamA = "Knights:Footman*120";
+        options.teamB = "Orcs:Grunt*120";
+        std::string error;
+        Rosters r;
+        auto plan = PlanBattle(options, error);
+        if (plan) r.world = SetUpBattle(*plan, error);
+        r.manager = NPCManager::Instance();
+        return r;
+    }();
+    return rosters;
+}
+
+void Search(benchmark::State& state, bool allBusy) {
+    Rosters& rosters = SetUp120v120();
+    if (!rosters.manager) {
+        state.SkipWithError("the 120 v 120 battle could not be set up");
+        return;
+    }
+    NPCManager& manager = *rosters.manager;
+    const int32_t busy = static_cast<int32_t>(manager.TeamA_NPC.size());
+    std::vector<int32_t> saved;
+    for (const NPCs& enemy : manager.TeamB_NPC) {
+        saved.push_back(enemy.AI->CurrentAttackers);
+        if (allBusy) enemy.AI->CurrentAttackers = busy;
+    }
+    size_t next = 0;
+    int64_t nominalChecks = 0;
+    for (auto _ : state) {
+        NPCBehaviour& unit = *manager.TeamA_NPC[next].AI;
+        next = (next + 1) % manager.TeamA_NPC.size();
+        unit.ClearAttackerList();
+        benchmark::DoNotOptimize(manager.FindNearestNPC(NPCTeams::TeamA, &unit.transform(), &unit, false));
+        nominalChecks += static_cast<int64_t>(manager.TeamA_NPC.size() + 1) * static_cast<int64_t>(manager.TeamB_NPC.size());
+    }
+    for (size_t i = 0; i < saved.size(); ++i) manager.TeamB_NPC[i].AI->CurrentAttackers = saved[i];
+    state.counters["searches/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["candidate_checks/s"] = benchmark::Counter(static_cast<double>(nominalChecks), benchmark::Counter::kIsRate);
+}
+
+void BM_TargetSearch_120v120_AsSetUp(benchmark::State& state) { Search(state, false); }
+void BM_TargetSearch_120v120_AllBusy(benchmark::State& state) { Search(state, true); }
+
+BENCHMARK(BM_TargetSearch_120v120_AsSetUp);
+BENCHMARK(BM_TargetSearch_120v120_AllBusy);
+
+}  // namespace
+
+BENCHMARK_MAIN();
