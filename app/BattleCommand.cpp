@@ -1,4 +1,4 @@
-// skirmish battle [--a SPEC] [--b SPEC] [--units N] [--fps F] [--max-time S] [--json] [--watch]:
+// skirmish battle [--a ARMY...] [--b ARMY...] [--units N] [--fps F] [--max-time S] [--json] [--watch]:
 // a headless sandbox battle through the real battle scene and its play button.
 
 #include <fmt/format.h>

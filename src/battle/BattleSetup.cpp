@@ -73,17 +73,17 @@ std::vector<int32_t> PlaceableCharacters(ArmyType army) {
     return ids;
 }
 
-bool PlanTeam(const std::string& spec, const char* option, int32_t defaultUnits, TeamPlan& plan, std::string& error) {
-    const auto colon = spec.find(':');
+bool PlanTeam(const std::string& order, const char* option, int32_t defaultUnits, TeamPlan& plan, std::string& error) {
+    const auto colon = order.find(':');
     std::string armyName;
     int32_t mixCount = defaultUnits;
     if (colon == std::string::npos) {
-        if (!SplitCount(spec, defaultUnits, armyName, mixCount)) {
-            error = fmt::format("{}: \"{}\" is not ARMY, ARMY*N or ARMY:NAME*N (N a whole number)", option, spec);
+        if (!SplitCount(order, defaultUnits, armyName, mixCount)) {
+            error = fmt::format("{}: \"{}\" is not ARMY, ARMY*N or ARMY:NAME*N (N a whole number)", option, order);
             return false;
         }
     } else {
-        armyName = Trim(spec.substr(0, colon));
+        armyName = Trim(order.substr(0, colon));
     }
     if (!EnumFromName(armyName, plan.army)) {
         error = fmt::format("{}: unknown army \"{}\" (armies: {})", option, armyName, ArmyNames());
@@ -106,7 +106,7 @@ bool PlanTeam(const std::string& spec, const char* option, int32_t defaultUnits,
         return true;
     }
 
-    std::stringstream entries(spec.substr(colon + 1));
+    std::stringstream entries(order.substr(colon + 1));
     std::string entry;
     while (std::getline(entries, entry, ',')) {
         std::string name;
@@ -137,7 +137,7 @@ bool PlanTeam(const std::string& spec, const char* option, int32_t defaultUnits,
         plan.characterIds.insert(plan.characterIds.end(), static_cast<size_t>(count), found);
     }
     if (plan.characterIds.empty()) {
-        error = fmt::format("{}: \"{}\" names no character", option, spec);
+        error = fmt::format("{}: \"{}\" names no character", option, order);
         return false;
     }
     return true;
@@ -241,7 +241,7 @@ bool PlaceTeam(World& world, NPCSpawner& spawner, GameObject* grid, const TeamPl
 void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) {
     command.add_option("--a", options.teamA, "Team A: ARMY, ARMY*N or ARMY:NAME*N[,NAME*N...]")->default_val("Knights");
     command.add_option("--b", options.teamB, "Team B: ARMY, ARMY*N or ARMY:NAME*N[,NAME*N...]")->default_val("Orcs");
-    command.add_option("--units", options.units, "Units per team where a spec gives no count")->default_val(20);
+    command.add_option("--units", options.units, "Units per team where a team names no count")->default_val(20);
     command.add_option("--fps", options.fps, "Fixed frame rate of the run")->default_val(60)->check(CLI::PositiveNumber);
     command.add_option("--max-time", options.maxTimeSeconds, "Game seconds after which a running battle ends undecided")
         ->default_val(600)

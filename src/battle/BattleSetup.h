@@ -32,7 +32,7 @@ class World;
 struct BattleOptions {
     std::string teamA = "Knights";  // ARMY, ARMY*N or ARMY:NAME*N[,NAME*N...]
     std::string teamB = "Orcs";
-    int32_t units = 20;  // N where a team's spec gives none
+    int32_t units = 20;  // N where a team names no count
     uint64_t seed = 0;
     bool seedGiven = false;
     float fps = 60;                   // fixed frame rate of the run

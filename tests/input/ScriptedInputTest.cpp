@@ -148,7 +148,8 @@ TEST_F(Scripted, ATapOnAWorldPointLandsWhereTheMainCameraSeesIt) {
     Vector3 expected = camera.WorldToScreenPoint(target);
     ASSERT_GT(expected.z, 0);
 
-    ASSERT_TRUE(script().LoadFromString(R"([{"tapWorld": [2, 1, 10]}, {"tapWorld": [0, 0, -10]}])"));
+    ASSERT_TRUE(script().LoadFromString(
+        R"([{"tapWorld": [2, 1, 10]}, {"tapWorld": [0, 0, -10]}, {"tapWorld": [500, 0, 10]}])"));
     LogCapture log;
     std::vector<Vector2> began;
     RunScript([&] {
@@ -159,6 +160,7 @@ TEST_F(Scripted, ATapOnAWorldPointLandsWhereTheMainCameraSeesIt) {
     EXPECT_NEAR(began[0].x, expected.x, 1e-3f);
     EXPECT_NEAR(began[0].y, expected.y, 1e-3f);
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Scripted input: world point (0, 0, -10) is behind the main camera"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Scripted input: world point (500, 0, 10) is off the screen"));
 
     cameraObject.tag = "Untagged";
     script().LoadFromString(R"([{"tapWorld": [2, 1, 10]}])");

@@ -8,6 +8,7 @@
 #include "platform/input/InputModule.h"
 #include "platform/input/KeyCode.h"
 #include "platform/rendering/Camera.h"
+#include "platform/rendering/Screen.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 
@@ -231,6 +232,13 @@ std::optional<Vector2> ScriptedInput::ScreenPointOf(const ScriptStep& step) cons
             Vector3 screen = camera->WorldToScreenPoint(step.worldPoint);
             if (screen.z <= 0) {
                 Log::Error("Scripted input: world point ({}, {}, {}) is behind the main camera", step.worldPoint.x,
+                           step.worldPoint.y, step.worldPoint.z);
+                return std::nullopt;
+            }
+            const Screen& size = Screen::Of(world_);
+            if (screen.x < 0 || screen.y < 0 || screen.x > static_cast<float>(size.width) ||
+                screen.y > static_cast<float>(size.height)) {
+                Log::Error("Scripted input: world point ({}, {}, {}) is off the screen", step.worldPoint.x,
                            step.worldPoint.y, step.worldPoint.z);
                 return std::nullopt;
             }

@@ -17,7 +17,8 @@
 //
 // Gestures ("hold", "move", "pinch") last real seconds, so they also work
 // while the game's time is stopped. A step whose target cannot be found
-// (no main camera, no such element) writes an error and is skipped; a tap on
+// (no main camera, a world point behind it or off the screen, no such
+// element) writes an error and is skipped; a tap on
 // an element that something else covers warns and lands all the same.
 
 #include <memory>

@@ -663,6 +663,7 @@ void PhysicsWorld::SyncTransforms() {
             centerOfMass = body->customCenterOfMass_ ? body->centerOfMass_ : handle.autoCenterOfMass;
         }
         if (handle.shapeDirty || CenterOfMassMoved(centerOfMass, handle.appliedCenterOfMass)) {
+            handle.appliedCenterOfMass = centerOfMass;
             btTransform frameInverse = BodyFrame(*body, centerOfMass).inverse();
             btCompoundShape& compound = *handle.compound;
             while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
@@ -722,11 +723,10 @@ void PhysicsWorld::SyncTransforms() {
         handle.appliedGravity = gravity_;
         handle.appliedDrag = body->drag;
         handle.appliedAngularDrag = body->angularDrag;
-        handle.appliedCenterOfMass = centerOfMass;
         handle.appliedLayer = layer;
 
         if (moved) {
-            btTransform frame = BodyFrame(*body, centerOfMass);
+            btTransform frame = BodyFrame(*body, handle.appliedCenterOfMass);
             rigid.setWorldTransform(frame);
             rigid.setInterpolationWorldTransform(frame);
             if (!body->isKinematic) rigid.activate(true);
