@@ -106,9 +106,10 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
     BattleResult result;
 #ifdef SKIRMISH_HAS_VIEWER
     if (options.watch) {
+        result = MusterBattle(*world, *plan);
         const int code = viewer::Watch(*world);
         if (code != kExitOk) return code;
-        result = TallyBattle(*world, *plan);
+        CountSurvivors(*world, result);
     } else
 #endif
     {

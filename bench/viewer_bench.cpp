@@ -98,6 +98,8 @@ void DrawBattle(benchmark::State& state) {
     }
     state.counters["gather_ms"] = 1000 * gatherSeconds / static_cast<double>(state.iterations());
     state.counters["renderers"] = frame.rendererCount;
+    state.counters["objects"] = static_cast<double>(world->objectCount());
+    state.counters["instances_drawn"] = static_cast<double>(renderer.instancesDrawnLastFrame());
     state.counters["batches"] = static_cast<double>(frame.batches.size());
     state.counters["draw_calls"] = renderer.drawCallsLastFrame();
 }

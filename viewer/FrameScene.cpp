@@ -58,9 +58,17 @@ ViewSetup SetUpView(World& world, int width, int height, const std::optional<Vie
     return view;
 }
 
-LightSetup SetUpLight(World& world) {
+// What one walk of the scene tree finds besides the renderers.
+struct SceneContents {
+    std::vector<const Light*> lights;
+    std::vector<const LineRenderer*> lines;
+    std::vector<const ParticleEffect*> effects;
+    std::vector<const HUDMarker*> markers;
+};
+
+LightSetup SetUpLight(const std::vector<const Light*>& lights) {
     LightSetup light = DefaultLight();
-    for (Light* sceneLight : world.FindObjectsOfType<Light>()) {
+    for (const Light* sceneLight : lights) {
         if (!sceneLight->enabled() || sceneLight->lightType != LightType::Directional) continue;
         light.direction = sceneLight->transform().forward().normalized();
         light.color = sceneLight->color;
@@ -72,17 +80,28 @@ LightSetup SetUpLight(World& world) {
     return light;
 }
 
-void CollectRenderers(World& world, FrameScene& frame) {
-    using Key = std::tuple<PrimitiveMesh, const Material*, bool, bool>;
-    std::map<Key, size_t> batchIndex;
-    for (size_t i = 0; i < frame.batches.size(); ++i) {
-        const DrawBatch& batch = frame.batches[i];
-        batchIndex[{batch.mesh, batch.material, batch.castShadows, batch.receiveShadows}] = i;
-    }
-    for (Renderer* renderer : world.FindObjectsOfType<Renderer>()) {
-        if (!renderer->enabled()) continue;
-        const Material* material = renderer->material().get();
-        Key key{renderer->mesh, material, renderer->castShadows, renderer->receiveShadows};
+using BatchKey = std::tuple<PrimitiveMesh, const Material*, bool, bool>;
+using BatchIndex = std::map<BatchKey, size_t>;
+
+// Walks the tree from `object` down, carrying the parent's world matrix, so
+// each object's pose costs one matrix product however deep it sits, and an
+// inactive object's whole subtree is passed over at once.
+void CollectRenderersUnder(const GameObject& object, const Matrix4& parentWorld, BatchIndex& batchIndex,
+                           FrameScene& frame, SceneContents& contents) {
+    if (!object.activeSelf()) return;
+    const Transform& transform = object.transform();
+    Matrix4 world = parentWorld * Matrix4::TRS(transform.localPosition(), transform.localRotation(), transform.localScale());
+    for (auto& component : object.components()) {
+        const Component* c = component.get();
+        if (auto* light = dynamic_cast<const Light*>(c)) contents.lights.push_back(light);
+        else if (auto* line = dynamic_cast<const LineRenderer*>(c)) contents.lines.push_back(line);
+        else if (auto* effect = dynamic_cast<const ParticleEffect*>(c)) contents.effects.push_back(effect);
+        else if (auto* marker = dynamic_cast<const HUDMarker*>(c)) contents.markers.push_back(marker);
+        auto* renderer = dynamic_cast<const Renderer*>(c);
+        if (!renderer || !renderer->enabled()) continue;
+        // The list, not material(): that returns a copy, path and all, per renderer.
+        const Material* material = renderer->materials.empty() ? nullptr : renderer->materials.front().get();
+        BatchKey key{renderer->mesh, material, renderer->castShadows, renderer->receiveShadows};
         auto [it, added] = batchIndex.try_emplace(key, frame.batches.size());
         if (added) {
             DrawBatch batch;
@@ -92,17 +111,30 @@ void CollectRenderers(World& world, FrameScene& frame) {
             batch.receiveShadows = renderer->receiveShadows;
             frame.batches.push_back(std::move(batch));
         }
-        const Transform& transform = renderer->transform();
-        frame.batches[it->second].instances.push_back(
-            Matrix4::TRS(transform.position(), transform.rotation(), transform.lossyScale()));
+        frame.batches[it->second].instances.push_back(world);
         ++frame.rendererCount;
     }
-    // Batches left empty from an earlier frame cost a draw call each; drop them.
-    std::erase_if(frame.batches, [](const DrawBatch& batch) { return batch.instances.empty(); });
+    for (const Transform* child : transform.children())
+        CollectRenderersUnder(child->gameObject(), world, batchIndex, frame, contents);
 }
 
-void CollectLines(World& world, FrameScene& frame) {
-    for (LineRenderer* line : world.FindObjectsOfType<LineRenderer>()) {
+SceneContents CollectRenderers(World& world, FrameScene& frame) {
+    SceneContents contents;
+    // Batches from the last frame keep their storage; empty ones are dropped below.
+    BatchIndex batchIndex;
+    for (size_t i = 0; i < frame.batches.size(); ++i) {
+        const DrawBatch& batch = frame.batches[i];
+        batchIndex[{batch.mesh, batch.material, batch.castShadows, batch.receiveShadows}] = i;
+    }
+    for (const GameObject* root : world.RootObjects())
+        CollectRenderersUnder(*root, Matrix4::Identity(), batchIndex, frame, contents);
+    // Batches left empty from an earlier frame cost a draw call each; drop them.
+    std::erase_if(frame.batches, [](const DrawBatch& batch) { return batch.instances.empty(); });
+    return contents;
+}
+
+void CollectLines(const std::vector<const LineRenderer*>& lines, FrameScene& frame) {
+    for (const LineRenderer* line : lines) {
         if (!line->enabled() || line->positionCount() < 2) continue;
         LineStrip strip;
         for (int i = 0; i < line->positionCount(); ++i) strip.points.push_back(line->WorldPosition(i));
@@ -117,8 +149,8 @@ void CollectLines(World& world, FrameScene& frame) {
     }
 }
 
-void CollectParticles(World& world, FrameScene& frame) {
-    for (ParticleEffect* effect : world.FindObjectsOfType<ParticleEffect>()) {
+void CollectParticles(const std::vector<const ParticleEffect*>& effects, FrameScene& frame) {
+    for (const ParticleEffect* effect : effects) {
         if (!effect->enabled() || !effect->isPlaying()) continue;
         float age = effect->ageSeconds();
         for (int i = 0; i < effect->count; ++i) {
@@ -129,11 +161,11 @@ void CollectParticles(World& world, FrameScene& frame) {
     }
 }
 
-void CollectMarkers(World& world, FrameScene& frame) {
-    if (!MarkerManager::MarkersShown(world)) return;
+void CollectMarkers(World& world, const std::vector<const HUDMarker*>& markers, FrameScene& frame) {
+    if (markers.empty() || !MarkerManager::MarkersShown(world)) return;
     float scale = 1;
     if (auto* manager = world.FindObjectOfType<MarkerManager>()) scale = manager->markerScale;
-    for (HUDMarker* marker : world.FindObjectsOfType<HUDMarker>()) {
+    for (const HUDMarker* marker : markers) {
         if (!marker->isShown()) continue;
         auto pixel = ProjectToPixel(frame.view, frame.width, frame.height, marker->worldPosition());
         if (pixel) frame.markers.push_back({*pixel, marker->text, marker->color, scale});
@@ -167,11 +199,11 @@ void CollectFrameScene(World& world, int width, int height, const std::optional<
     frame.width = width;
     frame.height = height;
     frame.view = SetUpView(world, width, height, override);
-    frame.light = SetUpLight(world);
-    CollectRenderers(world, frame);
-    CollectLines(world, frame);
-    CollectParticles(world, frame);
-    CollectMarkers(world, frame);
+    SceneContents contents = CollectRenderers(world, frame);
+    frame.light = SetUpLight(contents.lights);
+    CollectLines(contents.lines, frame);
+    CollectParticles(contents.effects, frame);
+    CollectMarkers(world, contents.markers, frame);
 }
 
 std::optional<Vector2> ProjectToPixel(const ViewSetup& view, int width, int height, Vector3 worldPoint) {

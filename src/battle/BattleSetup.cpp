@@ -351,38 +351,50 @@ bool PressPlay(World& world, float fps) {
 
 // ---- the run ---------------------------------------------------------------------
 
-BattleResult TallyBattle(World& /*world*/, const BattlePlan& plan) {
+BattleResult MusterBattle(World& world, const BattlePlan& plan) {
     BattleResult result;
-    NPCManager* manager = NPCManager::Instance();
     result.teamA.army = plan.teamA.army;
     result.teamB.army = plan.teamB.army;
-    result.teamA.start = static_cast<int32_t>(plan.teamA.characterIds.size());
-    result.teamB.start = static_cast<int32_t>(plan.teamB.characterIds.size());
-    if (manager) {
-        result.teamA.alive = manager->TeamACount;
-        result.teamB.alive = manager->TeamBCount;
-    }
+    NPCManager* manager = NPCManager::Instance();
+    if (!manager) return result;
     for (const TeamPlan* team : {&plan.teamA, &plan.teamB}) {
         std::vector<CharacterTally> tallies;
-        for (int32_t characterId : team->characterIds) {
-            auto it = std::find_if(tallies.begin(), tallies.end(), [&](auto& t) { return t.characterId == characterId; });
-            if (it == tallies.end()) {
+        for (int32_t characterId : team->characterIds)
+            if (std::none_of(tallies.begin(), tallies.end(), [&](auto& t) { return t.characterId == characterId; }))
                 tallies.push_back({team->team, characterId, NameOf(characterId), KindOf(characterId), 0, 0});
+        const bool isTeamA = NPCManager::IsPlayerNPC(team->team);
+        for (const NPCs& entry : isTeamA ? manager->TeamA_NPC : manager->TeamB_NPC) {
+            NPCBehaviour* unit = entry.AI.get();
+            if (!unit) continue;
+            auto it = std::find_if(tallies.begin(), tallies.end(), [&](auto& t) { return t.characterId == unit->CharacterId; });
+            if (it == tallies.end()) {
+                tallies.push_back({team->team, unit->CharacterId, NameOf(unit->CharacterId), KindOf(unit->CharacterId), 0, 0});
                 it = tallies.end() - 1;
             }
             ++it->start;
         }
-        if (manager)
-            for (const NPCs& entry : NPCManager::IsPlayerNPC(team->team) ? manager->TeamA_NPC : manager->TeamB_NPC)
-                if (NPCBehaviour* unit = entry.AI.get())
-                    for (CharacterTally& tally : tallies)
-                        if (tally.characterId == unit->CharacterId) ++tally.alive;
+        (isTeamA ? result.teamA : result.teamB).start = isTeamA ? manager->TeamACount : manager->TeamBCount;
         result.characters.insert(result.characters.end(), tallies.begin(), tallies.end());
     }
+    CountSurvivors(world, result);
     return result;
 }
 
+void CountSurvivors(World& /*world*/, BattleResult& result) {
+    NPCManager* manager = NPCManager::Instance();
+    for (CharacterTally& tally : result.characters) tally.alive = 0;
+    result.teamA.alive = manager ? manager->TeamACount : 0;
+    result.teamB.alive = manager ? manager->TeamBCount : 0;
+    if (!manager) return;
+    for (const NPCTeams team : {NPCTeams::TeamA, NPCTeams::TeamB})
+        for (const NPCs& entry : NPCManager::IsPlayerNPC(team) ? manager->TeamA_NPC : manager->TeamB_NPC)
+            if (NPCBehaviour* unit = entry.AI.get())
+                for (CharacterTally& tally : result.characters)
+                    if (tally.team == team && tally.characterId == unit->CharacterId) ++tally.alive;
+}
+
 BattleResult RunBattle(World& world, const BattlePlan& plan, const std::function<void(const BattleProgress&)>& onGameSecond) {
+    BattleResult result = MusterBattle(world, plan);
     NPCManager* manager = NPCManager::Instance();
     const float frameSeconds = 1.0f / plan.fps;
     const double startTime = world.time.time;
@@ -420,7 +432,7 @@ BattleResult RunBattle(World& world, const BattlePlan& plan, const std::function
         }
     }
 
-    BattleResult result = TallyBattle(world, plan);
+    CountSurvivors(world, result);
     result.winner = winner;
     result.decided = decided;
     result.durationSeconds = std::round(decidedAt * 1000.0) / 1000.0;

@@ -100,7 +100,7 @@ struct BattleResult {
     bool resultsPanelShown = false;
     TeamTally teamA;
     TeamTally teamB;
-    std::vector<CharacterTally> characters;  // per team, in order of first placement
+    std::vector<CharacterTally> characters;  // per team, in order of first placement, then any others
 };
 
 struct BattleProgress {
@@ -115,7 +115,11 @@ struct BattleProgress {
 BattleResult RunBattle(World& world, const BattlePlan& plan,
                        const std::function<void(const BattleProgress&)>& onGameSecond = {});
 
-// The counts as they stand now (for a battle stopped early, e.g. by the viewer).
-BattleResult TallyBattle(World& world, const BattlePlan& plan);
+// Every registered unit by team and character as the battle starts (alive =
+// start); units that join during set-up without being placed (aircraft of a
+// carrier) are counted with the character they report.
+BattleResult MusterBattle(World& world, const BattlePlan& plan);
+// Fills in who is still alive now (for a battle stopped early, e.g. by the viewer).
+void CountSurvivors(World& world, BattleResult& result);
 
 }  // namespace skirmish

@@ -69,6 +69,7 @@ void NPCProjectileBullet::Awake() {
     tr = &transform();
     RB = GetComponent<Rigidbody>();
     Audio = GetComponent<AudioSource>();
+    if (gameObject().layer == ProjectileLayer) Physics::IgnoreLayerCollision(ProjectileLayer, ProjectileLayer);
 }
 
 void NPCProjectileBullet::OnEnable() {

@@ -30,6 +30,10 @@ public:
     // Every first use of a pooled instance ends after this long at the latest.
     static constexpr float FirstFlightLimitSeconds = 5.0f;
     static constexpr float ExplosionEffectLingerSeconds = 0.5f;
+    // Projectile templates live on this layer; shots on it pass through each
+    // other (a salvo's shots, shells crossing in flight) instead of ending
+    // each other's flight.
+    static constexpr int ProjectileLayer = 9;
 
     float BulletDamage = 10;
     float DestroyTime = 2;       // seconds in play after a hit on an enemy

@@ -121,9 +121,13 @@ TEST(EndToEnd, DecisiveDeathIsShownSlowlyThenTheResultsPanel) {
     bool sawNormalSpeed = false;
     while (!manager.BattleCompleted->activeSelf() && world.time.unscaledTime - decidedAtReal < 10) {
         world.Step(frame);
-        if (world.time.time - decidedAt < 0.8 - 0.01) EXPECT_FLOAT_EQ(world.time.timeScale, 0.2f);
+        if (world.time.time - decidedAt < 0.8 - 0.01) {
+            EXPECT_FLOAT_EQ(world.time.timeScale, 0.2f);
+        }
         if (world.time.timeScale == 1.0f) sawNormalSpeed = true;
-        if (!manager.BattleCompleted->activeSelf()) EXPECT_LT(world.time.time - decidedAt, 1.0 + 1e-3);
+        if (!manager.BattleCompleted->activeSelf()) {
+            EXPECT_LT(world.time.time - decidedAt, 1.0 + 1e-3);
+        }
     }
     ASSERT_TRUE(manager.BattleCompleted->activeSelf());
     EXPECT_TRUE(sawNormalSpeed);

@@ -191,6 +191,18 @@ TEST_F(Scripted, HoldsAndMovesLastTheirSecondsAlongTheirPoints) {
     EXPECT_NEAR(middle.y, 0, 6);
 }
 
+TEST_F(Scripted, ANewScriptLiftsTheFingersOfAGestureCutShort) {
+    ASSERT_TRUE(script().LoadFromString(R"([{"hold": [300, 300], "seconds": 10}])"));
+    for (int frame = 0; frame < 5; ++frame) world.Step(kFrame);
+    ASSERT_EQ(input().touchCount(), 1);
+    ASSERT_TRUE(script().LoadFromString(R"([{"wait": 1}])"));
+    world.Step(kFrame);
+    ASSERT_EQ(input().touchCount(), 1);
+    EXPECT_EQ(input().GetTouch(0).phase, TouchPhase::Ended);
+    world.Step(kFrame);
+    EXPECT_EQ(input().touchCount(), 0);
+}
+
 TEST_F(Scripted, AKeyIsPressedForOneFrame) {
     ASSERT_TRUE(script().LoadFromString(R"([{"key": "Escape"}, {"axis": "Vertical 3", "value": -0.5}])"));
     world.Step(kFrame);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ struct RestCase {
     ColliderShape::Kind kind;
     float restingHeight;  // of the object's origin above the ground
 };
+
+void PrintTo(const RestCase& c, std::ostream* os) { *os << c.name; }
 
 class RestingTest : public PhysicsTest, public ::testing::WithParamInterface<RestCase> {};
 
@@ -239,6 +242,8 @@ struct ForceModeCase {
     ForceMode mode;
     float expectedSpeed;  // of a 2 kg body after one 0.02 s step when pushed with 10 along x
 };
+
+void PrintTo(const ForceModeCase& c, std::ostream* os) { *os << c.name; }
 
 class ForceModeTest : public PhysicsTest, public ::testing::WithParamInterface<ForceModeCase> {};
 
@@ -417,6 +422,8 @@ struct RemovalCase {
     void (*remove)(World& world, GameObject& ground);
 };
 
+void PrintTo(const RemovalCase& c, std::ostream* os) { *os << c.name; }
+
 class RemovalTest : public PhysicsTest, public ::testing::WithParamInterface<RemovalCase> {};
 
 TEST_P(RemovalTest, RemovedColliderStopsTakingPart) {
@@ -443,6 +450,16 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalCase{"Disabled", [](World&, GameObject& g) { g.GetComponent<BoxCollider>()->SetEnabled(false); }},
                       RemovalCase{"ObjectDeactivated", [](World&, GameObject& g) { g.SetActive(false); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, ColliderSwitchedOnInsideARestingBodyPushesItOut) {
+    MakeGround();
+    GameObject& ball = MakeBall({0, 0.5f, 0});
+    Run(3.0f);
+    ASSERT_TRUE(ball.GetComponent<Rigidbody>()->IsSleeping());
+    MakeBox({0, 0.25f, 0.6f}, {2, 0.5f, 0.5f});  // a low wall through the ball's side
+    Run(1.0f);
+    EXPECT_LT(ball.transform().position().z, -0.2f);
+}
 
 TEST_F(PhysicsTest, IgnoredLayerPairsPassThroughEachOther) {
     MakeGround(Layers::TeamB);

@@ -210,3 +210,43 @@ TEST_F(Controls, AJoystickInADeadPanelSetsNothingAndOtherSourcesStillCount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Controls, AClonedControlKeepsItsBoundActionsButNotTheOriginalsListeners) {
+    Json scene = Json::parse(R"([
+      {"name": "Settings", "components": [{"type": "SettingsProbe"}]},
+      {"name": "Menu", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Apply", "components": [{"type": "RectTransform"}, {"type": "Image"},
+          {"type": "Button", "onClick": [{"target": "Settings", "component": "SettingsProbe", "method": "Quality", "arg": 2}]}]},
+        {"name": "Quality", "components": [{"type": "RectTransform"},
+          {"type": "Slider", "maxValue": 2,
+           "onValueChanged": [{"target": "Settings", "component": "SettingsProbe", "method": "Quality"}]}]}
+      ]}
+    ])");
+    SceneLoader::AddToWorld(world, SceneLoader::ParseObjects(scene, "menu.json"));
+    auto* probe = world.FindObjectOfType<SettingsProbe>();
+    GameObject* menu = world.Find("Menu");
+    ASSERT_TRUE(probe && menu);
+    Button& original = *menu->transform().Find("Apply")->gameObject().GetComponent<Button>();
+    Slider& originalSlider = *menu->transform().Find("Quality")->gameObject().GetComponent<Slider>();
+    int originalClicks = 0, originalSlides = 0;
+    original.onClick.AddListener([&] { ++originalClicks; });
+    originalSlider.onValueChanged.AddListener([&](float) { ++originalSlides; });
+
+    GameObject& copy = world.Instantiate(*menu);
+    Button& cloned = *copy.transform().Find("Apply")->gameObject().GetComponent<Button>();
+    Slider& clonedSlider = *copy.transform().Find("Quality")->gameObject().GetComponent<Slider>();
+    EXPECT_EQ(cloned.onClick.listenerCount(), 0u);
+    EXPECT_EQ(clonedSlider.onValueChanged.listenerCount(), 0u);
+
+    cloned.Press();
+    clonedSlider.SetValue(1);
+    EXPECT_EQ(probe->qualities, (std::vector<float>{2, 1}));  // the bound actions came along
+    EXPECT_EQ(originalClicks, 0);
+    EXPECT_EQ(originalSlides, 0);
+    original.Press();
+    EXPECT_EQ(originalClicks, 1);
+}
+
+}  // namespace

@@ -68,13 +68,8 @@ TEST(RangedBattle, ArchersShootDownAnApproachingMeleeLineBeforeItReachesThem) {
 TEST(RangedBattle, AKamikazeDiesOnItsOwnShotAndTakesItsTargetWithIt) {
     Battle battle("Goblins:Sapper*2", "Knights:Longbowman*1");
     ASSERT_TRUE(battle.started);
-    std::map<Ref<NPCBehaviour>, float> lastHealth;
-    std::map<Ref<NPCBehaviour>, float> fullHealth;
     std::vector<Ref<NPCBehaviour>> sappers;
-    for (NPCBehaviour* sapper : battle.Units(NPCTeams::TeamA)) {
-        sappers.emplace_back(sapper);
-        fullHealth[sappers.back()] = sapper->Health;
-    }
+    for (NPCBehaviour* sapper : battle.Units(NPCTeams::TeamA)) sappers.emplace_back(sapper);
     ASSERT_EQ(sappers.size(), 2u);
     std::vector<float> healthAtDeath;
     std::vector<bool> seen(sappers.size(), true);

@@ -1,8 +1,13 @@
-// The generated primitive meshes: the size renderers report, unit normals,
-// and every triangle wound to face outwards (the renderer culls back faces,
-// so a mis-wound triangle would vanish from the picture).
+// The generated primitive meshes, at both levels of detail: the size
+// renderers report, unit normals, every triangle wound to face outwards (the
+// renderer culls back faces, so a mis-wound triangle would vanish from the
+// picture) and a bounding radius that holds the whole mesh (the renderer
+// drops what lies outside the view by it).
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "platform/rendering/MeshRenderer.h"
 #include "viewer/PrimitiveMeshes.h"
@@ -10,12 +15,17 @@
 using namespace skirmish;
 using namespace skirmish::viewer;
 
-class PrimitiveMeshTest : public ::testing::TestWithParam<PrimitiveMesh> {};
+struct MeshCase {
+    PrimitiveMesh mesh;
+    MeshDetail detail;
+};
+
+class PrimitiveMeshTest : public ::testing::TestWithParam<MeshCase> {};
 
 TEST_P(PrimitiveMeshTest, SpansTheBoundsItsRendererReports) {
-    MeshData mesh = GeneratePrimitiveMesh(GetParam());
+    MeshData mesh = GeneratePrimitiveMesh(GetParam().mesh, GetParam().detail);
     MeshRenderer renderer;
-    renderer.mesh = GetParam();
+    renderer.mesh = GetParam().mesh;
     Bounds expected = renderer.localBounds();
     Bounds actual = mesh.bounds();
     for (int axis = 0; axis < 3; ++axis) {
@@ -25,7 +35,7 @@ TEST_P(PrimitiveMeshTest, SpansTheBoundsItsRendererReports) {
 }
 
 TEST_P(PrimitiveMeshTest, TrianglesAreWholeAndFaceOutwards) {
-    MeshData mesh = GeneratePrimitiveMesh(GetParam());
+    MeshData mesh = GeneratePrimitiveMesh(GetParam().mesh, GetParam().detail);
     ASSERT_FALSE(mesh.indices.empty());
     ASSERT_EQ(mesh.indices.size() % 3, 0u);
     for (const MeshVertex& vertex : mesh.vertices) EXPECT_NEAR(vertex.normal.magnitude(), 1.0f, 1e-4f);
@@ -37,13 +47,39 @@ TEST_P(PrimitiveMeshTest, TrianglesAreWholeAndFaceOutwards) {
         Vector3 c = mesh.vertices[mesh.indices[i + 2]].position;
         Vector3 faceNormal = Vector3::Cross(b - a, c - a);
         // Every primitive is convex around its origin (the plane faces +y).
-        Vector3 outwards = GetParam() == PrimitiveMesh::plane ? Vector3::up() : (a + b + c) / 3.0f;
+        Vector3 outwards = GetParam().mesh == PrimitiveMesh::plane ? Vector3::up() : (a + b + c) / 3.0f;
         if (Vector3::Dot(faceNormal, outwards) <= 0) ++inwards;
     }
     EXPECT_EQ(inwards, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryMesh, PrimitiveMeshTest,
-                         ::testing::Values(PrimitiveMesh::cube, PrimitiveMesh::sphere, PrimitiveMesh::capsule,
-                                           PrimitiveMesh::cylinder, PrimitiveMesh::cone, PrimitiveMesh::plane),
-                         [](const auto& info) { return EnumName(info.param); });
+TEST_P(PrimitiveMeshTest, ItsBoundingRadiusHoldsItTightly) {
+    MeshData mesh = GeneratePrimitiveMesh(GetParam().mesh, GetParam().detail);
+    float farthest = 0;
+    for (const MeshVertex& vertex : mesh.vertices) farthest = std::max(farthest, vertex.position.magnitude());
+    float radius = BoundingRadius(GetParam().mesh);
+    EXPECT_LE(farthest, radius + 1e-4f);
+    EXPECT_GT(farthest, radius * 0.98f);
+}
+
+TEST(PrimitiveMeshDetail, TheCoarseRoundMeshesHaveFewerVertices) {
+    for (PrimitiveMesh mesh : {PrimitiveMesh::sphere, PrimitiveMesh::capsule, PrimitiveMesh::cylinder, PrimitiveMesh::cone})
+        EXPECT_LT(GeneratePrimitiveMesh(mesh, MeshDetail::Coarse).vertices.size() * 2,
+                  GeneratePrimitiveMesh(mesh, MeshDetail::Full).vertices.size())
+            << EnumName(mesh);
+}
+
+std::vector<MeshCase> EveryMeshAtEveryDetail() {
+    std::vector<MeshCase> cases;
+    for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Coarse})
+        for (PrimitiveMesh mesh : {PrimitiveMesh::cube, PrimitiveMesh::sphere, PrimitiveMesh::capsule,
+                                   PrimitiveMesh::cylinder, PrimitiveMesh::cone, PrimitiveMesh::plane})
+            cases.push_back({mesh, detail});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMesh, PrimitiveMeshTest, ::testing::ValuesIn(EveryMeshAtEveryDetail()),
+                         [](const auto& info) {
+                             return EnumName(info.param.mesh) +
+                                    (info.param.detail == MeshDetail::Full ? "Full" : "Coarse");
+                         });

@@ -196,6 +196,11 @@ bool ScriptedInput::LoadFromFile(const std::string& path) {
 }
 
 void ScriptedInput::Load(std::vector<ScriptStep> steps) {
+    // A gesture cut short lifts its fingers rather than leaving them pressed.
+    InputModule& input = InputModule::Of(world_);
+    for (const Touch& touch : input.touches())
+        if (touch.fingerId == kScriptFinger || touch.fingerId == kScriptSecondFinger)
+            input.PushFingerUp(touch.fingerId, touch.position);
     steps_ = std::move(steps);
     next_ = 0;
     active_.reset();

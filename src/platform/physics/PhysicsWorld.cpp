@@ -194,6 +194,19 @@ void WakeTouching(btCollisionDispatcher& dispatcher, const btCollisionObject* le
     }
 }
 
+// A solid collider that appears around resting bodies must get them moving.
+void WakeOverlapping(btCollisionWorld& world, btCollisionObject& arriving) {
+    struct Waker final : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            static_cast<btCollisionObject*>(proxy->m_clientObject)->activate(true);
+            return true;
+        }
+    } waker;
+    btVector3 lo, hi;
+    arriving.getCollisionShape()->getAabb(arriving.getWorldTransform(), lo, hi);
+    world.getBroadphase()->aabbTest(lo, hi, waker);
+}
+
 }  // namespace
 
 // The physics world's view of the components' private state.
@@ -396,7 +409,6 @@ void SwapRemove(std::vector<T*>& list, size_t slot, auto setSlot) {
 
 }  // namespace
 
-
 void PhysicsWorld::Add(Rigidbody& body) {
     if (body.handle_) return;
     auto handle = std::make_unique<BodyHandle>();
@@ -448,7 +460,6 @@ void PhysicsWorld::Add(Collider& collider) {
     if (auto* wheel = dynamic_cast<WheelCollider*>(&collider)) impl_->wheels.push_back(wheel);
 }
 
-
 void PhysicsWorld::Remove(Collider& collider) {
     if (!collider.handle_ || collider.handle_->world != this) return;
     ColliderHandle& handle = *collider.handle_;
@@ -493,7 +504,6 @@ void PhysicsWorld::Remove(ConstantForce& force) {
 // Step 1: bring Bullet up to date with the scene
 
 namespace {
-
 
 bool IsSolidPart(const Collider& collider, const Rigidbody* owner) {
     return owner && !collider.isTrigger && !dynamic_cast<const WheelCollider*>(&collider);
@@ -605,6 +615,7 @@ void PhysicsWorld::SyncTransforms() {
                 }
                 impl.dynamics.addCollisionObject(handle.object.get(), btBroadphaseProxy::DefaultFilter,
                                                  btBroadphaseProxy::AllFilter);
+                if (!collider->isTrigger) WakeOverlapping(impl.dynamics, *handle.object);
             }
         } else if (moved && handle.object) {
             // Bodies resting on a static collider moved by code must follow; triggers hold nothing up.
@@ -751,7 +762,6 @@ void PhysicsWorld::SyncTransforms() {
 
 // ---------------------------------------------------------------------------
 // The step
-
 
 void PhysicsWorld::FixedStep(float fixedDeltaTime) {
     Impl& impl = *impl_;

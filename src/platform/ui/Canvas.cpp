@@ -15,10 +15,11 @@ SKIRMISH_FIELDS(Canvas, sortingOrder, referenceResolution, matchWidthOrHeight)
 SKIRMISH_REGISTER_COMPONENT(Canvas);
 
 Vector2 Canvas::ScreenSizeOf(const World* world) {
-    // Template objects have no world; they lay out as on the headless screen.
-    if (!world) return {1280, 720};
-    const Screen& screen = Screen::Of(const_cast<World&>(*world));
-    return {static_cast<float>(screen.width), static_cast<float>(screen.height)};
+    // Without a world (template objects) or before anyone sized the screen,
+    // lay out as on the headless screen's default size.
+    const Screen* screen = world ? world->FindModule<Screen>() : nullptr;
+    if (!screen) return {1280, 720};
+    return {static_cast<float>(screen->width), static_cast<float>(screen->height)};
 }
 
 Vector2 Canvas::screenSize() const { return ScreenSizeOf(world()); }
