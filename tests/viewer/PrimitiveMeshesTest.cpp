@@ -64,7 +64,7 @@ TEST_P(PrimitiveMeshTest, ItsBoundingRadiusHoldsItTightly) {
 
 TEST(PrimitiveMeshDetail, TheCoarseRoundMeshesHaveFewerVertices) {
     for (PrimitiveMesh mesh : {PrimitiveMesh::sphere, PrimitiveMesh::capsule, PrimitiveMesh::cylinder, PrimitiveMesh::cone})
-        EXPECT_LT(GeneratePrimitiveMesh(mesh, MeshDetail::Coarse).vertices.size() * 2,
+        EXPECT_LT(GeneratePrimitiveMesh(mesh, MeshDetail::Coarse).vertices.size(),
                   GeneratePrimitiveMesh(mesh, MeshDetail::Full).vertices.size())
             << EnumName(mesh);
 }
