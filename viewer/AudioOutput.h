@@ -9,8 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/Assets.h"
-#include "platform/audio/AudioClip.h"
+#include "viewer/VoiceMixer.h"
 
 namespace skirmish {
 class World;
@@ -20,9 +19,6 @@ namespace skirmish::viewer {
 
 class AudioOutput {
 public:
-    // Voices beyond this drop the least important (highest priority number) first.
-    static constexpr size_t MaxVoices = 32;
-
     AudioOutput();
     ~AudioOutput();
     AudioOutput(const AudioOutput&) = delete;
@@ -33,22 +29,11 @@ public:
     void Update(World& world, bool viewerPaused);
 
 private:
-    struct Voice {
-        AssetRef<AudioClip> clip;  // keeps the samples alive while they play
-        const std::vector<float>* samples = nullptr;
-        size_t position = 0;
-        float volume = 1;
-        bool loop = false;
-        int sourceId = 0;
-        int priority = 128;
-    };
     static void Callback(void* self, Uint8* stream, int length);
-    void Mix(float* out, int sampleCount);
-    void AddVoice(Voice voice);
 
     SDL_AudioDeviceID device_ = 0;
-    std::mutex mutex_;  // the voices are mixed on SDL's audio thread
-    std::vector<Voice> voices_;
+    std::mutex mutex_;  // the mixer runs on SDL's audio thread
+    VoiceMixer mixer_;
     float masterVolume_ = 1;
 };
 

@@ -8,10 +8,9 @@
 
 namespace skirmish {
 
-void Event::Invoke() const {
-    // Copies: an action may add or remove listeners while we run.
-    auto actions_ = actions;
-    for (const BoundAction& action : actions_) {
+void InvokeBoundActions(const std::vector<BoundAction>& actions, const Json& value) {
+    auto copies = actions;  // an action may rebind the event while we run
+    for (const BoundAction& action : copies) {
         GameObject* target = action.target.get();
         if (!target) {
             Log::Error("Bound action {}.{} has no target", action.component, action.method);
@@ -23,9 +22,13 @@ void Event::Invoke() const {
             Log::Error("Bound action {}.{} not found on '{}'", action.component, action.method, target->name);
             continue;
         }
-        method->call(*component, action.argument);
+        method->call(*component, action.argument.is_null() ? value : action.argument);
     }
-    auto listeners = listeners_;
+}
+
+void Event::Invoke() const {
+    InvokeBoundActions(actions, Json());
+    auto listeners = listeners_;  // a listener may add or remove listeners
     for (auto& [id, listener] : listeners) listener();
 }
 

@@ -22,9 +22,22 @@ struct BoundAction {
     Json argument;
 };
 
+// Calls each bound action in order with its own argument, or with `value`
+// where it has none. A missing target or method writes an error and is skipped.
+void InvokeBoundActions(const std::vector<BoundAction>& actions, const Json& value);
+
 class Event {
 public:
     std::vector<BoundAction> actions;
+
+    Event() = default;
+    // A copy (a cloned object) keeps the bound actions; listeners added in
+    // code belong to the original's owner and stay behind.
+    Event(const Event& other) : actions(other.actions) {}
+    Event& operator=(const Event& other) {
+        actions = other.actions;
+        return *this;
+    }
 
     // Calls the bound actions in order, then the listeners in order. A bound
     // action whose target or method is missing writes an error and is skipped.

@@ -124,6 +124,26 @@ TEST(StartBattle, HandsTheSceneOverToTheBattle) {
     EXPECT_EQ(counterB.text, "1/2");
 }
 
+TEST(StartBattle, MainMenuFightStartsTheUnitsAndNothingElse) {
+    BattleWorld scene;
+    ASSERT_TRUE(scene.loaded);
+    NPCBehaviour& a = scene.Spawn(NPCTeams::TeamA, {0, 0, -10});
+    NPCBehaviour& b = scene.Spawn(NPCTeams::TeamB, {0, 0, 10});
+    scene.Frames(1);
+    EXPECT_EQ(a.GetComponent<BoxCollider>()->enabled(), true);
+    scene.manager->StartBattleForMainMenu();
+    // Each state machine has started: the placement collider is off and the first tick ran.
+    for (NPCBehaviour* unit : {&a, &b}) {
+        EXPECT_FALSE(unit->GetComponent<BoxCollider>()->enabled());
+        EXPECT_EQ(unit->GetStateMachine()->State, NPCStates::Search);
+    }
+    EXPECT_FALSE(GameManager::Instance().BattleStarted);
+    EXPECT_TRUE(scene.manager->IsCheckingPlayButton());
+    EXPECT_TRUE(scene.manager->GridA->activeSelf());
+    EXPECT_FALSE(scene.manager->Ground->enabled());
+    EXPECT_EQ(scene.manager->TeamATotal, 0);
+}
+
 struct EndCase {
     const char* name;
     bool sandbox;

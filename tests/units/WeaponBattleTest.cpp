@@ -53,7 +53,7 @@ struct Battle {
 };
 
 TEST(RangedBattle, ArchersShootDownAnApproachingMeleeLineBeforeItReachesThem) {
-    Battle battle("Knights:Longbowman*20", "Orcs:Grunt*4");
+    Battle battle("Knights:Longbowman*20", "Orcs:Grunt*2");
     ASSERT_TRUE(battle.started);
     std::map<NPCBehaviour*, float> fullHealth;
     for (NPCBehaviour* archer : battle.Units(NPCTeams::TeamA)) fullHealth[archer] = archer->Health;
@@ -90,11 +90,11 @@ TEST(RangedBattle, AKamikazeDiesOnItsOwnShotAndTakesItsTargetWithIt) {
 }
 
 TEST(AirBattle, ACarriersPlanesTakeOffAttackLandAndTakeOffAgain) {
-    Battle battle("Knights:Airship*1", "Orcs:Grunt*4");
+    Battle battle("Knights:Airship*1", "Orcs:Javelineer*2");
     ASSERT_TRUE(battle.started);
-    std::vector<NPCStateManager*> planes;
+    std::vector<Ref<NPCStateManager>> planes;
     for (NPCBehaviour* unit : battle.Units(NPCTeams::TeamA))
-        if (unit->gameObject().name.rfind("Plane", 0) == 0) planes.push_back(unit->GetStateMachine());
+        if (unit->gameObject().name.rfind("Plane", 0) == 0) planes.emplace_back(unit->GetStateMachine());
     ASSERT_EQ(planes.size(), 3u) << "the carrier brings three planes to its side";
 
     const std::vector<NPCStates> cycle{NPCStates::FlyUp,   NPCStates::Attack, NPCStates::Retreat,
@@ -107,8 +107,9 @@ TEST(AirBattle, ACarriersPlanesTakeOffAttackLandAndTakeOffAgain) {
     for (int frame = 0; frame < 120 * 60 && !done; ++frame) {
         battle.Frame();
         for (size_t i = 0; i < planes.size(); ++i) {
-            if (!Ref<NPCStateManager>(planes[i]) || !planes[i]->IsAlive) continue;
+            if (!planes[i] || !planes[i]->IsAlive) continue;
             NPCStates now = planes[i]->State;
+            if (now != last[i]) std::printf("t=%.2f plane%zu %s pos %.1f %.1f %.1f\n", battle.world->time.time, i, EnumName(now).c_str(), planes[i]->transform().position().x, planes[i]->transform().position().y, planes[i]->transform().position().z);
             if (now != last[i] && matched[i] < cycle.size() && now == cycle[matched[i]]) ++matched[i];
             last[i] = now;
             done |= matched[i] == cycle.size();

@@ -138,6 +138,8 @@ struct ProjectionCase {
     Vector3 eyeEuler;
     Vector3 worldPoint;
 };
+void PrintTo(const ProjectionCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ProjectionAgreesWithTheEngine : public FrameSceneTest, public ::testing::WithParamInterface<ProjectionCase> {};
 

@@ -80,6 +80,8 @@ struct FillCase {
     float amount;
     float expectedMaxX, expectedMinY;  // the drawn extent, ImGui pixels (y down)
 };
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
 
 class ImageFill : public InterfaceDrawerTest, public ::testing::WithParamInterface<FillCase> {};
 

@@ -19,6 +19,8 @@ struct MeshCase {
     PrimitiveMesh mesh;
     MeshDetail detail;
 };
+void PrintTo(const MeshCase& c, std::ostream* os) { *os << EnumName(c.mesh) << (c.detail == MeshDetail::Full ? " full" : " coarse"); }
+
 
 class PrimitiveMeshTest : public ::testing::TestWithParam<MeshCase> {};
 

@@ -301,6 +301,8 @@ struct BadInputCase {
     const char* name;
     std::string arguments;  // OUT stands for the picture's path
 };
+void PrintTo(const BadInputCase& c, std::ostream* os) { *os << c.name; }
+
 
 class SnapshotRejectsBadInput : public SnapshotUnderXvfb, public ::testing::WithParamInterface<BadInputCase> {};
 
@@ -327,6 +329,8 @@ struct NoDisplayCase {
     const char* name;
     std::string arguments;
 };
+void PrintTo(const NoDisplayCase& c, std::ostream* os) { *os << c.name; }
+
 
 class WithoutADisplay : public ::testing::TestWithParam<NoDisplayCase> {
 protected:

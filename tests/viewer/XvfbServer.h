@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +51,7 @@ private:
         pid_t child = fork();
         if (child < 0) return;
         if (child == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);  // a crashed test leaves no server behind
             int devnull = open("/dev/null", 1);
             if (devnull >= 0) {
                 dup2(devnull, 1);

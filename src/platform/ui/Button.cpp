@@ -10,17 +10,6 @@ namespace skirmish {
 SKIRMISH_FIELDS(Button, interactable, normalColor, pressedColor, disabledColor, targetGraphic, onClick)
 SKIRMISH_REGISTER_COMPONENT(Button, SKIRMISH_METHOD(Button, Press));
 
-Button::Button(const Button& other)
-    : Behaviour(other),
-      interactable(other.interactable),
-      normalColor(other.normalColor),
-      pressedColor(other.pressedColor),
-      disabledColor(other.disabledColor),
-      targetGraphic(other.targetGraphic),
-      onClick(other.onClick) {
-    onClick.RemoveAllListeners();
-}
-
 bool Button::IsInteractable() const {
     return interactable && isActiveAndEnabled() && CanvasGroup::AllowsInteraction(gameObject());
 }

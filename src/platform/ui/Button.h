@@ -23,10 +23,8 @@ public:
     Ref<Image> targetGraphic;
     Event onClick;
 
-    Button() = default;
     // A clone keeps the bound click actions but not the listeners added in
-    // code for the original.
-    Button(const Button& other);
+    // code for the original (Event's copy leaves them behind).
 
     // Interactable itself, enabled, on an active object and not inside a
     // non-interactable panel group.

@@ -12,9 +12,6 @@
 
 namespace skirmish {
 
-// Calls each bound action with `argument` where it has none of its own.
-void InvokeBoundActions(const std::vector<BoundAction>& actions, const Json& value);
-
 template <typename T>
 class ValueEvent {
 public:
