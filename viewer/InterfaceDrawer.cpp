@@ -111,26 +111,45 @@ struct TextLine {
     float height = 0;
 };
 
-// Splits the runs at line breaks and measures each line at `pixelsPerUnit`.
-std::vector<TextLine> LayOutLines(const std::vector<TextRun>& runs, float pixelsPerUnit, int baseFontSize) {
+// Breaks the runs into lines at line breaks and, word by word, wherever a
+// line would grow wider than `maxWidth` pixels (labels wrap like the
+// toolkit's text does); each line is measured at `pixelsPerUnit`.
+std::vector<TextLine> LayOutLines(const std::vector<TextRun>& runs, float pixelsPerUnit, int baseFontSize,
+                                  float maxWidth) {
     std::vector<TextLine> lines(1);
     ImFont* font = ImGui::GetFont();
+    auto place = [&](const TextRun& style, std::string word) {
+        float size = static_cast<float>(style.fontSize > 0 ? style.fontSize : baseFontSize) * pixelsPerUnit;
+        float width = font->CalcTextSizeA(size, FLT_MAX, 0, word.c_str()).x;
+        size_t lastVisible = word.find_last_not_of(' ');
+        float visibleWidth = lastVisible == std::string::npos
+                                 ? 0
+                                 : font->CalcTextSizeA(size, FLT_MAX, 0, word.substr(0, lastVisible + 1).c_str()).x;
+        if (!lines.back().runs.empty() && lines.back().width + visibleWidth > maxWidth) {
+            lines.emplace_back();
+            if (lastVisible == std::string::npos) return;  // no spaces at the start of a wrapped line
+        }
+        TextLine& line = lines.back();
+        line.height = std::max(line.height, size);
+        line.width += width;
+        TextRun piece = style;
+        piece.text = std::move(word);
+        line.runs.push_back(std::move(piece));
+    };
     for (const TextRun& run : runs) {
         size_t begin = 0;
-        while (true) {
-            size_t end = run.text.find('\n', begin);
-            TextRun piece = run;
-            piece.text = run.text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-            float size = static_cast<float>(piece.fontSize > 0 ? piece.fontSize : baseFontSize) * pixelsPerUnit;
-            TextLine& line = lines.back();
-            line.height = std::max(line.height, size);
-            if (!piece.text.empty()) {
-                line.width += font->CalcTextSizeA(size, FLT_MAX, 0, piece.text.c_str()).x;
-                line.runs.push_back(std::move(piece));
+        while (begin < run.text.size()) {
+            if (run.text[begin] == '\n') {
+                lines.emplace_back();
+                ++begin;
+                continue;
             }
-            if (end == std::string::npos) break;
-            lines.emplace_back();
-            begin = end + 1;
+            // A word with the spaces after it.
+            size_t end = run.text.find_first_of(" \n", begin);
+            end = end == std::string::npos ? run.text.size() : run.text.find_first_not_of(' ', end);
+            if (end == std::string::npos) end = run.text.size();
+            place(run, run.text.substr(begin, end - begin));
+            begin = end;
         }
     }
     for (TextLine& line : lines)
@@ -140,7 +159,7 @@ std::vector<TextLine> LayOutLines(const std::vector<TextRun>& runs, float pixels
 
 void DrawText(DrawContext& ctx, const Text& label, const RectTransform::ScreenLayout& layout, float alpha) {
     PixelRect rect = ToPixels(layout.rect, ctx.screenHeight);
-    std::vector<TextLine> lines = LayOutLines(label.Runs(), layout.pixelsPerUnit.y, label.fontSize);
+    std::vector<TextLine> lines = LayOutLines(label.Runs(), layout.pixelsPerUnit.y, label.fontSize, rect.width());
     float totalHeight = 0;
     for (const TextLine& line : lines) totalHeight += line.height;
     int anchor = static_cast<int>(label.alignment);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/rendering/Screen.h"
 #include "viewer/AudioOutput.h"
@@ -47,12 +48,12 @@ std::unique_ptr<Window> OpenWindow(const WindowSpec& spec, int& exitCode) {
         return nullptr;
     }
     std::string error;
-    auto window = Window::Open(spec, error);
+    bool noDisplay = false;
+    auto window = Window::Open(spec, error, &noDisplay);
     if (!window) {
         // A display variable naming no reachable server is the same missing display.
-        bool noServer = error.rfind("cannot start SDL video", 0) == 0 || error.rfind("cannot open a window", 0) == 0;
-        std::cerr << "skirmish: " << (noServer ? std::string(kNoDisplayMessage) + " (" + error + ")" : error) << "\n";
-        exitCode = noServer ? kExitNoDisplay : kExitFailed;
+        std::cerr << "skirmish: " << (noDisplay ? std::string(kNoDisplayMessage) + " (" + error + ")" : error) << "\n";
+        exitCode = noDisplay ? kExitNoDisplay : kExitFailed;
     }
     return window;
 }
@@ -117,6 +118,18 @@ bool ReadPixels(int width, int height, Picture& picture) {
     return true;
 }
 
+// The window's picture as it is about to be shown; failures are logged, the watch goes on.
+void WriteScreenshot(const std::string& folder, int frameNumber, int width, int height) {
+    std::string path = folder + "/skirmish-" + std::to_string(frameNumber) + ".png";
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    Picture picture;
+    std::string error;
+    if (!ReadPixels(width, height, picture)) Log::Warning("screenshot failed: cannot read the window back");
+    else if (!WritePng(path, picture, error)) Log::Warning("screenshot failed: {}", error);
+    else Log::Info("screenshot written to {}", path);
+}
+
 double SecondsSince(Uint64 start) {
     return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
@@ -143,6 +156,7 @@ int Watch(World& world, const WatchOptions& options) {
     bool paused = options.startPaused;
     int speed = 1;
     bool running = true;
+    bool screenshotWanted = false;
     Uint64 lastFrame = SDL_GetPerformanceCounter();
     while (running) {
         int width = window->width(), height = window->height();
@@ -165,6 +179,7 @@ int Watch(World& world, const WatchOptions& options) {
                     case SDLK_4: speed = 4; break;
                     case SDLK_F1: inspector.visible = !inspector.visible; break;
                     case SDLK_c: freeCamera.SetActive(!freeCamera.active(), frame.view); break;
+                    case SDLK_F12: screenshotWanted = true; break;
                     default: break;
                 }
             }
@@ -185,6 +200,10 @@ int Watch(World& world, const WatchOptions& options) {
         if (!frame.view.fromSceneCamera && !freeCamera.active()) freeCamera.SetActive(true, frame.view);
         renderer.Draw(frame, 0);
         DrawOverlay(world, *window, frame, &inspector, WatchStatus(paused, speed, freeCamera.active()));
+        if (screenshotWanted) {
+            screenshotWanted = false;
+            WriteScreenshot(options.screenshotFolder, world.time.frameCount, width, height);
+        }
         window->Present();
     }
     return kExitOk;

@@ -28,11 +28,14 @@ struct WatchOptions {
     // Called after every world frame (for instance to notice the end of a
     // battle); returning false closes the window.
     std::function<bool(World&)> keepRunning;
+    // Where F12 writes screenshots ("skirmish-<frame>.png").
+    std::string screenshotFolder = ".";
 };
 
 // Runs `world` in real time in a window until the window is closed (or
 // keepRunning says stop). Keys: Space pause, 1/2/4 speed, F1 inspector,
-// right-drag / WASD+QE / wheel free camera, Escape the back key.
+// right-drag / WASD+QE / wheel free camera, C back to the scene's camera,
+// F12 a screenshot, Escape the back key.
 int Watch(World& world, const WatchOptions& options = {});
 
 struct SnapshotOptions {

@@ -33,7 +33,10 @@ void LoadInterfaceFont() {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(const WindowSpec& spec, std::string& error) {
+std::unique_ptr<Window> Window::Open(const WindowSpec& spec, std::string& error, bool* noDisplay) {
+    bool ignored = false;
+    bool& displayMissing = noDisplay ? *noDisplay : ignored;
+    displayMissing = true;
     // Ask only for the window system the environment names, so SDL neither
     // probes the others nor falls back to its invisible offscreen driver
     // (a watched battle there would never be seen and never be closed).
@@ -49,6 +52,7 @@ std::unique_ptr<Window> Window::Open(const WindowSpec& spec, std::string& error)
         error = "cannot start SDL video: no window system (driver " + driver + ")";
         return nullptr;
     }
+    displayMissing = false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -59,7 +63,8 @@ std::unique_ptr<Window> Window::Open(const WindowSpec& spec, std::string& error)
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
 
     std::unique_ptr<Window> window(new Window());
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI |
+    // No high-DPI drawable: mouse points and drawn pixels stay one and the same space.
+    Uint32 flags = SDL_WINDOW_OPENGL |
                    (spec.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
     window->window_ = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, spec.width,
                                        spec.height, flags);

@@ -1,5 +1,7 @@
 #include "units/PlaneParking.h"
 
+#include <string>
+
 #include "platform/ComponentRegistry.h"
 #include "platform/GameObject.h"
 #include "platform/physics/Collider.h"
@@ -24,13 +26,18 @@ void PlaneParking::Awake() {
 // the carrier sets only the carrier's team. Before the planes set themselves
 // up (they come after their parkings in the template) each plane joins its
 // carrier's side and leaves the carrier's hierarchy: it flies on its own and
-// outlives a sinking ship.
+// outlives a sinking ship. A parking knows its plane by name, and every clone
+// of a carrier names its planes alike, so each plane also takes a name of its
+// own: otherwise any carrier's parking would relaunch every plane of that
+// name that flies through it.
 void PlaneParking::Start() {
     NPCBehaviour* plane = PlaneToParkBehaviour.get();
     NPCBehaviour* carrier = GetComponentInParent<NPCBehaviour>();
-    if (!plane || !carrier || plane == carrier) return;
+    // Planes placed on their own are set up by whoever placed them.
+    if (!plane || !carrier || !plane->transform().IsChildOf(carrier->transform())) return;
     plane->Team = carrier->Team;
     plane->CharacterId = carrier->CharacterId;
+    plane->gameObject().name += " #" + std::to_string(carrier->gameObject().GetInstanceID());
     plane->transform().SetParent(nullptr, true);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/rendering/Light.h"
 #include "platform/rendering/LineRenderer.h"
 #include "platform/rendering/MeshRenderer.h"
+#include "platform/rendering/ParticleEffect.h"
 #include "platform/rendering/Screen.h"
 #include "viewer/FrameScene.h"
 
@@ -222,6 +223,21 @@ TEST_F(FrameSceneTest, LinesTakeTheirMaterialsTint) {
     ASSERT_EQ(frame.lines.size(), 1u);
     EXPECT_EQ(frame.lines[0].points.size(), 2u);
     EXPECT_EQ(frame.lines[0].color, (Color{0, 1, 0, 0.5f}));
+}
+
+TEST_F(FrameSceneTest, AParticleBurstIsDrawnWhileItsParticlesLive) {
+    auto& effect = world.CreateGameObject("Sparks").AddComponent<ParticleEffect>();
+    effect.count = 12;
+    effect.lifetimeSeconds = 0.5f;
+    world.Step(1.0f / 60);  // the burst begins as the effect is enabled
+    Collect();
+    EXPECT_EQ(frame.particles.size(), 12u);
+    ParticleEffect::Particle first;
+    ASSERT_TRUE(effect.Sample(0, effect.ageSeconds(), first));
+    EXPECT_EQ(frame.particles[0].position, first.position);
+    world.RunFor(0.6f);
+    Collect();
+    EXPECT_TRUE(frame.particles.empty());
 }
 
 }  // namespace

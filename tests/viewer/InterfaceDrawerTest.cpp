@@ -1,6 +1,6 @@
 // The interface as drawn into ImGui's draw list (no window needed): fills,
-// panel-group fades, a disabled button's look, rich-text colours, hidden
-// elements and canvas order.
+// panel-group fades, a disabled button's look, rich-text colours, wrapping,
+// hidden elements and canvas order.
 
 #include <gtest/gtest.h>
 #include <imgui.h>
@@ -166,6 +166,37 @@ TEST_F(InterfaceDrawerTest, RichTextRunsKeepTheirOwnColours) {
     for (const ImDrawVert& v : white) whiteMaxX = std::max(whiteMaxX, v.pos.x);
     for (const ImDrawVert& v : red) redMinX = std::min(redMinX, v.pos.x);
     EXPECT_GT(redMinX, whiteMaxX - 1);
+}
+
+TEST_F(InterfaceDrawerTest, LongLabelsWrapWordByWordInsideTheirRectangle) {
+    GameObject& element = AddElement(AddCanvas(), "Message");  // 200 units wide: x 540..740
+    auto& label = element.AddComponent<Text>();
+    label.fontSize = 20;
+    label.color = {1, 1, 1, 1};
+    label.text = "Win the battle to unlock the next level and earn gems";
+    std::vector<ImDrawVert> drawn = OfColor(Draw(), Packed(label.color));
+    ASSERT_FALSE(drawn.empty());
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const ImDrawVert& v : drawn) {
+        minX = std::min(minX, v.pos.x);
+        maxX = std::max(maxX, v.pos.x);
+        minY = std::min(minY, v.pos.y);
+        maxY = std::max(maxY, v.pos.y);
+    }
+    EXPECT_GE(minX, 540 - 1);
+    EXPECT_LE(maxX, 740 + 1);
+    EXPECT_GT(maxY - minY, 2.5f * label.fontSize);  // three lines or more
+
+    label.text = "Line one\nLine two";
+    drawn = OfColor(Draw(), Packed(label.color));
+    ASSERT_FALSE(drawn.empty());
+    minY = 1e9f, maxY = -1e9f;
+    for (const ImDrawVert& v : drawn) {
+        minY = std::min(minY, v.pos.y);
+        maxY = std::max(maxY, v.pos.y);
+    }
+    EXPECT_GT(maxY - minY, 1.5f * label.fontSize);
+    EXPECT_LT(maxY - minY, 2.5f * label.fontSize);
 }
 
 TEST_F(InterfaceDrawerTest, CanvasesDrawInSortingOrder) {
