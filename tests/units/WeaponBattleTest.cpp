@@ -121,14 +121,4 @@ TEST(AirBattle, ACarriersPlanesTakeOffAttackLandAndTakeOffAgain) {
     EXPECT_LT(enemyHealthNow, enemyHealth);
 }
 
-TEST(AirBattle, Diag3) {
-    Battle battle("Knights:Footman*30,Paladin*10,Longbowman*36,Trebuchet*10,Wizard*30,Airship*4", "Orcs:Grunt*30,Wolfrider*10,Javelineer*36,Shaman*30,Juggernaut*6,Wyvern*8", 42);
-    for (int f = 0; f < 100 * 60; ++f) battle.Frame();
-    int shown = 0;
-    for (NPCBehaviour* u : battle.world->FindObjectsOfType<NPCBehaviour>()) {
-        if (u->Team == NPCTeams::TeamB && shown++ > 6) continue;
-        auto* s = u->GetStateMachine();
-        std::printf("%s team %d state %s pos %.1f %.1f %.1f target %s d2 %.0f range %.0f angle %.2f attackTime %.2f\n", u->gameObject().name.c_str(), (int)u->Team, s ? EnumName(s->State).c_str() : "-", u->transform().position().x, u->transform().position().y, u->transform().position().z, u->TargetAI_T ? u->TargetAI_T->gameObject().name.c_str() : "none", u->distanceToTarget, u->AttackRange, u->angleToTarget, u->AttackTime);
-    }
-}
 }  // namespace
