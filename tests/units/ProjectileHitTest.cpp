@@ -145,4 +145,39 @@ TEST_F(ProjectileHit, AnExplosionWithoutABattleCameraStillHurts) {
     EXPECT_FLOAT_EQ(touched.Health, full - 20);
 }
 
+TEST_F(ProjectileHit, AReusedShellDoesNotTakeBackAnExplosionEffectThatAnotherShellIsShowing) {
+    NPCBehaviour& enemy = Enemy({0, 0, 4});
+    GameObject& underground = world.CreateGameObject("Underground");
+    underground.transform().SetPosition({20, -6, 4});
+
+    // First flight: the shell explodes and shows the effect; both go back to the pool.
+    NPCProjectileBullet& first = Fire(shell, {0, 1, 0}, enemy.gameObject(), enemy.GetComponent<Collider>());
+    first.ExplosionEffect = TemplateRef(boom);
+    const float full = enemy.Health;
+    RunUntil([&] { return enemy.Health < full; });
+    RunUntil([&] { return !pool().IsSpawned(first.gameObject()); }, 2);
+    world.RunFor(0.6f, 60);
+
+    // A second shell explodes and takes the same effect instance from the pool...
+    NPCProjectileBullet& second = Fire(shell, {0, 1, 0}, enemy.gameObject(), enemy.GetComponent<Collider>());
+    ASSERT_EQ(&second, &first) << "the pool reuses the returned shell";
+    NPCProjectileBullet& other = Fire(shell, {0, 1, -1}, enemy.gameObject(), enemy.GetComponent<Collider>());
+    other.ExplosionEffect = TemplateRef(boom);
+    second.isExplosive = false;  // this flight ends on the ground without an explosion
+    second.targetObject = &underground;
+    second.targetCollider = ground->GetComponent<Collider>();
+    const float before = enemy.Health;
+    double hit = RunUntil([&] { return enemy.Health < before; });
+    GameObject* effect = nullptr;
+    for (GameObject* root : world.RootObjects())
+        if (root->name == "Boom" && pool().IsSpawned(*root)) effect = root;
+    ASSERT_NE(effect, nullptr);
+    RunUntil([&] { return !pool().IsSpawned(second.gameObject()); }, 1);
+    ASSERT_LT(world.time.time - hit, 0.5) << "the reused shell ended on the ground meanwhile";
+
+    // ...and keeps showing it until half a second after its own shell returns.
+    RunUntil([&] { return world.time.time > hit + 1.2; });
+    EXPECT_TRUE(pool().IsSpawned(*effect));
+}
+
 }  // namespace
