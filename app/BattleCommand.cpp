@@ -78,6 +78,12 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
         std::cerr << "skirmish battle: this build has no viewer\n";
         return kExitUsage;
     }
+#else
+    // Fail at once, before any set-up, when there is nothing to show the battle on.
+    if (options.watch && !viewer::HasDisplay()) {
+        std::cerr << viewer::kNoDisplayMessage << "\n";
+        return kExitUsage;
+    }
 #endif
     options.battle.seedGiven = global.seedGiven;
     options.battle.seed = global.seed;

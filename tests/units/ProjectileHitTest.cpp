@@ -148,7 +148,7 @@ TEST_F(ProjectileHit, AnExplosionWithoutABattleCameraStillHurts) {
 TEST_F(ProjectileHit, AReusedShellDoesNotTakeBackAnExplosionEffectThatAnotherShellIsShowing) {
     NPCBehaviour& enemy = Enemy({0, 0, 4});
     GameObject& underground = world.CreateGameObject("Underground");
-    underground.transform().SetPosition({20, -6, 4});
+    underground.transform().SetPosition({40, -2, 4});  // a long shot that lands on the ground later
 
     // First flight: the shell explodes and shows the effect; both go back to the pool.
     NPCProjectileBullet& first = Fire(shell, {0, 1, 0}, enemy.gameObject(), enemy.GetComponent<Collider>());
@@ -173,10 +173,11 @@ TEST_F(ProjectileHit, AReusedShellDoesNotTakeBackAnExplosionEffectThatAnotherShe
         if (root->name == "Boom" && pool().IsSpawned(*root)) effect = root;
     ASSERT_NE(effect, nullptr);
     RunUntil([&] { return !pool().IsSpawned(second.gameObject()); }, 1);
-    ASSERT_LT(world.time.time - hit, 0.5) << "the reused shell ended on the ground meanwhile";
+    ASSERT_GT(world.time.time, hit) << "the reused shell ends on the ground after the explosion";
+    ASSERT_LT(world.time.time - hit, 0.9) << "and while the exploded shell still lingers";
 
     // ...and keeps showing it until half a second after its own shell returns.
-    RunUntil([&] { return world.time.time > hit + 1.2; });
+    RunUntil([&] { return world.time.time > hit + 1.35; });
     EXPECT_TRUE(pool().IsSpawned(*effect));
 }
 
