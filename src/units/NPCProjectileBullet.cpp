@@ -192,7 +192,7 @@ void NPCProjectileBullet::OnDespawned() {
         ProjectilePool().Despawn(*effect, ExplosionEffectLingerSeconds);
         // Forget it, so a later flight without an explosion does not take back
         // an effect instance that another explosion is using by then.
-        //particle.reset();
+        particle.reset();
     }
 }
 

@@ -114,6 +114,22 @@ TEST_F(Carrier, PlanesJoinTheirCarriersSideAndFlyOnTheirOwn) {
     EXPECT_EQ(ship->PlaneStoppingPoint[1].get(), planes[1]);
 }
 
+TEST_F(Carrier, APlaneIsRelaunchedOnlyByTheParkingOfItsOwnCarrier) {
+    Build(NPCTeams::TeamA, {0});
+    NPCBehaviour& ours = *planes[0];
+    GameObject& otherShip = Place(ShipTemplate(NPCTeams::TeamA, {0}));
+    otherShip.transform().SetPosition({100, 0, 0});
+    GameObject& theirs = otherShip.transform().Find("Plane1")->gameObject();
+    Frame();
+    EXPECT_NE(ours.gameObject().name, theirs.name) << "clones of one carrier name their planes apart";
+
+    GameObject& theirParking = otherShip.transform().Find("Parking1")->gameObject();
+    ours.GetStateMachine()->ChangeNPCState(NPCStates::FlyDown);
+    ours.transform().SetPosition(theirParking.transform().position() + Vector3{0, 20, 0});
+    world.RunFor(3, 60);
+    EXPECT_EQ(ours.GetStateMachine()->State, NPCStates::FlyDown) << "another carrier's parking ignores it";
+}
+
 TEST_F(Carrier, AParkedPlaneTakesOffAgainAfterTheDelayAndStrangersAreIgnored) {
     Build(NPCTeams::TeamA, {0});
     NPCBehaviour& plane = *planes[0];
