@@ -41,7 +41,7 @@ bool EnvironmentSet(const char* name) {
 }
 
 // Opens the window, or prints why not and gives the exit code.
-std::unique_ptr<Window> OpenWindow(const WindowSpec& spec, int& exitCode) {
+std::unique_ptr<Window> OpenWindow(const WindowSpec& windowSettings, int& exitCode) {
     if (!HasDisplay()) {
         std::cerr << "skirmish: " << kNoDisplayMessage << "\n";
         exitCode = kExitNoDisplay;
@@ -49,7 +49,7 @@ std::unique_ptr<Window> OpenWindow(const WindowSpec& spec, int& exitCode) {
     }
     std::string error;
     bool noDisplay = false;
-    auto window = Window::Open(spec, error, &noDisplay);
+    auto window = Window::Open(windowSettings, error, &noDisplay);
     if (!window) {
         // A display variable naming no reachable server is the same missing display.
         std::cerr << "skirmish: " << (noDisplay ? std::string(kNoDisplayMessage) + " (" + error + ")" : error) << "\n";

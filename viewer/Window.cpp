@@ -33,7 +33,7 @@ void LoadInterfaceFont() {
 
 }  // namespace
 
-std::unique_ptr<Window> Window::Open(const WindowSpec& spec, std::string& error, bool* noDisplay) {
+std::unique_ptr<Window> Window::Open(const WindowSpec& windowSettings, std::string& error, bool* noDisplay) {
     bool ignored = false;
     bool& displayMissing = noDisplay ? *noDisplay : ignored;
     displayMissing = true;
@@ -65,9 +65,9 @@ std::unique_ptr<Window> Window::Open(const WindowSpec& spec, std::string& error,
     std::unique_ptr<Window> window(new Window());
     // No high-DPI drawable: mouse points and drawn pixels stay one and the same space.
     Uint32 flags = SDL_WINDOW_OPENGL |
-                   (spec.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-    window->window_ = SDL_CreateWindow(spec.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, spec.width,
-                                       spec.height, flags);
+                   (windowSettings.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+    window->window_ = SDL_CreateWindow(windowSettings.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowSettings.width,
+                                       windowSettings.height, flags);
     if (!window->window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return nullptr;
@@ -78,7 +78,7 @@ std::unique_ptr<Window> Window::Open(const WindowSpec& spec, std::string& error,
         return nullptr;
     }
     SDL_GL_MakeCurrent(window->window_, window->context_);
-    SDL_GL_SetSwapInterval(spec.hidden ? 0 : 1);
+    SDL_GL_SetSwapInterval(windowSettings.hidden ? 0 : 1);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();

@@ -21,7 +21,7 @@ public:
     // Starts SDL's video, opens the window and its context and sets up ImGui.
     // Null with `error` set when any step fails; `noDisplay` then tells a
     // missing window system apart from a missing OpenGL 3.3.
-    static std::unique_ptr<Window> Open(const WindowSpec& spec, std::string& error, bool* noDisplay = nullptr);
+    static std::unique_ptr<Window> Open(const WindowSpec& windowSettings, std::string& error, bool* noDisplay = nullptr);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
