@@ -14,6 +14,16 @@ void Behaviour::SetEnabled(bool value) {
     else w->DisableBehaviour(*this);
 }
 
+void Behaviour::FixedUpdate() { NoteEmptyFrameCallback(World::kFixedUpdateBit); }
+void Behaviour::Update() { NoteEmptyFrameCallback(World::kUpdateBit); }
+void Behaviour::LateUpdate() { NoteEmptyFrameCallback(World::kLateUpdateBit); }
+
+void Behaviour::NoteEmptyFrameCallback(uint8_t callbackBit) {
+    if (emptyFrameCallbacks_ & callbackBit) return;
+    emptyFrameCallbacks_ |= callbackBit;
+    if (World* w = world()) w->NoteEmptyFrameCallback(*this, callbackBit);
+}
+
 bool Behaviour::isActiveAndEnabled() const {
     if (!world()) return false;
     return enabledCalled_;

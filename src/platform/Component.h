@@ -70,12 +70,15 @@ public:
     bool isActiveAndEnabled() const;
 
     // ---- callbacks (all empty by default) ----
+    // The empty FixedUpdate, Update and LateUpdate tell the frame loop that this
+    // type does not use them, so it stops visiting the behaviour for them; an
+    // override must therefore not call them.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void FixedUpdate();
+    virtual void Update();
+    virtual void LateUpdate();
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider& /*other*/) {}
@@ -124,6 +127,9 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
+    // World::FrameCallback bits of the frame callbacks this type leaves empty.
+    uint8_t emptyFrameCallbacks_ = 0;
+    void NoteEmptyFrameCallback(uint8_t callbackBit);
     size_t worldSlot_ = SIZE_MAX;
     std::vector<std::shared_ptr<RoutineState>> routines_;
 };

@@ -116,14 +116,15 @@ bool RoutineScheduler::IsDue(const RoutineState& state) const {
 void RoutineScheduler::ResumeDue() {
     resuming_.swap(waiting_);
     for (size_t i = 0; i < resuming_.size(); ++i) {
-        auto state = resuming_[i];
+        // Taken out of the list, not copied: one reference-count change less per routine and frame.
+        std::shared_ptr<RoutineState> state = std::move(resuming_[i]);
         if (state->finished) continue;
         if (state->stopped || state->ownerAlive.expired()) {
             Finish(state);
             continue;
         }
         if (!IsDue(*state)) {
-            waiting_.push_back(state);
+            waiting_.push_back(std::move(state));
             continue;
         }
         Resume(state);

@@ -43,19 +43,13 @@ void World::Step(float unscaledDeltaSeconds) {
     RunFixedSteps();
     for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->ProcessInput();
 
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->enabledCalled_) b->Update();
-    }
+    RunFrameCallback<&Behaviour::Update>(kUpdateList);
     for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->AfterUpdate();
 
     RunTimers();
     routines_.ResumeDue();
 
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b && b->started_ && b->enabledCalled_) b->LateUpdate();
-    }
+    RunFrameCallback<&Behaviour::LateUpdate>(kLateUpdateList);
     for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->AfterLateUpdate();
 
     ProcessRemovals();
@@ -70,6 +64,58 @@ void World::RunFor(float seconds, float fps) {
     for (int i = 0; i < frames; ++i) Step(frameSeconds);
 }
 
+namespace {
+constexpr uint8_t kListBits[] = {World::kFixedUpdateBit, World::kUpdateBit, World::kLateUpdateBit};
+}  // namespace
+
+// Visits, in creation order, every behaviour that is started and enabled when
+// its turn comes. Only started behaviours are listed, and Start runs only at
+// the top of the frame, so the lists cannot miss one that becomes eligible
+// while a loop runs; the enabled check stays here for those switched on or off
+// by an earlier callback.
+template <void (Behaviour::*Callback)()>
+void World::RunFrameCallback(CallbackList list) {
+    UpdateCallbackLists();
+    const std::vector<uint32_t>& slots = callbackSlots_[list];
+    const uint64_t compactionsBefore = compactions_;
+    for (size_t i = 0; i < slots.size(); ++i) {
+        Behaviour* b = behaviours_[slots[i]];
+        if (b && b->started_ && b->enabledCalled_) (b->*Callback)();
+        // A scene replaced from inside a callback renumbers the slots.
+        if (compactions_ != compactionsBefore) return;
+    }
+}
+
+void World::UpdateCallbackLists() {
+    if (!startedSlots_.empty()) {
+        std::sort(startedSlots_.begin(), startedSlots_.end());
+        for (int list = 0; list < kCallbackListCount; ++list) {
+            auto& slots = callbackSlots_[list];
+            size_t oldCount = slots.size();
+            for (uint32_t slot : startedSlots_)
+                if (const Behaviour* b = behaviours_[slot]; b && !(b->emptyFrameCallbacks_ & kListBits[list]))
+                    slots.push_back(slot);
+            std::inplace_merge(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(oldCount), slots.end());
+        }
+        startedSlots_.clear();
+    }
+    for (int list = 0; list < kCallbackListCount; ++list) {
+        auto& empty = emptyCallbackSlots_[list];
+        if (empty.empty()) continue;
+        std::sort(empty.begin(), empty.end());
+        std::erase_if(callbackSlots_[list],
+                      [&](uint32_t slot) { return std::binary_search(empty.begin(), empty.end(), slot); });
+        empty.clear();
+    }
+}
+
+void World::NoteEmptyFrameCallback(Behaviour& behaviour, uint8_t callbackBit) {
+    size_t slot = behaviour.worldSlot_;
+    if (slot >= behaviours_.size() || behaviours_[slot] != &behaviour) return;
+    for (int list = 0; list < kCallbackListCount; ++list)
+        if (kListBits[list] == callbackBit) emptyCallbackSlots_[list].push_back(static_cast<uint32_t>(slot));
+}
+
 void World::RunFixedSteps() {
     fixedAccumulator_ += time.deltaTime;
     float frameDelta = time.deltaTime;
@@ -77,10 +123,7 @@ void World::RunFixedSteps() {
     while (time.fixedDeltaTime > 0 && fixedAccumulator_ + 1e-7 >= time.fixedDeltaTime) {
         fixedAccumulator_ -= time.fixedDeltaTime;
         time.deltaTime = time.fixedDeltaTime;
-        for (size_t i = 0; i < behaviours_.size(); ++i) {
-            Behaviour* b = behaviours_[i];
-            if (b && b->started_ && b->enabledCalled_) b->FixedUpdate();
-        }
+        RunFrameCallback<&Behaviour::FixedUpdate>(kFixedUpdateList);
         for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->FixedStep(time.fixedDeltaTime);
     }
     time.deltaTime = frameDelta;
@@ -97,6 +140,7 @@ void World::FlushStarts() {
             // A behaviour disabled meanwhile is queued again when it is enabled.
             if (b->started_ || !b->enabledCalled_) continue;
             b->started_ = true;
+            if (b->worldSlot_ < behaviours_.size()) startedSlots_.push_back(static_cast<uint32_t>(b->worldSlot_));
             b->Start();
         }
     }
@@ -332,8 +376,19 @@ void World::Compact() {
     needsCompaction_ = false;
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
     for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldSlot_ = i;
+    // The callback lists follow their behaviours to the new slots.
+    UpdateCallbackLists();
+    std::vector<uint32_t> newSlot(behaviours_.size(), UINT32_MAX);
+    uint32_t kept = 0;
+    for (size_t slot = 0; slot < behaviours_.size(); ++slot)
+        if (behaviours_[slot]) newSlot[slot] = kept++;
+    for (auto& slots : callbackSlots_) {
+        std::erase_if(slots, [&](uint32_t slot) { return newSlot[slot] == UINT32_MAX; });
+        for (uint32_t& slot : slots) slot = newSlot[slot];
+    }
     behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
     for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->worldSlot_ = i;
+    ++compactions_;
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {

@@ -135,6 +135,9 @@ public:
         return it == moduleIndex_.end() ? nullptr : static_cast<T*>(modules_[it->second].get());
     }
 
+    // The frame callbacks the loop visits, as bits of a behaviour's set of empty ones.
+    static constexpr uint8_t kFixedUpdateBit = 1, kUpdateBit = 2, kLateUpdateBit = 4;
+
     // ---- used by GameObject and Behaviour ----
     void OnComponentAttached(GameObject& object, Component& component);
     void OnActivationChanged(GameObject& object, bool nowActive);
@@ -143,6 +146,15 @@ public:
 
 private:
     friend class SceneLoader;
+    friend class Behaviour;
+    // One list per frame callback: the slots (in `behaviours_`, so creation
+    // order) of started behaviours whose type uses that callback.
+    enum CallbackList { kFixedUpdateList, kUpdateList, kLateUpdateList, kCallbackListCount };
+    template <void (Behaviour::*Callback)()>
+    void RunFrameCallback(CallbackList list);
+    // Brings the lists up to date with the starts and empty callbacks seen since.
+    void UpdateCallbackLists();
+    void NoteEmptyFrameCallback(Behaviour& behaviour, uint8_t callbackBit);
     GameObject& Adopt(std::unique_ptr<GameObject> object);
     // Awake/OnEnable for a subtree that has just become active.
     void ActivateSubtree(GameObject& object);
@@ -162,6 +174,10 @@ private:
     std::vector<Ref<GameObject>> pendingRemovals_;
     std::vector<Ref<Component>> pendingComponentRemovals_;
     bool needsCompaction_ = false;
+    std::vector<uint32_t> callbackSlots_[kCallbackListCount];  // each sorted
+    std::vector<uint32_t> startedSlots_;                         // to add to the lists
+    std::vector<uint32_t> emptyCallbackSlots_[kCallbackListCount];  // to take out of them
+    uint64_t compactions_ = 0;  // lets a callback loop notice slots renumbered under it
 
     struct Timer {
         double dueTime;

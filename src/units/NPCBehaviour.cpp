@@ -480,8 +480,9 @@ void NPCBehaviour::TurnTowards(Transform& target, float rate) {
     const float wantedYaw = Quaternion::LookRotation(target.position() - self.position(), Vector3::up()).eulerAngles().y;
     const Vector3 current = self.eulerAngles();
     const float frameSeconds = world() ? world()->time.deltaTime : 0.0f;
-    // Plain numbers in [0, 360): a turn across 0 degrees goes the long way round.
-    const float yaw = current.y + (wantedYaw - current.y) * Mathf::Clamp01(frameSeconds * rate);
+    // Along the shorter arc: blending the raw [0, 360) numbers would send a unit
+    // whose target lies across north the long way round, away from its target.
+    const float yaw = Mathf::LerpAngle(current.y, wantedYaw, frameSeconds * rate);
     self.SetRotation(Quaternion::Euler(current.x, yaw, current.z));
 }
 

@@ -1,5 +1,7 @@
 #include "units/NPCMovement.h"
 
+#include <algorithm>
+
 #include "platform/ComponentRegistry.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
@@ -10,7 +12,7 @@
 namespace skirmish {
 
 SKIRMISH_FIELDS(NPCMovement, MoveSpeed, RotateSpeed, CanDebug, canRotate, moveUp, moveDown, rb, target, behaviour,
-                CanMove, tmpcheck)
+                CanMove, tmpcheck, MaxFlightHeight)
 SKIRMISH_REGISTER_COMPONENT(NPCMovement);
 
 namespace {
@@ -64,7 +66,10 @@ void NPCMovement::FixedUpdateMe() {
     }
     if (moveUp) {
         rb->useGravity = false;
-        destination += self.up() * step;
+        Vector3 climbed = destination + self.up() * step;
+        // The ceiling ends the climb but never pulls down a unit already above it.
+        if (MaxFlightHeight > 0) climbed.y = std::min(climbed.y, std::max(destination.y, MaxFlightHeight));
+        destination = climbed;
         requested = true;
     }
     if (moveDown) {

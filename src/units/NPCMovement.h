@@ -32,6 +32,12 @@ private:
     bool tmpcheck = false;  // the settling routine has been started
 
 public:
+    // World height a climb stops at; 0 leaves the climb unbounded. Without it a
+    // plane that relaunches with a target climbs again every run, until no
+    // enemy can reach it.
+    float MaxFlightHeight = 0;
+
+
     void Init();
     void ChangeRigidBodyProperty();
     void StartMovement(Transform* Target, bool rotation, bool Up, bool Down);

@@ -11,7 +11,8 @@
 
 namespace skirmish {
 
-SKIRMISH_FIELDS(PlaneParking, PlaneToPark, PlaneToParkBehaviour, DelayBetweenNextFly, NPCAnim, NPCState, Wait)
+SKIRMISH_FIELDS(PlaneParking, PlaneToPark, PlaneToParkBehaviour, DelayBetweenNextFly, NPCAnim, NPCState, Wait,
+                relaunchPending)
 SKIRMISH_REGISTER_COMPONENT(PlaneParking);
 
 void PlaneParking::Awake() {
@@ -48,8 +49,22 @@ void PlaneParking::OnTriggerEnter(Collider& other) {
     StartRoutine(AgainMovePlane());
 }
 
+void PlaneParking::Update() {
+    NPCStateManager* state = NPCState.get();
+    const Transform* plane = PlaneToPark.get();
+    if (relaunchPending || !state || !plane || state->State != NPCStates::FlyDown) return;
+    for (const Collider* trigger : gameObject().GetComponents<Collider>()) {
+        if (!trigger->isTrigger || !trigger->enabled() || !trigger->bounds().Contains(plane->position())) continue;
+        if (NPCAnimator* anim = NPCAnim.get()) anim->UpdateAnimator(anim->IdleState);
+        StartRoutine(AgainMovePlane());
+        return;
+    }
+}
+
 Routine PlaneParking::AgainMovePlane() {
+    relaunchPending = true;
     co_await Wait;
+    relaunchPending = false;
     if (NPCStateManager* state = NPCState.get()) state->ChangeNPCState(NPCStates::FlyUp);
 }
 

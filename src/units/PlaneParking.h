@@ -23,11 +23,15 @@ private:
     Ref<NPCAnimator> NPCAnim;
     Ref<NPCStateManager> NPCState;
     WaitForSeconds Wait;
+    bool relaunchPending = false;  // AgainMovePlane is waiting out its pause
 
 public:
     void Awake() override;
     void Start() override;
     void OnTriggerEnter(Collider& other) override;
+    // A plane that attacked from above its own pad lands without entering the
+    // trigger again (it never left it), so the landing itself counts as arriving.
+    void Update() override;
 
 private:
     Routine AgainMovePlane();

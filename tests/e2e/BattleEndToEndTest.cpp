@@ -99,6 +99,34 @@ TEST(EndToEnd, EveryGroundKindFightsAndDies) {
     }
 }
 
+// Full armies whose last survivors used to be aircraft, ships or ranged units
+// that could not reach each other: planes climbing out of reach, a plane stuck
+// over its own pad, archers unable to aim up at a dragon overhead.
+TEST(EndToEnd, FullArmiesWithAircraftFightToADecision) {
+    struct Case {
+        const char* a;
+        const char* b;
+        uint64_t seed;
+    };
+    const Case cases[] = {
+        {"Orcs", "Knights", 5},
+        {"Skeletons", "Knights", 7},
+        {"Knights", "Knights", 1},
+        {"Knights", "HighElves", 5},
+        {"Barbarian", "Skeletons", 6},  // an archer beneath the last dragons
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b + ", seed " + std::to_string(c.seed));
+        Battle battle(c.a, c.b, c.seed);
+        ASSERT_TRUE(battle.started);
+        BattleResult result = RunBattle(*battle.world, battle.plan);
+        EXPECT_TRUE(result.decided);
+        EXPECT_NE(result.winner, "none");
+        EXPECT_LT(result.durationSeconds, 600);
+        EXPECT_TRUE(result.teamA.alive == 0 || result.teamB.alive == 0);
+    }
+}
+
 TEST(EndToEnd, DecisiveDeathIsShownSlowlyThenTheResultsPanel) {
     Battle battle("Knights:Footman*2", "Knights:Footman*1", 3);
     ASSERT_TRUE(battle.started);

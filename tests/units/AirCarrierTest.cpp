@@ -8,6 +8,7 @@
 
 #include "platform/ObjectPool.h"
 #include "units/NPCBehaviourType.h"
+#include "units/NPCMovement.h"
 #include "units/NPCWeapon.h"
 #include "units/PlaneParking.h"
 #include "units/UnitTestSupport.h"
@@ -176,6 +177,51 @@ TEST_F(Carrier, APatrolPlaneTakesOffAttacksFliesHomeLandsAndTakesOffAgain) {
     }
     EXPECT_EQ(matched, cycle.size()) << "visited " << Trace(visited);
     EXPECT_LT(enemy.Health, enemyHealth) << "the attack run hit";
+}
+
+// A plane that attacks from inside its own parking column never leaves it, so
+// its landing brings no new trigger contact; the landing itself must count.
+TEST_F(Carrier, APlaneThatLandsWithoutLeavingItsColumnTakesOffAgain) {
+    Build(NPCTeams::TeamA, {0});
+    NPCBehaviour& plane = *planes[0];
+    NPCStateManager& state = *plane.GetStateMachine();
+    GameObject& parkingObject = ship->transform().Find("Parking1")->gameObject();
+    plane.transform().SetPosition(parkingObject.transform().position() + Vector3{0, 20, 0});
+    state.ChangeNPCState(NPCStates::Attack);
+    world.RunFor(2.5f, 60);
+    ASSERT_EQ(state.State, NPCStates::FlyUp) << "passing through the column in any state relaunches";
+
+    state.ChangeNPCState(NPCStates::FlyDown);
+    world.RunFor(1.9f, 60);
+    EXPECT_EQ(state.State, NPCStates::FlyDown) << "rests for DelayBetweenNextFly seconds";
+    world.RunFor(0.2f, 60);
+    EXPECT_EQ(state.State, NPCStates::FlyUp);
+}
+
+// Every take-off with a target climbs; the ceiling keeps repeated take-offs
+// from lifting the plane out of every enemy's reach.
+TEST_F(Carrier, RelaunchesWithATargetNeverClimbAboveTheCeiling) {
+    constexpr float kCeiling = 14;
+    Build(NPCTeams::TeamA, {0});
+    NPCBehaviour& enemy = SetUpUnit(UnitTemplate("Enemy", NPCTeams::TeamB, NPCTypes::Melee, {0, 0, 300}));
+    NPCBehaviour& plane = *planes[0];
+    NPCStateManager& state = *plane.GetStateMachine();
+    plane.GetNPCMovement()->MaxFlightHeight = kCeiling;
+    state.StartBattle();
+
+    float highest = plane.transform().position().y;
+    for (int launch = 1; launch <= 4; ++launch) {
+        state.ChangeNPCState(NPCStates::FlyUp);
+        plane.TargetAI_T = &enemy.transform();
+        plane.TargetAI_B = &enemy;
+        for (int frame = 0; frame < 3 * 60 && state.State == NPCStates::FlyUp; ++frame) {
+            Frame();
+            highest = std::max(highest, plane.transform().position().y);
+        }
+        EXPECT_NE(state.State, NPCStates::FlyUp) << "take-off " << launch << " ended";
+    }
+    EXPECT_LE(highest, kCeiling + 0.01f);
+    EXPECT_GE(highest, kCeiling - 0.5f) << "the plane still climbs up to the ceiling";
 }
 
 TEST_F(Carrier, TheShipsDeathSendsItsLivingPlanesIntoPermanentFlight) {

@@ -149,20 +149,33 @@ TEST_F(GroundCombat, UnitFacingAwayTurnsBeforeItCounts) {
     EXPECT_FLOAT_EQ(attacker->AttackTime, 0.1f);
 }
 
-TEST_F(GroundCombat, TurningInterpolatesYawAsPlainNumbers) {
-    Duel(NPCTypes::Melee, {0, 0, 5});
-    Transform& self = attacker->transform();
-    self.SetRotation(Quaternion::Euler(0, 350, 0));
-    const Vector3 toYawTen = Quaternion::Euler(0, 10, 0) * Vector3::forward() * 5.0f;
-    enemy->transform().SetPosition(toYawTen);
+// Yaw is blended along the shorter arc, so a target across north is reached
+// through north, never by swinging round through south.
+TEST_F(GroundCombat, TurningTakesTheShorterArc) {
+    struct Case {
+        float fromYaw, targetYaw, halfwayYaw;
+    };
+    const Case cases[] = {
+        {350, 10, 0},     // across 0/360 upwards
+        {10, 350, 0},     // across 0/360 downwards
+        {300, 60, 0},     // 120 degrees across north
+        {170, 190, 180},  // no wrap: the plain blend and the arc agree
+    };
+    for (const Case& c : cases) {
+        Duel(NPCTypes::Melee, {0, 0, 5});
+        Transform& self = attacker->transform();
+        self.SetRotation(Quaternion::Euler(0, c.fromYaw, 0));
+        enemy->transform().SetPosition(Quaternion::Euler(0, c.targetYaw, 0) * Vector3::forward() * 5.0f);
 
-    world.time.deltaTime = 0.01f;
-    attacker->LookAtCustom(50, &enemy->transform());  // factor 0.5
-    EXPECT_NEAR(self.eulerAngles().y, 180, 1e-2f) << "from 350 to 10 the yaw goes down through 180";
+        world.time.deltaTime = 0.01f;
+        attacker->LookAtCustom(50, &enemy->transform());  // factor 0.5
+        EXPECT_NEAR(Mathf::DeltaAngle(self.eulerAngles().y, c.halfwayYaw), 0, 1e-2f)
+            << "from " << c.fromYaw << " to " << c.targetYaw << " got " << self.eulerAngles().y;
 
-    world.time.deltaTime = 0.02f;
-    attacker->LookAtCustom(50, &enemy->transform());  // factor clamped to 1
-    EXPECT_NEAR(self.eulerAngles().y, 10, 1e-2f);
+        world.time.deltaTime = 0.02f;
+        attacker->LookAtCustom(50, &enemy->transform());  // factor clamped to 1
+        EXPECT_NEAR(Mathf::DeltaAngle(self.eulerAngles().y, c.targetYaw), 0, 1e-2f);
+    }
 }
 
 TEST_F(GroundCombat, KamikazeDiesRightAfterItsShot) {

@@ -67,7 +67,8 @@ bool Animator::EnsureReady() {
     if (!controller) {
         bound_ = {};
         state_ = nullptr;
-        trackBindings_.clear();
+        clipTrackBindings_.clear();
+        posedClip_ = nullptr;
         return false;
     }
     if (controller.get() != bound_.get()) {
@@ -88,15 +89,20 @@ void Animator::Bind() {
     for (Binding& binding : bindings_)
         if (binding.target && binding.animatedLastPose) WriteProperty(*binding.target, binding.property, binding.restValue);
     bindings_.clear();
-    trackBindings_.clear();
+    clipTrackBindings_.clear();
+    posedClip_ = nullptr;
     std::unordered_map<std::string, size_t> byKey;
     for (const AnimatorState& state : bound_->states) {
         if (!state.clip) continue;
+        auto [clipBindings, firstUse] = clipTrackBindings_.try_emplace(state.clip.get());
+        if (!firstUse) continue;  // a clip shared by several states
         for (const AnimationTrack& track : state.clip->tracks) {
             std::string key = track.path + '\n' + std::to_string(static_cast<int>(track.property));
             auto found = byKey.find(key);
             if (found == byKey.end()) {
-                Binding binding{track.path, track.property, {}, {}, false};
+                Binding binding;
+                binding.path = track.path;
+                binding.property = track.property;
                 Transform* target = track.path.empty() ? &transform() : transform().Find(track.path);
                 if (target) {
                     binding.target = Ref<Transform>(target);
@@ -108,7 +114,7 @@ void Animator::Bind() {
                 found = byKey.emplace(key, bindings_.size()).first;
                 bindings_.push_back(std::move(binding));
             }
-            trackBindings_[&track] = found->second;
+            clipBindings->second.push_back(found->second);
         }
     }
 }
@@ -119,6 +125,7 @@ void Animator::EnterState(const AnimatorState* state) {
 }
 
 void Animator::TakeTriggers() {
+    if (triggers_.empty()) return;  // the common case: nothing asked for
     // At most one transition per step: any-state transitions first, then
     // those from the state playing, each group in file order. So Death wins
     // over Damage when both come in the same frame.
@@ -160,10 +167,23 @@ void Animator::ApplyPose() {
     }
     for (Binding& binding : bindings_) binding.animatedNow = false;
     if (clip) {
-        for (const AnimationTrack& track : clip->tracks) {
-            Binding& binding = bindings_[trackBindings_[&track]];
-            if (!binding.target || (binding.path.empty() && !applyRootMotion)) continue;
-            WriteProperty(*binding.target, track.property, track.Sample(clipSeconds, clip->smooth));
+        if (clip != posedClip_) {
+            posedClip_ = clip;
+            posedClipBindings_ = &clipTrackBindings_[clip];
+        }
+        const std::vector<size_t>& trackBindings = *posedClipBindings_;
+        for (size_t i = 0; i < clip->tracks.size() && i < trackBindings.size(); ++i) {
+            const AnimationTrack& track = clip->tracks[i];
+            Binding& binding = bindings_[trackBindings[i]];
+            Transform* target = binding.target.get();
+            if (!target || (binding.path.empty() && !applyRootMotion)) continue;
+            Vector3 value = track.Sample(clipSeconds, clip->smooth);
+            bool unchanged = binding.animatedLastPose && value == binding.writtenValue &&
+                             target->poseVersion() == binding.poseVersionAfterWrite;
+            if (!unchanged) {
+                WriteProperty(*target, track.property, value);
+                binding.writtenValue = value;
+            }
             binding.animatedNow = true;
         }
     }
@@ -172,6 +192,9 @@ void Animator::ApplyPose() {
             WriteProperty(*binding.target, binding.property, binding.restValue);
         binding.animatedLastPose = binding.animatedNow;
     }
+    // Taken once the whole pose is written, as several properties may share a target.
+    for (Binding& binding : bindings_)
+        if (binding.animatedNow) binding.poseVersionAfterWrite = binding.target->poseVersion();
 }
 
 Vector3 Animator::ReadProperty(const Transform& target, AnimatedProperty property) const {

@@ -72,6 +72,10 @@ private:
         Vector3 restValue;
         bool animatedLastPose = false;
         bool animatedNow = false;
+        // What the last pose wrote and the target's pose version right after:
+        // the same value on an untouched target needs no write.
+        Vector3 writtenValue;
+        uint32_t poseVersionAfterWrite = 0;
     };
     // Makes sure the controller is bound and a state is playing.
     bool EnsureReady();
@@ -82,15 +86,19 @@ private:
     Vector3 ReadProperty(const Transform& target, AnimatedProperty property) const;
     void WriteProperty(Transform& target, AnimatedProperty property, Vector3 value) const;
 
-    // Held (not just pointed at) so that the track pointers in
-    // trackBindings_ stay valid until the next bind.
+    // Held (not just pointed at) so that the clip pointers in
+    // clipTrackBindings_ stay valid until the next bind.
     AssetRef<AnimatorController> bound_;
     const AnimatorState* state_ = nullptr;
     float stateTimeSeconds_ = 0;
     std::vector<std::string> triggers_;
     std::vector<std::string> missingStatesReported_;
     std::vector<Binding> bindings_;
-    std::unordered_map<const AnimationTrack*, size_t> trackBindings_;
+    // Per clip, the index in bindings_ of each of its tracks, in track order.
+    std::unordered_map<const AnimationClip*, std::vector<size_t>> clipTrackBindings_;
+    // The entry of the clip posed last, so that a playing state needs no lookup.
+    const AnimationClip* posedClip_ = nullptr;
+    const std::vector<size_t>* posedClipBindings_ = nullptr;
     bool rebindPending_ = false;
     bool registered_ = false;
 };

@@ -373,7 +373,9 @@ struct PhysicsWorld::Impl {
         filter.ignoredWith = &ignoredWith;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         dynamics.setGravity(btVector3(0, 0, 0));  // each body gets its own gravity
-        dynamics.setForceUpdateAllAabbs(true);
+        // Bullet refreshes the bounds of active objects each step; static and
+        // sleeping ones moved by code are refreshed by SyncTransforms.
+        dynamics.setForceUpdateAllAabbs(false);
     }
 };
 
