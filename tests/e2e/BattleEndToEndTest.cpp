@@ -101,7 +101,8 @@ TEST(EndToEnd, EveryGroundKindFightsAndDies) {
 
 // Full armies whose last survivors used to be aircraft, ships or ranged units
 // that could not reach each other: planes climbing out of reach, a plane stuck
-// over its own pad, archers unable to aim up at a dragon overhead.
+// over its own pad, archers unable to aim up at a dragon overhead, a pushed
+// unit sliding away for good.
 TEST(EndToEnd, FullArmiesWithAircraftFightToADecision) {
     struct Case {
         const char* a;
@@ -111,7 +112,7 @@ TEST(EndToEnd, FullArmiesWithAircraftFightToADecision) {
     const Case cases[] = {
         {"Orcs", "Knights", 5},
         {"Skeletons", "Knights", 7},
-        {"Knights", "Knights", 1},
+        {"Barbarian", "Orcs", 6},  // a javelineer pushed into a glide that never ended
         {"Knights", "HighElves", 5},
         {"Barbarian", "Skeletons", 6},  // an archer beneath the last dragons
     };
