@@ -37,15 +37,15 @@ void BM_Battle_120v120(benchmark::State& state) {
         options.teamB = "Orcs:Grunt*50,Wolfrider*40,Juggernaut*30";
         options.seed = 42;
         std::string error;
-        auto plan = PlanBattle(options, error);
-        std::unique_ptr<World> world = plan ? SetUpBattle(*plan, error) : nullptr;
-        if (!world || !PressPlay(*world, plan->fps)) {
+        BattlePlan plan;
+        std::unique_ptr<World> world = StartSandboxBattle(options, plan, error);
+        if (!world) {
             state.SkipWithError(error.c_str());
             return;
         }
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        BattleResult result = RunBattle(*world, *plan);
+        BattleResult result = RunBattle(*world, plan);
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         gameSeconds += result.simulatedSeconds;
         frames += static_cast<double>(result.frames);

@@ -51,9 +51,9 @@ void BM_MixedBattle_120v120(benchmark::State& state) {
         options.seed = 42;
         options.maxTimeSeconds = 300;
         std::string error;
-        auto plan = PlanBattle(options, error);
-        std::unique_ptr<World> world = plan ? SetUpBattle(*plan, error) : nullptr;
-        if (!world || !PressPlay(*world, plan->fps)) {
+        BattlePlan plan;
+        std::unique_ptr<World> world = StartSandboxBattle(options, plan, error);
+        if (!world) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -63,7 +63,7 @@ void BM_MixedBattle_120v120(benchmark::State& state) {
 
         // Frame by frame (rather than RunBattle) so that every frame's
         // projectiles are counted; the counting is left out of the timing.
-        const float frameSeconds = 1.0f / plan->fps;
+        const float frameSeconds = 1.0f / plan.fps;
         const double start = world->time.time;
         auto wallStart = std::chrono::steady_clock::now();
         std::chrono::duration<double> counting{0};

@@ -37,10 +37,9 @@ std::unique_ptr<World> StartedBattle() {
     if (!ParseBattleOptions("--a Knights*120 --b Orcs*120", options, error)) return nullptr;
     options.seed = 3;
     options.seedGiven = true;
-    std::optional<BattlePlan> plan = PlanBattle(options, error);
-    if (!plan) return nullptr;
-    std::unique_ptr<World> world = SetUpBattle(*plan, error);
-    if (!world || !PressPlay(*world, plan->fps)) return nullptr;
+    BattlePlan plan;
+    std::unique_ptr<World> world = StartSandboxBattle(options, plan, error);
+    if (!world) return nullptr;
     world->RunFor(2);
     return world;
 }

@@ -349,6 +349,19 @@ bool PressPlay(World& world, float fps) {
     return GameManager::Instance().BattleStarted;
 }
 
+std::unique_ptr<World> StartSandboxBattle(const BattleOptions& options, BattlePlan& plan, std::string& error) {
+    std::optional<BattlePlan> planned = PlanBattle(options, error);
+    if (!planned) return nullptr;
+    plan = *planned;
+    std::unique_ptr<World> world = SetUpBattle(plan, error);
+    if (!world) return nullptr;
+    if (!PressPlay(*world, plan.fps)) {
+        error = "the play button did not start the battle";
+        return nullptr;
+    }
+    return world;
+}
+
 // ---- the run ---------------------------------------------------------------------
 
 BattleResult MusterBattle(World& world, const BattlePlan& plan) {

@@ -76,6 +76,10 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
 // 0.5 s); false when it stays unusable.
 bool PressPlay(World& world, float fps);
 
+// PlanBattle, SetUpBattle and PressPlay in one go, for tests, benchmarks and
+// pictures: the started battle, or null with `error` saying which step failed.
+std::unique_ptr<World> StartSandboxBattle(const BattleOptions& options, BattlePlan& plan, std::string& error);
+
 struct CharacterTally {
     NPCTeams team = NPCTeams::TeamA;
     int32_t characterId = 0;

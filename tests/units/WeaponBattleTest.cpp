@@ -35,13 +35,9 @@ struct Battle {
         options.teamB = b;
         options.seed = seed;
         std::string error;
-        auto planned = PlanBattle(options, error);
-        EXPECT_TRUE(planned) << error;
-        if (!planned) return;
-        plan = *planned;
-        world = SetUpBattle(plan, error);
-        EXPECT_TRUE(world) << error;
-        if (world) started = PressPlay(*world, plan.fps);
+        world = StartSandboxBattle(options, plan, error);
+        started = world != nullptr;
+        EXPECT_TRUE(started) << error;
     }
     std::vector<NPCBehaviour*> Units(NPCTeams team) const {
         std::vector<NPCBehaviour*> found;

@@ -222,13 +222,10 @@ TeamCentres ProjectBattle(const std::string& battleOptions, uint64_t seed, float
     EXPECT_TRUE(ParseBattleOptions(battleOptions, options, error)) << error;
     options.seed = seed;
     options.seedGiven = true;
-    std::optional<BattlePlan> plan = PlanBattle(options, error);
-    EXPECT_TRUE(plan.has_value()) << error;
-    if (!plan) return centres;
-    std::unique_ptr<World> world = SetUpBattle(*plan, error);
+    BattlePlan plan;
+    std::unique_ptr<World> world = StartSandboxBattle(options, plan, error);
     EXPECT_NE(world, nullptr) << error;
     if (!world) return centres;
-    EXPECT_TRUE(PressPlay(*world, plan->fps));
     for (int frame = 0; frame < std::max(1, static_cast<int>(std::lround(atSeconds * 60))); ++frame)
         world->Step(1.0f / 60);
     Camera* camera = Camera::Rendering(*world);
