@@ -69,9 +69,9 @@ const CommandRegistration registration{70, [](CLI::App& app, GlobalOptions&) {
         ->check(CLI::ExistingFile);
     command->add_option("--scene", options->scene, "The scene to start in (assets/scenes/NAME.json)")
         ->default_val("GamePlay");
-    command->add_option("--max-seconds", options->maxSeconds, "Give up after this much real time")
+    command->add_option("--max-seconds", options->maxSeconds, "Give up after this much real time (up to a day)")
         ->default_val(120)
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(0.01, 86400.0));
     command->add_option("--after", options->afterSeconds, "Keep running this long after the script ends")
         ->default_val(0)
         ->check(CLI::NonNegativeNumber);

@@ -242,10 +242,12 @@ void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) 
     command.add_option("--a", options.teamA, "Team A: ARMY, ARMY*N or ARMY:NAME*N[,NAME*N...]")->default_val("Knights");
     command.add_option("--b", options.teamB, "Team B: ARMY, ARMY*N or ARMY:NAME*N[,NAME*N...]")->default_val("Orcs");
     command.add_option("--units", options.units, "Units per team where a team names no count")->default_val(20);
-    command.add_option("--fps", options.fps, "Fixed frame rate of the run")->default_val(60)->check(CLI::PositiveNumber);
-    command.add_option("--max-time", options.maxTimeSeconds, "Game seconds after which a running battle ends undecided")
+    command.add_option("--fps", options.fps, "Fixed frame rate of the run, 1 to 1000")
+        ->default_val(60)
+        ->check(CLI::Range(1.0, 1000.0));
+    command.add_option("--max-time", options.maxTimeSeconds, "Game seconds after which a running battle ends undecided (up to a day)")
         ->default_val(600)
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(0.01, 86400.0));
     if (withSeed)
         command.add_option_function<uint64_t>(
             "--seed",
