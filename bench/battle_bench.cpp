@@ -3,46 +3,32 @@
 // the peak resident memory of the process (getrusage ru_maxrss).
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <filesystem>
 
 #include "battle/BattleSetup.h"
+#include "support/BattleBench.h"
 #include "platform/Log.h"
-#include "platform/ProcessContext.h"
-#include "platform/Storage.h"
 #include "platform/World.h"
 
 namespace {
 
 using namespace skirmish;
-
-double PeakResidentMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
+using bench::PeakResidentMegabytes;
 
 void BM_Battle_120v120(benchmark::State& state) {
     Log::SetLevel(LogLevel::Off);
-    Storage::SetPersistentDataPath(std::filesystem::temp_directory_path() / "skirmish-bench-battle");
     double gameSeconds = 0, decidedSeconds = 0, wallSeconds = 0, frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ProcessContext::Reset();
-        Storage::SetPersistentDataPath(std::filesystem::temp_directory_path() / "skirmish-bench-battle");
         BattleOptions options;
         options.teamA = "Knights:Footman*60,Paladin*60";
         options.teamB = "Orcs:Grunt*50,Wolfrider*40,Juggernaut*30";
         options.seed = 42;
-        std::string error;
         BattlePlan plan;
-        std::unique_ptr<World> world = StartSandboxBattle(options, plan, error);
-        if (!world) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
+        std::unique_ptr<World> world = bench::StartBenchBattle(state, options, "skirmish-bench-battle", plan);
+        if (!world) return;
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         BattleResult result = RunBattle(*world, plan);

@@ -4,30 +4,23 @@
 // flight at the busiest frame and the peak resident memory (getrusage).
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 
 #include "battle/BattleSetup.h"
+#include "support/BattleBench.h"
 #include "battle/NPCManager.h"
 #include "platform/Log.h"
 #include "platform/ObjectPool.h"
-#include "platform/ProcessContext.h"
-#include "platform/Storage.h"
 #include "platform/World.h"
 #include "units/NPCProjectileBullet.h"
 
 namespace {
 
 using namespace skirmish;
-
-double PeakResidentMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
+using bench::PeakResidentMegabytes;
 
 int ProjectilesInFlight(World& world) {
     ObjectPool& pool = world.Module<PoolManager>().Pool("Projectiles");
@@ -43,20 +36,14 @@ void BM_MixedBattle_120v120(benchmark::State& state) {
     int peakProjectiles = 0, units = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ProcessContext::Reset();
-        Storage::SetPersistentDataPath(std::filesystem::temp_directory_path() / "skirmish-bench-mixed");
         BattleOptions options;
         options.teamA = "Knights:Footman*30,Paladin*10,Longbowman*36,Trebuchet*10,Wizard*30,Airship*4";
         options.teamB = "Orcs:Grunt*30,Wolfrider*10,Javelineer*36,Shaman*30,Juggernaut*6,Wyvern*8";
         options.seed = 42;
         options.maxTimeSeconds = 300;
-        std::string error;
         BattlePlan plan;
-        std::unique_ptr<World> world = StartSandboxBattle(options, plan, error);
-        if (!world) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
+        std::unique_ptr<World> world = bench::StartBenchBattle(state, options, "skirmish-bench-mixed", plan);
+        if (!world) return;
         NPCManager* manager = NPCManager::Instance();
         units = manager ? manager->TeamACount + manager->TeamBCount : 0;
         state.ResumeTiming();

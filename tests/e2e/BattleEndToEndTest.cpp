@@ -17,6 +17,7 @@
 #include "platform/World.h"
 #include "units/NPCBehaviour.h"
 #include "units/NPCStateManager.h"
+#include "support/SandboxBattle.h"
 
 namespace skirmish {
 namespace {
@@ -30,21 +31,9 @@ fs::path FreshDataFolder(const std::string& name) {
     return folder;
 }
 
-struct Battle {
-    explicit Battle(const std::string& a, const std::string& b, uint64_t seed = 1) {
-        Storage::SetPersistentDataPath(FreshDataFolder("battle"));
-        BattleOptions options;
-        options.teamA = a;
-        options.teamB = b;
-        options.seed = seed;
-        std::string error;
-        world = StartSandboxBattle(options, plan, error);
-        started = world != nullptr;
-        EXPECT_TRUE(started) << error;
-    }
-    BattlePlan plan;
-    std::unique_ptr<World> world;
-    bool started = false;
+struct Battle : SandboxBattle {
+    explicit Battle(const std::string& a, const std::string& b, uint64_t seed = 1)
+        : SandboxBattle(a, b, seed, "skirmish-e2e-battle") {}
 };
 
 TEST(EndToEnd, ThirtyBeatThreeOfTheSameArmy) {

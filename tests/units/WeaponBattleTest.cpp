@@ -14,38 +14,15 @@
 #include "units/NPCBehaviour.h"
 #include "units/NPCProjectileBullet.h"
 #include "units/NPCStateManager.h"
+#include "support/SandboxBattle.h"
 
 using namespace skirmish;
 
 namespace {
 
-struct Battle {
-    BattlePlan plan;
-    std::unique_ptr<World> world;
-    bool started = false;
-
-    Battle(const std::string& a, const std::string& b, uint64_t seed = 3) {
-        std::filesystem::path data =
-            std::filesystem::path(::testing::TempDir()) / "skirmish-weapon-battle";
-        std::filesystem::remove_all(data);
-        std::filesystem::create_directories(data);
-        Storage::SetPersistentDataPath(data);
-        BattleOptions options;
-        options.teamA = a;
-        options.teamB = b;
-        options.seed = seed;
-        std::string error;
-        world = StartSandboxBattle(options, plan, error);
-        started = world != nullptr;
-        EXPECT_TRUE(started) << error;
-    }
-    std::vector<NPCBehaviour*> Units(NPCTeams team) const {
-        std::vector<NPCBehaviour*> found;
-        for (NPCBehaviour* unit : world->FindObjectsOfType<NPCBehaviour>())
-            if (unit->Team == team) found.push_back(unit);
-        return found;
-    }
-    void Frame() { world->Step(1.0f / plan.fps); }
+struct Battle : SandboxBattle {
+    Battle(const std::string& a, const std::string& b, uint64_t seed = 3)
+        : SandboxBattle(a, b, seed, "skirmish-weapon-battle") {}
 };
 
 TEST(RangedBattle, ArchersShootDownAnApproachingMeleeLineBeforeItReachesThem) {
