@@ -14,15 +14,18 @@ SKIRMISH_FIELDS(ReadDataFromJSON, Meta, MetaValues, MaxCharacterId, JSONPath, Da
 
 ReadDataFromJSON& ReadDataFromJSON::Instance() { return ProcessContext::Get<ReadDataFromJSON>(); }
 
-void ReadDataFromJSON::GetData() { Convert(CSVParsing::Instance().listMeta); }
+void ReadDataFromJSON::GetData() {
+    const std::string& path = CSVParsing::Instance().pathData;
+    Convert(CSVParsing::Instance().listMeta, path.empty() ? "table" : path);
+}
 
 void ReadDataFromJSON::GetData(const std::string& JSONPathFromHDD) {
-    Convert(CSVParsing::Instance().readData(JSONPathFromHDD));
+    Convert(CSVParsing::Instance().readData(JSONPathFromHDD), JSONPathFromHDD);
 }
 
 void ReadDataFromJSON::SetVariables(const std::string& JSONPathFromHDD) { JSONPath = JSONPathFromHDD; }
 
-void ReadDataFromJSON::Convert(std::vector<MetaInfo> rows) {
+void ReadDataFromJSON::Convert(std::vector<MetaInfo> rows, const std::string& tableName) {
     Meta = std::move(rows);
     MetaValues.clear();
     MaxCharacterId = 0;
@@ -37,7 +40,7 @@ void ReadDataFromJSON::Convert(std::vector<MetaInfo> rows) {
     // otherwise make millions of empty ones.
     if (MaxCharacterId > kMaxCharacterId)
         throw DataError(fmt::format("{}: data row {}: CharacterID {} is above {}, the highest id a catalogue may have",
-                                    JSONPath.empty() ? std::string("table") : JSONPath, highestRow + 1,
+                                    tableName, highestRow + 1,
                                     MaxCharacterId, kMaxCharacterId));
     // The rows of each id in file order, found in one pass over the table.
     std::vector<std::vector<int32_t>> rowsOfCharacter(static_cast<size_t>(MaxCharacterId) + 1);

@@ -48,7 +48,7 @@ public:
     SKIRMISH_RECORD(ReadDataFromJSON)
 
 private:
-    void Convert(std::vector<MetaInfo> rows);
+    void Convert(std::vector<MetaInfo> rows, const std::string& tableName);
 };
 
 }  // namespace skirmish

@@ -120,6 +120,20 @@ TEST_F(ProgressCommandTest, UpgradeBuysOneLevelPerPressWhileGemsLast) {
     EXPECT_EQ(second.err.find("Save file modification detected"), std::string::npos) << "the command's saves are valid";
 }
 
+TEST_F(ProgressCommandTest, ASaveWithTwoEntriesForOneCharacterBuysForBoth) {
+    const std::string name = GameMeta::GetMetaList().at(0)->CharacterName;
+    SaveWithGems(100000);
+    SaveData::Instance()->CharacterIDs.push_back({0, 3});  // what an older catalogue sync could leave
+    ZRN_SaveLoad::SaveProgress();
+
+    auto result = Run("upgrade " + name);
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("Bought LevelTwo of " + name), std::string::npos) << result.out;
+    OrderedJson file = ReadSaveFile();
+    EXPECT_EQ(file["CharacterIDs"][0]["UpgradeID"], 1);
+    EXPECT_EQ(file["CharacterIDs"].back()["UpgradeID"], 1);
+}
+
 TEST_F(ProgressCommandTest, EpicCharactersHaveNothingToBuy) {
     std::string epic;
     for (const auto& record : GameMeta::GetMetaList())
