@@ -17,6 +17,7 @@
 #include "flow/GameManager.h"
 #include "platform/Random.h"
 #include "platform/World.h"
+#include "platform/animation/Animator.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
@@ -306,6 +307,8 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
 
     auto world = std::make_unique<World>();
     world->MakeCurrent();
+    // Headless until a viewer takes the world (and says so): no poses for meshes nobody sees.
+    world->Module<AnimationModule>().SetDrawn(false);
     if (!world->LoadSceneNow(kBattleScene)) {
         error = fmt::format("the battle scene \"{}\" could not be loaded", kBattleScene);
         return nullptr;
