@@ -18,6 +18,7 @@
 #include "flow/GameManager.h"
 #include "platform/Random.h"
 #include "platform/World.h"
+#include "platform/animation/Animator.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -348,6 +349,8 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
 
     auto world = std::make_unique<World>();
     world->MakeCurrent();
+    // Headless until a viewer takes the world (and says so): no poses for meshes nobody sees.
+    world->Module<AnimationModule>().SetDrawn(false);
     if (!world->LoadSceneNow(kBattleScene)) {
         error = fmt::format("the battle scene \"{}\" could not be loaded", kBattleScene);
         return nullptr;
