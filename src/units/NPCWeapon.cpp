@@ -60,6 +60,7 @@ void NPCWeapon::FireMeleeWeapon() {
     if (!blow || !NPC_Main) return;
     if (blow->Col) blow->Col->SetEnabled(true);
     blow->Damage = NPC_Main->Damage;
+    blow->SourceID = NPC_Main->ID;
     blow->EnemyLayer = GetTeamLayer(GetLayers::EnemyTeam, NPC_Main->Team);
 }
 
