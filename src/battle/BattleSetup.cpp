@@ -18,6 +18,7 @@
 #include "flow/GameManager.h"
 #include "platform/Random.h"
 #include "platform/World.h"
+#include "platform/animation/Animator.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
@@ -175,14 +176,6 @@ std::vector<CellInfo*> ChooseCells(std::vector<CellInfo*> frontFirst, size_t cou
     std::vector<CellInfo*> chosen(frontFirst.begin(), frontFirst.begin() + static_cast<ptrdiff_t>(block));
     while (chosen.size() > count) chosen.erase(chosen.begin() + Random::Range(0, static_cast<int>(chosen.size())));
     return chosen;
-}
-
-NPCTypes KindOf(int32_t characterId) {
-    const auto& catalogue = GameMeta::GetMetaList();
-    if (characterId < 0 || static_cast<size_t>(characterId) >= catalogue.size() || !catalogue[characterId]) return NPCTypes::Melee;
-    GameObject* prefab = catalogue[characterId]->Prefab.get();
-    NPCBehaviourType* type = prefab ? prefab->GetComponent<NPCBehaviourType>() : nullptr;
-    return type ? type->Type : NPCTypes::Melee;
 }
 
 std::string NameOf(int32_t characterId) {
@@ -348,6 +341,8 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
 
     auto world = std::make_unique<World>();
     world->MakeCurrent();
+    // Headless until a viewer takes the world (and says so): no poses for meshes nobody sees.
+    world->Module<AnimationModule>().SetDrawn(false);
     if (!world->LoadSceneNow(kBattleScene)) {
         error = fmt::format("the battle scene \"{}\" could not be loaded", kBattleScene);
         return nullptr;
@@ -425,40 +420,17 @@ BattleResult MusterBattle(World& world, const BattlePlan& plan) {
     result.teamB.army = plan.teamB.army;
     NPCManager* manager = NPCManager::Instance();
     if (!manager) return result;
-    for (const TeamPlan* team : {&plan.teamA, &plan.teamB}) {
-        std::vector<CharacterTally> tallies;
-        for (int32_t characterId : team->characterIds)
-            if (std::none_of(tallies.begin(), tallies.end(), [&](auto& t) { return t.characterId == characterId; }))
-                tallies.push_back({team->team, characterId, NameOf(characterId), KindOf(characterId), 0, 0});
-        const bool isTeamA = NPCManager::IsPlayerNPC(team->team);
-        for (const NPCs& entry : isTeamA ? manager->TeamA_NPC : manager->TeamB_NPC) {
-            NPCBehaviour* unit = entry.AI.get();
-            if (!unit) continue;
-            auto it = std::find_if(tallies.begin(), tallies.end(), [&](auto& t) { return t.characterId == unit->CharacterId; });
-            if (it == tallies.end()) {
-                tallies.push_back({team->team, unit->CharacterId, NameOf(unit->CharacterId), KindOf(unit->CharacterId), 0, 0});
-                it = tallies.end() - 1;
-            }
-            ++it->start;
-        }
-        (isTeamA ? result.teamA : result.teamB).start = isTeamA ? manager->TeamACount : manager->TeamBCount;
-        result.characters.insert(result.characters.end(), tallies.begin(), tallies.end());
-    }
+    result.teamA.start = manager->TeamACount;
+    result.teamB.start = manager->TeamBCount;
     CountSurvivors(world, result);
     return result;
 }
 
-void CountSurvivors(World& /*world*/, BattleResult& result) {
+void CountSurvivors(World& world, BattleResult& result) {
     NPCManager* manager = NPCManager::Instance();
-    for (CharacterTally& tally : result.characters) tally.alive = 0;
     result.teamA.alive = manager ? manager->TeamACount : 0;
     result.teamB.alive = manager ? manager->TeamBCount : 0;
-    if (!manager) return;
-    for (const NPCTeams team : {NPCTeams::TeamA, NPCTeams::TeamB})
-        for (const NPCs& entry : NPCManager::IsPlayerNPC(team) ? manager->TeamA_NPC : manager->TeamB_NPC)
-            if (NPCBehaviour* unit = entry.AI.get())
-                for (CharacterTally& tally : result.characters)
-                    if (tally.team == team && tally.characterId == unit->CharacterId) ++tally.alive;
+    if (const BattleStatistics* statistics = world.FindModule<BattleStatistics>()) result.statistics = statistics->Summary();
 }
 
 BattleResult RunBattle(World& world, const BattlePlan& plan, const std::function<void(const BattleProgress&)>& onGameSecond) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleStatistics.h"
 #include "platform/Reflection.h"
 #include "units/NPCEnums.h"
 
@@ -97,15 +98,6 @@ bool PressPlay(World& world, float fps);
 // pictures: the started battle, or null with `error` saying which step failed.
 std::unique_ptr<World> StartSandboxBattle(const BattleOptions& options, BattlePlan& plan, std::string& error);
 
-struct CharacterTally {
-    NPCTeams team = NPCTeams::TeamA;
-    int32_t characterId = 0;
-    std::string name;
-    NPCTypes kind = NPCTypes::Melee;
-    int32_t start = 0;
-    int32_t alive = 0;
-};
-
 struct TeamTally {
     ArmyType army = ArmyType::Knights;
     int32_t start = 0;
@@ -121,7 +113,8 @@ struct BattleResult {
     bool resultsPanelShown = false;
     TeamTally teamA;
     TeamTally teamB;
-    std::vector<CharacterTally> characters;  // per team, in order of first placement, then any others
+    // Per character and per team: placed, alive, kills, damage dealt and taken; the deciding unit.
+    BattleStatisticsSummary statistics;
 };
 
 struct BattleProgress {
@@ -136,9 +129,8 @@ struct BattleProgress {
 BattleResult RunBattle(World& world, const BattlePlan& plan,
                        const std::function<void(const BattleProgress&)>& onGameSecond = {});
 
-// Every registered unit by team and character as the battle starts (alive =
-// start); units that join during set-up without being placed (aircraft of a
-// carrier) are counted with the character they report.
+// Both teams as the battle starts (alive = start), with the battle statistics
+// the play button mustered (a carrier's planes under a row of their own).
 BattleResult MusterBattle(World& world, const BattlePlan& plan);
 // Fills in who is still alive now (for a battle stopped early, e.g. by the viewer).
 void CountSurvivors(World& world, BattleResult& result);
