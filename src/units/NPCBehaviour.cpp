@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "GameMetaSystem/GameMeta.h"
+#include "battle/BattleStatistics.h"
 #include "battle/NPCManager.h"
 #include "flow/GameManager.h"
 #include "platform/ComponentRegistry.h"
@@ -558,19 +559,34 @@ void NPCBehaviour::PlayClip() {
 
 // ---- damage and death -----------------------------------------------------------------
 
-void NPCBehaviour::ReceiveDamage(float DamageAmount) {
+void NPCBehaviour::ReceiveDamage(float DamageAmount) { ReceiveDamageFrom(DamageAmount, 0); }
+
+void NPCBehaviour::ReceiveDamageFrom(float DamageAmount, int32_t DamageSourceID) {
     if (NPC_Events) NPC_Events->OnRecieveDamage.Invoke();
     if (Health <= 0) {
         ChangeState(NPCStates::Dead);
         return;
     }
     if (Health - DamageAmount <= 0) {
+        CreditHit(DamageSourceID, Health, true);
         Health = 0;
         ChangeState(NPCStates::Dead);
         return;
     }
     ShowBloodEffect();
+    CreditHit(DamageSourceID, DamageAmount, false);
     Health -= DamageAmount;
+}
+
+void NPCBehaviour::CreditHit(int32_t DamageSourceID, float healthLost, bool killing) const {
+    if (World* here = world())
+        if (BattleStatistics* statistics = here->FindModule<BattleStatistics>())
+            statistics->RecordHit(DamageSourceID, *this, healthLost, killing);
+}
+
+void NPCBehaviour::CreditDeath(const NPCManager& manager) const {
+    if (World* here = world())
+        if (BattleStatistics* statistics = here->FindModule<BattleStatistics>()) statistics->RecordDeath(*this, manager);
 }
 
 void NPCBehaviour::ReceiveDamageGiant(float DamageAmount) { ReceiveDamage(DamageAmount); }
@@ -608,6 +624,7 @@ void NPCBehaviour::Dead() {
     if (NPCManager* manager = NPCManager::Instance()) {
         // Leaves the roster first, so the battle-end check counts this unit as gone.
         manager->RemoveFromNPCList(Team, this, Self.get());
+        CreditDeath(*manager);
         manager->EndBattle(this);
     }
     if (NPC_Mover) NPC_Mover->MoverDead();

@@ -204,6 +204,7 @@ void NPCBehaviour::DeadAir() {
     SpawnDeathParticle();
     if (NPCManager* manager = NPCManager::Instance()) {
         manager->RemoveFromNPCList(Team, this, Self.get());
+        CreditDeath(*manager);
         manager->EndBattle(this);
     }
     NPC_Mover->MoverDead();

@@ -65,6 +65,7 @@ void NPCWeapon::FireMeleeWeapon() {
         blow->Col->SetEnabled(true);
     }
     blow->Damage = NPC_Main->Damage;
+    blow->SourceID = NPC_Main->ID;
     blow->EnemyLayer = enemyLayer;
 }
 
