@@ -1,5 +1,7 @@
 #include "battle/NPCManager.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -269,7 +271,7 @@ void NPCManager::EndBattle(NPCBehaviour* trans) {
         if (TeamACount != 0 && TeamBCount != 0) return;
         game.Prefab_to_Instantiate = {};
         game.TaskComplete();
-        if (SaveData* save = SaveData::Instance()) save->Gems += 10;
+        if (SaveData* save = SaveData::Instance(); save && !std::exchange(sandboxRewardPaid, true)) save->Gems += 10;
         ActivateActionCam(focus);
         StartRoutine(FadeActive(BattleCompleted, 1.0f));
         return;
