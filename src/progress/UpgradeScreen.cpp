@@ -1,0 +1,26 @@
+#include "progress/UpgradeScreen.h"
+
+#include "flow/SceneFlow.h"
+#include "hooks/Hooks.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/World.h"
+
+namespace skirmish {
+
+SKIRMISH_FIELDS(UpgradeScreen, PreviousScene)
+SKIRMISH_REGISTER_COMPONENT(UpgradeScreen, SKIRMISH_METHOD(UpgradeScreen, BackBtn));
+
+void UpgradeScreen::Awake() { SceneFlow::InitializeGameIfNeeded(); }
+
+void UpgradeScreen::Start() {
+    SceneFlow::RestoreTimeAndAudio(*world());
+    Hooks::SendAnalyticsEvent("upgrades_start", "upgrades_start", "start");
+}
+
+void UpgradeScreen::Update() {
+    if (SceneFlow::BackKeyHeld()) BackBtn();
+}
+
+void UpgradeScreen::BackBtn() { SceneFlow::LoadScene(*world(), PreviousScene); }
+
+}  // namespace skirmish
