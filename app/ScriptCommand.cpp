@@ -76,6 +76,11 @@ int RunScript(const ScriptOptions& givenOptions) {
         world.Step(frameSeconds);
         ++frames;
     }
+    if (script.failed()) {
+        std::cout << fmt::format("script failed after {:.2f} s at step {} of {}, scene \"{}\"\n", world.time.unscaledTime,
+                                 script.stepIndex(), script.stepCount(), world.activeSceneName());
+        return kExitFailed;
+    }
     if (!script.done()) {
         std::cout << fmt::format("script not finished after {:.2f} s: at step {} of {}, scene \"{}\"\n",
                                  world.time.unscaledTime, script.stepIndex(), script.stepCount(),
