@@ -23,6 +23,6 @@ void LoadScene(World& world, Scenes scene) { world.LoadScene(SceneName(scene)); 
 
 void LoadScene(World& world, const std::string& sceneName) { world.LoadScene(sceneName); }
 
-bool BackKeyHeld() { return Input::GetKey(KeyCode::Escape); }
+bool BackKeyPressed() { return Input::GetKeyDown(KeyCode::Escape); }
 
 }  // namespace skirmish::SceneFlow

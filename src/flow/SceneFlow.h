@@ -20,8 +20,9 @@ void RestoreTimeAndAudio(World& world);
 void InitializeGameIfNeeded();
 void LoadScene(World& world, Scenes scene);
 void LoadScene(World& world, const std::string& sceneName);
-// The back key (Escape on a keyboard) is held this frame.
-bool BackKeyHeld();
+// The back key (Escape on a keyboard) went down this frame. One press is one
+// step back: a key still held when the next scene starts does not step again.
+bool BackKeyPressed();
 }  // namespace SceneFlow
 
 }  // namespace skirmish

@@ -41,7 +41,7 @@ void ZRN_MainMenu::Start() {
 }
 
 void ZRN_MainMenu::Update() {
-    if (SceneFlow::BackKeyHeld()) SetShown(ExitDialogue, true);
+    if (SceneFlow::BackKeyPressed()) SetShown(ExitDialogue, true);
     if (async && !async->isDone && FillBar)
         FillBar->fillAmount = async->progress >= 0.9f ? 1.0f : async->progress;
 }

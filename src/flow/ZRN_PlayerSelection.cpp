@@ -97,12 +97,14 @@ Routine ZRN_PlayerSelection::LoadLevel() {
         co_await WaitForSeconds{3};
     }
     async = world()->LoadSceneAsync(SceneName(NextScene));
+    // A named wait: the compiler mishandles a capturing temporary in the co_await itself.
     std::shared_ptr<AsyncOperation> operation = async;
-    co_await WaitUntil{[operation] { return operation->isDone; }};
+    WaitUntil loaded{[operation] { return operation->isDone; }};
+    co_await loaded;
 }
 
 void ZRN_PlayerSelection::Update() {
-    if (SceneFlow::BackKeyHeld()) {
+    if (SceneFlow::BackKeyPressed()) {
         SceneFlow::LoadScene(*world(), PreviousScene);
         return;
     }

@@ -66,7 +66,7 @@ void SettingsScreen::ShowQualityName() {
 }
 
 void SettingsScreen::Update() {
-    if (SceneFlow::BackKeyHeld()) BackBtn();
+    if (SceneFlow::BackKeyPressed()) BackBtn();
 }
 
 void SettingsScreen::BackBtn() { SceneFlow::LoadScene(*world(), PreviousScene); }

@@ -21,7 +21,7 @@ void UpgradeScreen::Start() {
 }
 
 void UpgradeScreen::Update() {
-    if (SceneFlow::BackKeyHeld()) BackBtn();
+    if (SceneFlow::BackKeyPressed()) BackBtn();
 }
 
 void UpgradeScreen::BackBtn() { SceneFlow::LoadScene(*world(), PreviousScene); }
