@@ -12,6 +12,8 @@
 #include "battle/CellInfo.h"
 #include "battle/NPCManager.h"
 #include "cameras/PlacementCamera.h"
+#include <unistd.h>
+
 #include "flow/GameManager.h"
 #include "platform/Storage.h"
 #include "platform/World.h"
@@ -24,7 +26,8 @@ namespace skirmish::testing {
 class SetupScene {
 public:
     explicit SetupScene(bool sandbox = true, int32_t level = 1) {
-        const auto data = std::filesystem::path(::testing::TempDir()) / "skirmish-setup-tests";
+        // One folder per process: CTest runs the cases of this suite side by side.
+        data = std::filesystem::path(::testing::TempDir()) / ("skirmish-setup-tests-" + std::to_string(::getpid()));
         std::filesystem::remove_all(data);
         Storage::SetPersistentDataPath(data);
         GameManager& game = GameManager::Instance();
@@ -36,6 +39,12 @@ public:
         manager = NPCManager::Instance();
         spawner = manager ? manager->GetSpawner() : nullptr;
         StartUpProgress();
+    }
+
+    ~SetupScene() {
+        world.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(data, ignored);
     }
 
     // Runs a script to its end; the test fails with the script's message if a step fails.
@@ -78,6 +87,7 @@ public:
         return {p.x, p.y};
     }
 
+    std::filesystem::path data;
     std::unique_ptr<World> world;
     NPCManager* manager = nullptr;
     NPCSpawner* spawner = nullptr;
