@@ -6,9 +6,11 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/Command.h"
 #include "platform/Log.h"
+#include "platform/Storage.h"
 #include "platform/World.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/rendering/Screen.h"
@@ -19,7 +21,7 @@ namespace {
 
 struct ScriptOptions {
     std::string scriptFile;
-    std::string scene = "GamePlay";
+    std::string scene;  // empty: the script's own scene, else "GamePlay"
     float maxSeconds = 120;
     float afterSeconds = 0;
     float fps = 60;
@@ -39,7 +41,33 @@ CLI::Validator FiniteRange(double low, double high) {
         fmt::format("NUMBER in [{} - {}]", low, high));
 }
 
-int RunScript(const ScriptOptions& options) {
+// A script file is a list of steps, or {"scene": NAME, "steps": [...]} for a
+// script that says where it starts.
+struct ScriptFile {
+    std::string scene;
+    std::string steps;
+};
+std::optional<ScriptFile> ReadScriptFile(const std::string& path) {
+    auto text = Storage::ReadTextFile(path);
+    if (!text) return std::nullopt;
+    Json parsed = Json::parse(*text, nullptr, false);
+    if (parsed.is_object() && parsed.contains("steps")) {
+        ScriptFile file;
+        if (parsed.contains("scene") && parsed["scene"].is_string()) file.scene = parsed["scene"].get<std::string>();
+        file.steps = parsed["steps"].dump();
+        return file;
+    }
+    return ScriptFile{"", *text};
+}
+
+int RunScript(const ScriptOptions& givenOptions) {
+    ScriptOptions options = givenOptions;
+    auto file = ReadScriptFile(options.scriptFile);
+    if (!file) {
+        std::cerr << "skirmish script: cannot read the input script \"" << options.scriptFile << "\"\n";
+        return kExitUsage;
+    }
+    if (options.scene.empty()) options.scene = file->scene.empty() ? "GamePlay" : file->scene;
     World world;
     Screen& screen = Screen::Of(world);
     screen.width = options.screenWidth;
@@ -49,7 +77,7 @@ int RunScript(const ScriptOptions& options) {
         return kExitUsage;
     }
     ScriptedInput& script = ScriptedInput::Of(world);
-    if (!script.LoadFromFile(options.scriptFile)) {
+    if (!script.LoadFromString(file->steps, options.scriptFile)) {
         std::cerr << "skirmish script: cannot use the input script \"" << options.scriptFile
                   << "\" (see the log above)\n";
         return kExitUsage;
@@ -60,6 +88,11 @@ int RunScript(const ScriptOptions& options) {
     while (!script.done() && world.time.unscaledTime < options.maxSeconds) {
         world.Step(frameSeconds);
         ++frames;
+    }
+    if (script.failed()) {
+        std::cout << fmt::format("script failed after {:.2f} s at step {} of {}, scene \"{}\"\n", world.time.unscaledTime,
+                                 script.stepIndex(), script.stepCount(), world.activeSceneName());
+        return kExitFailed;
     }
     if (!script.done()) {
         std::cout << fmt::format("script not finished after {:.2f} s: at step {} of {}, scene \"{}\"\n",
@@ -80,8 +113,8 @@ const CommandRegistration registration{70, [](CLI::App& app, GlobalOptions&) {
     command->add_option("file", options->scriptFile, "The input script (JSON list of steps)")
         ->required()
         ->check(CLI::ExistingFile);
-    command->add_option("--scene", options->scene, "The scene to start in (assets/scenes/NAME.json)")
-        ->default_val("GamePlay");
+    command->add_option("--scene", options->scene,
+                        "The scene to start in (assets/scenes/NAME.json; default the script's \"scene\", else GamePlay)");
     command->add_option("--max-seconds", options->maxSeconds, "Give up after this much real time (up to a day)")
         ->default_val(120)
         ->check(FiniteRange(0.01, 86400.0));

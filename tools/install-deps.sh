@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev libepoxy-dev libimgui-dev libstb-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0 fonts-dejavu-core
+  gnuplot-nox
 )
 # The fuzz preset (tools/test.sh --deep) only: libFuzzer comes with clang's runtime libraries.
 if [ "${1:-}" = "--fuzz" ]; then

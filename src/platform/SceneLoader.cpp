@@ -104,6 +104,7 @@ void SceneLoader::ApplyObjectFields(GameObject& object, const Json& description,
         ctx.field = "scale";
         ValueTraits<Vector3>::Read(t.localScale_, description["scale"], ctx);
     }
+    t.RefreshPlainFrame();
     if (description.contains("components")) {
         ctx.field = "components";
         if (!description["components"].is_array()) ctx.Fail("expected a list of components");
@@ -227,6 +228,7 @@ std::vector<std::unique_ptr<GameObject>> SceneLoader::CloneTree(const GameObject
     t.localPosition_ = source.localPosition_;
     t.localRotation_ = source.localRotation_;
     t.localScale_ = source.localScale_;
+    t.RefreshPlainFrame();
     table[&original] = copy.get();
     table[&source] = &t;
     for (size_t i = 1; i < original.components_.size(); ++i) {
