@@ -3,7 +3,7 @@
 #
 # --deep: afterwards also the sanitizer suite (preset `debug`), sandbox
 # battles of random armies under the sanitizers (SKIRMISH_SANITIZER_BATTLES,
-# default 20), 1,000 kill trials of `upgrade` and `save reset`, and every fuzz
+# default 50), 1,000 kill trials of `upgrade` and `save reset`, and every fuzz
 # target (preset `fuzz`) for SKIRMISH_FUZZ_SECONDS each (default 120). Any
 # finding fails the run; libFuzzer keeps the input that found it in
 # build-fuzz/findings/.
@@ -30,7 +30,7 @@ ctest --preset debug -j "$jobs"
 
 echo "== sandbox battles under the sanitizers"
 armies=(Knights Orcs Skeletons Goblins Barbarian HighElves)
-battles=${SKIRMISH_SANITIZER_BATTLES:-20}
+battles=${SKIRMISH_SANITIZER_BATTLES:-50}
 battle_data=$(mktemp -d)
 trap 'rm -rf "$battle_data"' EXIT
 reports=0
