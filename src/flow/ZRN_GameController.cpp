@@ -39,7 +39,7 @@ SKIRMISH_FIELDS(Game_Dialogues, LevelComplete, FinalComplete, LevelFailed, Reaso
 SKIRMISH_FIELDS(ZRN_GameController, PreviousScene, NextScene, Players, Game_Elements, SFX_Elements, PlayableLevels,
                 Levels, ReasonBased, States, GameWinDelay, GameLooseDelay, LvlCompeleteTitle, NextButton,
                 SandBoxTitle, ArmyMembersSelectionPanelTeamB, GraphicsSettings, effectMainCamera, effectActionCamera,
-                SequenceID, GemsEarnedText, PlayerMain, AudioSource_Parent, FX_AudioSource, minutes, seconds, time,
+                SequenceID, GemsEarnedLabels, PlayerMain, AudioSource_Parent, FX_AudioSource, minutes, seconds, time,
                 currentLevel, currentPlayer, FinishCount, isTimerEnabled, Rewardamount, TimerPaused, StartLevel,
                 ObjectivesLeft, LevelTime, reward, TimePerct)
 SKIRMISH_REGISTER_COMPONENT(ZRN_GameController, SKIRMISH_METHOD(ZRN_GameController, OnLevelCheck),
@@ -346,6 +346,7 @@ void ZRN_GameController::OnLevelCheck(int32_t reasonIndex) {
         StartRoutine(OnLevelStatus());
         return;
     }
+    lostForReason_ = reasonIndex;
     DisableAudio();
     if (ReasonBased) SetGameOverReason(reasonIndex);
     if (effects) effects->PlayOneShot(SFX_Elements.LevelFailedSFX);
@@ -491,7 +492,8 @@ int32_t ZRN_GameController::gemsEarned() const {
 }
 
 void ZRN_GameController::WriteGemsEarned() {
-    if (GemsEarnedText) GemsEarnedText->text = fmt::format("+{} gems", gemsEarned());
+    for (const Ref<Text>& label : GemsEarnedLabels)
+        if (label) label->text = fmt::format("+{} gems", gemsEarned());
 }
 
 bool ZRN_GameController::LoadSceneByName(const std::string& name) {

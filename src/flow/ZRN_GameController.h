@@ -44,8 +44,8 @@ public:
     Ref<ColorGrading> effectMainCamera;
     Ref<ColorGrading> effectActionCamera;
     int32_t SequenceID = 0;
-    // Where the result dialog tells the gems this visit earned; may be empty.
-    Ref<Text> GemsEarnedText;
+    // Where the result dialogs tell the gems this visit earned; may be empty.
+    std::vector<Ref<Text>> GemsEarnedLabels;
 
     // ---- run-time state ----
     Ref<GameObject> PlayerMain;
@@ -109,6 +109,8 @@ public:
     float LevelLimitSeconds() const;
     // True once a check has won or lost the level; later checks change nothing.
     bool levelDecided() const { return levelDecided_; }
+    // The game-over reason of a lost level (-1 while it is not lost).
+    int32_t lostForReason() const { return lostForReason_; }
     // Gems the live save gained since this scene started.
     int32_t gemsEarned() const;
 
@@ -125,6 +127,7 @@ private:
     void WriteGemsEarned();
 
     bool levelDecided_ = false;
+    int32_t lostForReason_ = -1;
     int32_t gemsAtStart_ = 0;
     std::vector<int32_t> levelChecks_;
     std::vector<std::pair<int32_t, bool>> playerSwitches_;
