@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "battle/BattleStatistics.h"
 #include "battle/GridGeneration.h"
 #include "cameras/ActionCamera.h"
 #include "cameras/ActiveDeactiveBattleStarted.h"
@@ -208,6 +209,7 @@ void NPCManager::Update() {
 
 void NPCManager::StartBattle() {
     check = false;
+    if (World* here = world()) here->Module<BattleStatistics>().Muster(*this);
     // Copies, so a unit that leaves its roster inside its first tick cannot upset the walk.
     const auto teamAStateMachines = TeamA_NPCManager;
     const auto teamBStateMachines = TeamB_NPCManager;
