@@ -4,16 +4,19 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <iostream>
+#include <tuple>
 #include <memory>
 #include <random>
 
 #include "app/Command.h"
+#include "battle/BattleStatistics.h"
 #include "flow/CampaignSetup.h"
 #include "flow/GameManager.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
-#include "platform/input/ScriptedInput.h"
+#include "platform/Storage.h"
 
 namespace skirmish::app {
 
@@ -27,6 +30,9 @@ struct CampaignOptions {
     float fps = 60;
     float maxTimeSeconds = 900;
 };
+
+// Health points to one decimal: the sums of single-precision hits carry no more.
+double RoundedDamage(double damage) { return std::round(damage * 10.0) / 10.0; }
 
 std::string Clock(float seconds) {
     const int32_t whole = static_cast<int32_t>(seconds);
@@ -53,23 +59,37 @@ OrderedJson ResultJson(const CampaignResult& result, uint64_t seed, float fps) {
     out["levelUnlocked"] = result.unlockedNow ? OrderedJson(result.unlockedLevel) : OrderedJson(nullptr);
     out["highestLevel"] = result.unlockedLevel;
     out["saveFile"] = result.savePath;
-    auto team = [](const TeamTally& tally, bool withArmy) {
+    const BattleStatisticsSummary& statistics = result.battle.statistics;
+    auto team = [](const TeamTally& tally, const TeamStatistics& totals, bool withArmy) {
         OrderedJson t;
         t["army"] = withArmy ? OrderedJson(EnumName(tally.army)) : OrderedJson("generated");
         t["start"] = tally.start;
         t["alive"] = tally.alive;
+        t["kills"] = totals.kills;
+        t["damageDealt"] = RoundedDamage(totals.damageDealt);
+        t["damageTaken"] = RoundedDamage(totals.damageTaken);
         return t;
     };
-    out["teams"]["TeamA"] = team(result.battle.teamA, true);
-    out["teams"]["TeamB"] = team(result.battle.teamB, false);
+    out["teams"]["TeamA"] = team(result.battle.teamA, statistics.teamA, true);
+    out["teams"]["TeamB"] = team(result.battle.teamB, statistics.teamB, false);
+    out["decidingUnit"] = nullptr;
+    if (statistics.decided) {
+        out["decidingUnit"]["team"] = EnumName(statistics.decidingTeam);
+        out["decidingUnit"]["character"] = statistics.decidingUnit;
+        out["decidingUnit"]["lastDeath"] = statistics.decidingVictim;
+    }
     out["characters"] = OrderedJson::array();
-    for (const CharacterTally& tally : result.battle.characters) {
+    for (const CharacterStatistics& row : statistics.characters) {
         OrderedJson c;
-        c["team"] = EnumName(tally.team);
-        c["name"] = tally.name;
-        c["kind"] = EnumName(tally.kind);
-        c["start"] = tally.start;
-        c["alive"] = tally.alive;
+        c["team"] = EnumName(row.team);
+        c["name"] = row.name;
+        if (!row.carrier.empty()) c["cameWith"] = row.carrier;
+        c["kind"] = EnumName(row.kind);
+        c["start"] = row.placed;
+        c["alive"] = row.alive;
+        c["kills"] = row.kills;
+        c["damageDealt"] = RoundedDamage(row.damageDealt);
+        c["damageTaken"] = RoundedDamage(row.damageTaken);
         out["characters"].push_back(c);
     }
     return out;
@@ -95,30 +115,39 @@ std::string ResultTable(const CampaignResult& result, uint64_t seed, float fps) 
     out += fmt::format("Save file: {}\n", result.savePath);
 
     const BattleResult& battle = result.battle;
-    out += fmt::format("\n{:<7}{:<12}{:>6}{:>7}\n", "Team", "Army", "Start", "Alive");
-    out += fmt::format("{:<7}{:<12}{:>6}{:>7}\n", "TeamA", EnumName(battle.teamA.army), battle.teamA.start, battle.teamA.alive);
-    out += fmt::format("{:<7}{:<12}{:>6}{:>7}\n", "TeamB", "generated", battle.teamB.start, battle.teamB.alive);
-    out += fmt::format("\n{:<7}{:<22}{:<21}{:>6}{:>7}\n", "Team", "Character", "Kind", "Start", "Alive");
-    for (const CharacterTally& tally : battle.characters)
-        out += fmt::format("{:<7}{:<22}{:<21}{:>6}{:>7}\n", EnumName(tally.team), tally.name, EnumName(tally.kind),
-                           tally.start, tally.alive);
+    const BattleStatisticsSummary& statistics = battle.statistics;
+    if (statistics.decided)
+        out += statistics.decidingUnit.empty()
+                   ? fmt::format("Deciding death: the last {} fell by its own hand\n", statistics.decidingVictim)
+                   : fmt::format("Deciding unit: {} of {}, who killed the last {}\n", statistics.decidingUnit,
+                                 EnumName(statistics.decidingTeam), statistics.decidingVictim);
+    out += fmt::format("\n{:<7}{:<12}{:>6}{:>7}{:>7}{:>10}{:>10}\n", "Team", "Army", "Start", "Alive", "Kills", "Dealt",
+                       "Taken");
+    const std::string teamAArmy = EnumName(battle.teamA.army);
+    for (const auto& [tally, totals, army] :
+         {std::tuple{&battle.teamA, &statistics.teamA, teamAArmy}, std::tuple{&battle.teamB, &statistics.teamB, std::string("generated")}})
+        out += fmt::format("{:<7}{:<12}{:>6}{:>7}{:>7}{:>10.1f}{:>10.1f}\n", EnumName(totals->team), army, tally->start,
+                           tally->alive, totals->kills, totals->damageDealt, totals->damageTaken);
+    out += fmt::format("\n{:<7}{:<14}{:<21}{:>6}{:>7}{:>7}{:>10}{:>10}  {}\n", "Team", "Character", "Kind", "Start",
+                       "Alive", "Kills", "Dealt", "Taken", "Note");
+    for (const CharacterStatistics& row : statistics.characters)
+        out += fmt::format("{:<7}{:<14}{:<21}{:>6}{:>7}{:>7}{:>10.1f}{:>10.1f}{}\n", EnumName(row.team), row.name,
+                           EnumName(row.kind), row.placed, row.alive, row.kills, row.damageDealt, row.damageTaken,
+                           row.carrier.empty() ? "" : "  came with its " + row.carrier);
     return out;
 }
 
-// Runs the input script to its end; false when it cannot be used or does not finish.
-bool RunScript(World& world, const std::string& file, float fps, float maxSeconds, std::string& error) {
-    ScriptedInput& script = ScriptedInput::Of(world);
-    if (!script.LoadFromFile(file)) {
-        error = fmt::format("cannot use the input script \"{}\" (see the log above)", file);
+// Runs the input script to its end; false when it cannot be read, a step fails or it does not finish.
+bool RunScriptFile(World& world, const std::string& file, float fps, std::string& error) {
+    const std::optional<std::string> text = Storage::ReadTextFile(file);
+    Json script = text ? Json::parse(*text, nullptr, false) : Json();
+    if (!text || script.is_discarded()) {
+        error = fmt::format("cannot read the input script \"{}\" as JSON", file);
         return false;
     }
-    const double giveUpAt = world.time.unscaledTime + maxSeconds;
-    while (!script.done() && world.time.unscaledTime < giveUpAt) world.Step(1.0f / fps);
-    if (!script.done()) {
-        error = fmt::format("the input script stopped at step {} of {}", script.stepIndex(), script.stepCount());
-        return false;
-    }
-    return true;
+    // A script may also be an object naming its scene beside its steps.
+    if (script.is_object() && script.contains("steps")) script = script["steps"];
+    return RunInputScript(world, script, fps, error);
 }
 
 int RunCampaign(const CampaignOptions& options, const GlobalOptions& global) {
@@ -135,7 +164,7 @@ int RunCampaign(const CampaignOptions& options, const GlobalOptions& global) {
         return badInput ? kExitUsage : kExitFailed;
     }
     if (!options.scriptFile.empty()) {
-        if (!RunScript(*world, options.scriptFile, options.fps, options.maxTimeSeconds, error)) {
+        if (!RunScriptFile(*world, options.scriptFile, options.fps, error)) {
             std::cerr << "skirmish campaign: " << error << "\n";
             return kExitFailed;
         }

@@ -10,15 +10,13 @@
 #include "GameMetaSystem/CharacterMeta.h"
 #include "GameMetaSystem/GameMeta.h"
 #include "GameMetaSystem/GameMetaData.h"
-#include "battle/CellInfo.h"
 #include "battle/NPCManager.h"
 #include "flow/GameManager.h"
 #include "flow/ZRN_GameController.h"
 #include "platform/GameObject.h"
 #include "platform/Random.h"
 #include "platform/World.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/Physics.h"
+#include "platform/animation/Animator.h"
 #include "platform/ui/Text.h"
 #include "progress/GameStartup.h"
 #include "progress/SaveData.h"
@@ -46,28 +44,6 @@ int32_t ReadNumber(const Text* label) {
     } catch (const std::exception&) {
         return 0;
     }
-}
-
-// Team A's free cells, front row (nearest the enemy) first, each row from its centre outwards.
-std::vector<CellInfo*> FreeCellsFrontFirst(GameObject* grid) {
-    std::vector<CellInfo*> cells;
-    if (!grid) return cells;
-    float minX = INFINITY, maxX = -INFINITY;
-    for (Transform* child : grid->transform().children())
-        if (auto* cell = child->gameObject().GetComponent<CellInfo>(); cell && !cell->GetBoolOccupied()) {
-            cells.push_back(cell);
-            minX = std::min(minX, child->localPosition().x);
-            maxX = std::max(maxX, child->localPosition().x);
-        }
-    const float centreX = (minX + maxX) / 2;
-    std::stable_sort(cells.begin(), cells.end(), [centreX](CellInfo* a, CellInfo* b) {
-        const Vector3 pa = a->transform().localPosition(), pb = b->transform().localPosition();
-        if (pa.z != pb.z) return pa.z > pb.z;  // a grid's local +z faces the enemy
-        const float da = std::fabs(pa.x - centreX), db = std::fabs(pb.x - centreX);
-        if (da != db) return da < db;
-        return pa.x < pb.x;
-    });
-    return cells;
 }
 
 struct Candidate {
@@ -154,9 +130,30 @@ std::unique_ptr<World> OpenCampaignLevel(int32_t level, uint64_t seed, bool allo
             return nullptr;
         }
     StartUpProgress();
+    // Headless: no poses for meshes nobody sees (a viewer that takes the world says so).
+    world->Module<AnimationModule>().SetDrawn(false);
     // Scene start: the level controller sets up the level, the generator creates the enemy army.
     world->Step(0);
     return world;
+}
+
+std::vector<int32_t> StrongestArmyWithinBudget(ArmyType army, int32_t budget, int32_t unitCount) {
+    const std::vector<Candidate> candidates = ArmyByPrice(army);
+    std::vector<int32_t> chosen;
+    if (candidates.empty()) return chosen;
+    const int32_t cheapest = candidates.back().price;
+    for (int32_t placed = 0; placed < unitCount; ++placed) {
+        const int32_t slotsLeft = unitCount - placed;
+        // Each unit may take its share of what is left, so the army fills its
+        // ranks; what the cheaper picks leave raises the later shares.
+        const int32_t share = std::min(budget, std::max(cheapest, budget / slotsLeft));
+        auto affordable =
+            std::find_if(candidates.begin(), candidates.end(), [share](const Candidate& c) { return c.price <= share; });
+        if (affordable == candidates.end()) break;
+        chosen.push_back(affordable->characterId);
+        budget -= affordable->price;
+    }
+    return chosen;
 }
 
 bool PlaceTeamAWithinBudget(World& world, float fps, std::string& error) {
@@ -167,45 +164,26 @@ bool PlaceTeamAWithinBudget(World& world, float fps, std::string& error) {
         error = "the battle scene has no placement controller";
         return false;
     }
-    const std::vector<Candidate> army = ArmyByPrice(game.ArmyA);
-    std::vector<CellInfo*> cells = FreeCellsFrontFirst(manager->GridA.get());
-    size_t placed = 0;
     const int32_t index = game.CurrentLevel - 1;
-    const int32_t unitCount = index >= 0 && index < static_cast<int32_t>(spawner->LevelSpawnNumber.size())
-                                  ? spawner->LevelSpawnNumber[index]
-                                  : 0;
-    const int32_t cheapest = army.empty() ? 0 : army.back().price;
-    for (CellInfo* cell : cells) {
-        const int32_t budget = ReadNumber(spawner->TeamA_Price.get());
-        const int32_t slotsLeft = std::max<int32_t>(1, unitCount - static_cast<int32_t>(placed));
-        // Each unit may take its share of what is left, so the army fills its
-        // ranks; what the cheaper picks leave raises the later shares.
-        const int32_t share = std::min(budget, std::max(cheapest, budget / slotsLeft));
-        auto affordable = std::find_if(army.begin(), army.end(), [share](const Candidate& c) { return c.price <= share; });
-        if (affordable == army.end()) break;
-        // What a selection panel leaves in the game state before a touch places the unit.
-        game.Prefab_to_Instantiate = affordable->meta->Prefab;
-        game.MetaOfPlayer = affordable->meta;
-        game.PlacingTeam = NPCTeams::TeamA;
-        game.characterId = affordable->characterId;
-        game.UpgradeId = SavedUpgrade(affordable->characterId);
-        game.PriceOfObjectToInstantiate = affordable->price;
-
-        RaycastHit hit;
-        hit.collider = cell->GetComponent<Collider>();
-        hit.point = cell->transform().position();
-        hit.normal = Vector3::up();
-        hit.transform = &cell->transform();
-        spawner->OnCellPlacing(hit);
-        if (!cell->GetBoolOccupied()) break;  // the level's unit count is reached
-        ++placed;
-        // One placement per frame, as a held touch moving over the cells.
-        world.Step(1.0f / fps);
-    }
-    game.Prefab_to_Instantiate = {};
-    game.MetaOfPlayer = nullptr;
-    if (placed == 0) {
+    const bool known = index >= 0 && index < static_cast<int32_t>(spawner->LevelSpawnNumber.size()) &&
+                       index < static_cast<int32_t>(spawner->LevelCash.size());
+    BattlePlan plan;
+    plan.teamA.team = NPCTeams::TeamA;
+    plan.teamA.army = game.ArmyA;
+    plan.teamB.team = NPCTeams::TeamB;
+    plan.teamB.army = game.ArmyB;
+    plan.fps = fps;
+    if (known)
+        plan.teamA.characterIds =
+            StrongestArmyWithinBudget(game.ArmyA, spawner->LevelCash[index], spawner->LevelSpawnNumber[index]);
+    if (plan.teamA.characterIds.empty()) {
         error = "the level's budget affords no unit of team A's army";
+        return false;
+    }
+    if (!RunInputScript(world, SetupScript(world, plan, false), fps, error)) return false;
+    if (manager->TeamACount < static_cast<int32_t>(plan.teamA.characterIds.size())) {
+        error = fmt::format("the touches placed {} of team A's {} units", manager->TeamACount,
+                            plan.teamA.characterIds.size());
         return false;
     }
     return true;

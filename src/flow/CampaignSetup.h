@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "battle/BattleSetup.h"
 
@@ -43,12 +44,18 @@ std::unique_ptr<World> OpenCampaignLevel(int32_t level, uint64_t seed, bool allo
 // The level controller of the scene running now, or null.
 ZRN_GameController* LevelController();
 
-// The built-in placement of team A: one unit after the other on the free cells
-// of team A's grid, front rows first, each time the strongest (dearest)
-// character of team A's army that the rest of the budget affords, until the
-// budget or the level's unit count runs out. Every unit goes through the
-// placement controller's own placing rules. False with `error` when not even
-// one unit could be placed.
+// The built-in choice of team A: for each of the level's `unitCount` places in
+// turn, the strongest (dearest) character of `army`, at its saved upgrade
+// level, that the unit's share of the budget left affords (the share being
+// what is left divided by the places left, so early units leave room for the
+// rest and the last takes what remains). Epics, bought apart from coins, are
+// left out.
+std::vector<int32_t> StrongestArmyWithinBudget(ArmyType army, int32_t budget, int32_t unitCount);
+
+// The built-in placement of team A: StrongestArmyWithinBudget for the level
+// being played, set up by touch as a player does (army choice, character
+// buttons, one tap per unit on its cell, front rows first). False with `error`
+// when the budget affords nothing or the touches did not place every unit.
 bool PlaceTeamAWithinBudget(World& world, float fps, std::string& error);
 
 struct CampaignResult {
