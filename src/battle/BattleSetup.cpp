@@ -196,7 +196,11 @@ constexpr int64_t kSetupSlackFrames = 100000;
 std::string TeamLetter(NPCTeams team) { return team == NPCTeams::TeamA ? "A" : "B"; }
 
 Json Tap(const std::string& element) { return Json{{"tapUI", element}}; }
-Json TapWorld(Vector3 point) { return Json{{"tapWorld", Json::array({point.x, point.y, point.z})}}; }
+// Three decimals keep a script readable and change no cell a tap lands on.
+double Rounded(float value) { return std::round(static_cast<double>(value) * 1000.0) / 1000.0; }
+Json TapWorld(Vector3 point) {
+    return Json{{"tapWorld", Json::array({Rounded(point.x), Rounded(point.y), Rounded(point.z)})}};
+}
 
 // A team's touches: its tab, then for each character in order of first
 // appearance a press and release of its button and one tap per unit on its cell.
@@ -280,7 +284,7 @@ Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay) {
     world.MakeCurrent();
     Json script = Json::array();
     const PlacementCamera* camera = PlacementCamera::Instance();
-    script.push_back(Json{{"wait", camera ? camera->SecondsUntilSettled() + kCameraSettleMarginSeconds : 0.0f}});
+    script.push_back(Json{{"wait", camera ? Rounded(camera->SecondsUntilSettled() + kCameraSettleMarginSeconds) : 0.0}});
     script.push_back(Tap(fmt::format("{}/TeamARow/{}", kArmyChoice, EnumName(plan.teamA.army))));
     script.push_back(Tap(fmt::format("{}/TeamBRow/{}", kArmyChoice, EnumName(plan.teamB.army))));
     script.push_back(Tap(fmt::format("{}/Done", kArmyChoice)));
@@ -372,8 +376,12 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
     }
 
     StartUpProgress();
-    // The player's own path: every unit is placed by a touch on its cell.
-    if (!RunInputScript(*world, SetupScript(*world, plan, false), plan.fps, error)) return nullptr;
+    // The player's own path: every unit is placed by a touch on its cell. The
+    // generator starts again from the seed when the touches begin, so the same
+    // script replayed by hand (`skirmish script`) gives the same battle.
+    const Json script = SetupScript(*world, plan, false);
+    Random::InitState(plan.seed);
+    if (!RunInputScript(*world, script, plan.fps, error)) return nullptr;
     for (const auto& team : teams) {
         const int32_t placed = spawner->placedCount(team.plan.team);
         const size_t wanted = team.plan.characterIds.size();
@@ -385,6 +393,20 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
         }
     }
     return world;
+}
+
+std::optional<Json> PlanSetupScript(const BattlePlan& plan, std::string& error) {
+    World* previous = World::Current();
+    Random::InitState(plan.seed);
+    GameManager& game = GameManager::Instance();
+    game.Sandbox = true;
+    World scratch;
+    scratch.MakeCurrent();
+    std::optional<Json> script;
+    if (!scratch.LoadSceneNow(kBattleScene)) error = fmt::format("the battle scene \"{}\" could not be loaded", kBattleScene);
+    else script = SetupScript(scratch, plan, true);
+    if (previous) previous->MakeCurrent();
+    return script;
 }
 
 bool PressPlay(World& world, float fps) {

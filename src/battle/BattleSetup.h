@@ -77,6 +77,11 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
 // generator, so the same seed gives the same script.
 Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay);
 
+// SetupScript with PLAY for `plan`, made in a scratch world of the battle
+// scene: what `skirmish battle` would touch, for `skirmish script` to replay
+// (started with the same --seed). Nothing when the scene cannot be loaded.
+std::optional<Json> PlanSetupScript(const BattlePlan& plan, std::string& error);
+
 // Runs an input script in `world` at `fps` frames per second of game time
 // until it ends (plus one frame for the last lift); false with `error` when a
 // step failed or the script did not finish.

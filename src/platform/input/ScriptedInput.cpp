@@ -256,6 +256,7 @@ void ScriptedInput::Fail(const ScriptStep&, const std::string& why) {
     if (failure_) return;
     Log::Error("{}", why);
     failure_ = why;
+    failedStep_ = next_;  // steps count from 1, and next_ has passed the failing one
     next_ = steps_.size();
     active_.reset();
     InputModule& input = InputModule::Of(world_);

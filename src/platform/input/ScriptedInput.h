@@ -83,6 +83,8 @@ public:
     // the script stopped there and `failure()` says why.
     bool failed() const { return failure_.has_value(); }
     const std::string& failure() const { return *failure_; }
+    // The 1-based number of the step that failed.
+    size_t failedStep() const { return failedStep_; }
 
     // Takes the pictures of "screenshot" steps: true when written, else false with `error` set.
     using ScreenshotTaker = std::function<bool(World& world, const std::string& path, std::string& error)>;
@@ -118,6 +120,7 @@ private:
     };
     std::optional<ActiveStep> active_;
     std::optional<std::string> failure_;
+    size_t failedStep_ = 0;
     ScreenshotTaker screenshotTaker_;
 };
 
