@@ -330,8 +330,6 @@ bool RunInputScript(World& world, const Json& script, float fps, std::string& er
         error = fmt::format("the set-up script did not finish: at step {} of {}", input.stepIndex(), input.stepCount());
         return false;
     }
-    // The last step's finger lifts in the frame after it.
-    world.Step(frameSeconds);
     return true;
 }
 
@@ -418,6 +416,8 @@ bool PressPlay(World& world, float fps) {
          Tap(kPlayButton)});
     std::string error;
     if (!RunInputScript(world, script, fps, error)) return false;
+    // A button clicks when the finger lifts, in the frame after the tap.
+    world.Step(1.0f / fps);
     return GameManager::Instance().BattleStarted;
 }
 
