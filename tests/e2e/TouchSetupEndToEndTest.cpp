@@ -30,7 +30,7 @@ fs::path FreshFolder(const std::string& name) {
 
 TEST(ExampleScript, SetsUpTenAgainstTenByTouchPlaysAndSeesTheResults) {
     const fs::path data = FreshFolder("example");
-    const fs::path script = fs::path(SKIRMISH_SOURCE_DIR) / "assets/scripts/sandbox-10-v-10.json";
+    const fs::path script = fs::path(SKIRMISH_ASSET_DIR) / "scripts/sandbox-10-v-10.json";
     // No display: the screenshots are skipped, everything else runs.
     const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + std::string(SKIRMISH_BINARY) +
                                 "' --data-dir '" + data.string() + "' --log-level off script '" + script.string() +
