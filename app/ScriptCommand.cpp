@@ -38,6 +38,8 @@ pixels from the bottom-left corner, times are seconds.
   {"hold": [640, 360], "seconds": 1}           a finger held still (also holdWorld, holdUI)
   {"move": [[100, 100], [400, 100]], "seconds": 0.5}
                                                a finger dragged along the points
+  {"dragWorld": [[1.5, 0, -60], [4.5, 0, -60]]} a finger held on world points, one a frame
+                                               (placing on every free cell it is held over)
   {"pinch": {"center": [640, 360], "from": 200, "to": 100, "seconds": 0.5}}
                                                two fingers, their distance going from..to
   {"key": "Escape"}                            a key pressed for one frame

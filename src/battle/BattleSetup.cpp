@@ -204,7 +204,7 @@ Json TapWorld(Vector3 point) {
 
 // A team's touches: its tab, then for each character in order of first
 // appearance a press and release of its button and one tap per unit on its cell.
-void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<CellInfo*>& cells) {
+void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<CellInfo*>& cells, bool drag) {
     const std::string letter = TeamLetter(team.team);
     script.push_back(Tap(fmt::format("{}/Tabs/Team{}Tab", kCharacterArea, letter)));
     std::vector<int32_t> order;
@@ -212,8 +212,14 @@ void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<Cel
         if (std::find(order.begin(), order.end(), characterId) == order.end()) order.push_back(characterId);
     for (int32_t characterId : order) {
         script.push_back(Tap(fmt::format("{}/Team{}Panel/{}", kCharacterArea, letter, NameOf(characterId))));
-        for (size_t i = 0; i < team.characterIds.size(); ++i)
-            if (team.characterIds[i] == characterId) script.push_back(TapWorld(cells[i]->transform().position()));
+        Json dragPoints = Json::array();
+        for (size_t i = 0; i < team.characterIds.size(); ++i) {
+            if (team.characterIds[i] != characterId) continue;
+            Json tap = TapWorld(cells[i]->transform().position());
+            if (drag) dragPoints.push_back(tap["tapWorld"]);
+            else script.push_back(tap);
+        }
+        if (drag) script.push_back(Json{{"dragWorld", dragPoints}});
     }
 }
 
@@ -294,7 +300,7 @@ Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay) {
         GameObject* grid = (team->team == NPCTeams::TeamA ? manager->GridA : manager->GridB).get();
         const std::vector<CellInfo*> cells = ChooseCells(FreeCellsFrontFirst(grid), team->characterIds.size());
         if (cells.size() < team->characterIds.size()) continue;
-        AppendTeamTouches(script, *team, cells);
+        AppendTeamTouches(script, *team, cells, plan.dragPlacement);
     }
     if (pressPlay) {
         // The play button's routine makes it usable within half a second.

@@ -56,6 +56,9 @@ struct TeamPlan {
 struct BattlePlan {
     TeamPlan teamA;
     TeamPlan teamB;
+    // Place each character's units with one finger held over their cells
+    // (a frame a unit) instead of one tap each (two frames a unit).
+    bool dragPlacement = false;
     uint64_t seed = 0;
     float fps = 60;
     float maxTimeSeconds = 600;
@@ -71,7 +74,8 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
 // army of each team on the army rows, then per team with units its tab, per
 // character (in order of first appearance) a press and release of its button
 // and one tap per unit on its cell (free cells chosen with the seeded
-// generator, front rows first, a few left empty), every tap two frames; with
+// generator, front rows first, a few left empty), every tap two frames (or,
+// with plan.dragPlacement, one held drag over the cells, a frame a unit); with
 // `pressPlay` it ends by tapping PLAY once PLAY can be pressed. A team with no
 // units gets no touches (a campaign places team A only). Uses the random
 // generator, so the same seed gives the same script.
