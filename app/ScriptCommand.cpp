@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -27,6 +28,18 @@ struct ScriptOptions {
     int screenWidth = 1280;
     int screenHeight = 720;
 };
+
+// CLI::Range lets NaN through (every comparison with it is false).
+CLI::Validator FiniteRange(double low, double high) {
+    return CLI::Validator(
+        [low, high](std::string& text) -> std::string {
+            double value = 0;
+            if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || value < low || value > high)
+                return fmt::format("must be a number from {} to {}, not {}", low, high, text);
+            return {};
+        },
+        fmt::format("NUMBER in [{} - {}]", low, high));
+}
 
 // A script file is a list of steps, or {"scene": NAME, "steps": [...]} for a
 // script that says where it starts.
@@ -104,13 +117,13 @@ const CommandRegistration registration{70, [](CLI::App& app, GlobalOptions&) {
                         "The scene to start in (assets/scenes/NAME.json; default the script's \"scene\", else GamePlay)");
     command->add_option("--max-seconds", options->maxSeconds, "Give up after this much real time (up to a day)")
         ->default_val(120)
-        ->check(CLI::Range(0.01, 86400.0));
-    command->add_option("--after", options->afterSeconds, "Keep running this long after the script ends")
+        ->check(FiniteRange(0.01, 86400.0));
+    command->add_option("--after", options->afterSeconds, "Keep running this long after the script ends (up to a day)")
         ->default_val(0)
-        ->check(CLI::NonNegativeNumber);
+        ->check(FiniteRange(0.0, 86400.0));
     command->add_option("--fps", options->fps, "Frames per second of the headless clock")
         ->default_val(60)
-        ->check(CLI::Range(1.0f, 1000.0f));
+        ->check(FiniteRange(1.0, 1000.0));
     command->add_option("--width", options->screenWidth, "Screen width in pixels")
         ->default_val(1280)
         ->check(CLI::Range(16, 16384));

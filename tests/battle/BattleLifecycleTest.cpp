@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"CampaignBothStanding", false, 1, 1, NPCTeams::TeamA, {}, false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EndBattle, SandboxRepeatsOnEveryLaterDeath) {
+TEST(EndBattle, SandboxRepeatsOnEveryLaterDeathButPaysOnce) {
     BattleWorld scene(true);
     ASSERT_TRUE(scene.loaded);
     SaveData::SetInstance(std::make_shared<SaveData>());
@@ -206,7 +206,8 @@ TEST(EndBattle, SandboxRepeatsOnEveryLaterDeath) {
     scene.manager->TeamBCount = 0;
     scene.manager->EndBattle(&unit);
     scene.manager->EndBattle(&unit);
-    EXPECT_EQ(SaveData::Instance()->Gems, 20);
+    scene.manager->EndBattle(&unit);
+    EXPECT_EQ(SaveData::Instance()->Gems, 10) << "deaths after the end pay nothing more";
 }
 
 }  // namespace
