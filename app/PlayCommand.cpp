@@ -8,6 +8,7 @@
 
 #include "app/Command.h"
 #include "flow/CampaignSetup.h"
+#include "flow/GameManager.h"
 #include "platform/Application.h"
 #include "platform/SystemBrowser.h"
 #include "platform/World.h"
@@ -24,6 +25,7 @@ struct PlayOptions {
     std::string scene = "Consent";
     int32_t level = 0;  // a campaign level to open directly; 0 for none
     bool unlocked = false;
+    bool sandbox = false;
 };
 
 int RunPlay(const PlayOptions& options, const GlobalOptions& global) {
@@ -43,6 +45,8 @@ int RunPlay(const PlayOptions& options, const GlobalOptions& global) {
             return badInput ? kExitUsage : kExitFailed;
         }
     } else {
+        // Sandbox: both armies chosen and placed by hand, no budget, as many battles as wanted.
+        if (options.sandbox) GameManager::Instance().Sandbox = true;
         opened = std::make_unique<World>();
         if (!opened->LoadSceneNow(options.scene)) {
             std::cerr << "skirmish play: cannot load the scene \"" << options.scene << "\" (see the log above)\n";
@@ -67,9 +71,11 @@ const CommandRegistration registration{10, [](CLI::App& app, GlobalOptions& glob
     auto options = std::make_shared<PlayOptions>();
     auto* command = app.add_subcommand("play", "Play in a window (needs a display)");
     command->add_option("--scene", options->scene, "The scene to open (assets/scenes/NAME.json)")->default_val("Consent");
+    command->add_flag("--sandbox", options->sandbox, "Sandbox mode: place both teams by hand, no coin budget");
     command->add_option("--level", options->level, "Open this campaign level directly (1 is the tutorial)")
         ->check(CLI::PositiveNumber)
-        ->excludes("--scene");
+        ->excludes("--scene")
+        ->excludes("--sandbox");
     command->add_flag("--unlocked", options->unlocked, "With --level: open it even if the saved progress has not reached it");
     return [options, &global] { return RunPlay(*options, global); };
 }};
