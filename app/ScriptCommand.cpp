@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -161,9 +163,14 @@ int RunScript(const ScriptOptions& options) {
             shot.outputPath = path;
             shot.width = options.screenWidth;
             shot.height = options.screenHeight;
+            // A busy X server can refuse a new connection for a moment; one more try after a pause.
             if (viewer::Snapshot(world, shot) != kExitOk) {
-                std::cout << fmt::format("script failed: screenshot \"{}\" not written\n", path);
-                return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                shot.atSeconds = 0;
+                if (viewer::Snapshot(world, shot) != kExitOk) {
+                    std::cout << fmt::format("script failed: screenshot \"{}\" not written\n", path);
+                    return false;
+                }
             }
         }
 #endif

@@ -3,6 +3,7 @@
 // helpers to touch it: run a script, tap a cell, find the set-up labels.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -24,7 +25,10 @@ namespace skirmish::testing {
 class SetupScene {
 public:
     explicit SetupScene(bool sandbox = true, int32_t level = 1) {
-        const auto data = std::filesystem::path(::testing::TempDir()) / "skirmish-setup-tests";
+        // A folder of its own: CTest runs the tests of this program side by side.
+        data = std::filesystem::path(::testing::TempDir()) /
+                          ("skirmish-setup-" + std::to_string(::getpid()) + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(data);
         Storage::SetPersistentDataPath(data);
         GameManager& game = GameManager::Instance();
@@ -81,6 +85,13 @@ public:
         return {p.x, p.y};
     }
 
+    ~SetupScene() {
+        world.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(data, ignored);
+    }
+
+    std::filesystem::path data;
     std::unique_ptr<World> world;
     NPCManager* manager = nullptr;
     NPCSpawner* spawner = nullptr;
