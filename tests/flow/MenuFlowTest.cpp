@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "flow/BackKey.h"
 #include "flow/ConsentScript.h"
 #include "flow/GameManager.h"
 #include "flow/GameTutorial.h"
@@ -188,6 +189,18 @@ TEST_F(MainMenuTest, ResetRebuildsTheUpgradeListAtUpgradeIdZero) {
         EXPECT_EQ(file["CharacterIDs"][i]["CharacterID"], i);
         EXPECT_EQ(file["CharacterIDs"][i]["UpgradeID"], 0);
     }
+}
+
+TEST_F(MainMenuTest, TheBackKeyActsOncePerPress) {
+    GameObject& holder = world.CreateGameObject("BackKey");
+    int presses = 0;
+    holder.AddComponent<BackKey>().onBack.AddListener([&] { ++presses; });
+    InputModule::Of(world).PushKeyDown(KeyCode::Escape);
+    world.Step(1.0f / 60);
+    world.Step(1.0f / 60);  // still held
+    InputModule::Of(world).PushKeyUp(KeyCode::Escape);
+    world.Step(1.0f / 60);
+    EXPECT_EQ(presses, 1);
 }
 
 // ---- level selection in a hand-built scene ----
