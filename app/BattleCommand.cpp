@@ -116,10 +116,7 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
 #endif
     options.battle.seedGiven = global.seedGiven;
     options.battle.seed = global.seed;
-    if (!global.seedGiven) {
-        options.battle.seed = std::random_device{}();
-        std::cerr << "seed " << options.battle.seed << "\n";
-    }
+    if (!global.seedGiven) options.battle.seed = std::random_device{}();
 
     std::string error;
     std::optional<BattlePlan> plan = PlanBattle(options.battle, error);
@@ -146,6 +143,8 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
         std::cerr << "skirmish battle: " << error << "\n";
         return badInput ? kExitUsage : kExitFailed;
     }
+    // Said only once the request is sound: an error message is the one line of a refused battle.
+    if (!global.seedGiven) std::cerr << "seed " << plan->seed << "\n";
     if (!PressPlay(*world, plan->fps)) {
         std::cerr << "skirmish battle: the play button did not start the battle\n";
         return kExitFailed;

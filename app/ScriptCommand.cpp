@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <thread>
 #include <iostream>
@@ -16,6 +17,7 @@
 #include "flow/GameManager.h"
 #include "platform/Log.h"
 #include "platform/Reflection.h"
+#include "platform/Storage.h"
 #include "platform/World.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/rendering/Screen.h"
@@ -72,6 +74,18 @@ struct ScriptOptions {
     int screenHeight = 720;
     bool sandbox = false;
 };
+
+// CLI::Range lets NaN through (every comparison with it is false).
+CLI::Validator FiniteRange(double low, double high) {
+    return CLI::Validator(
+        [low, high](std::string& text) -> std::string {
+            double value = 0;
+            if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || value < low || value > high)
+                return fmt::format("must be a number from {} to {}, not {}", low, high, text);
+            return {};
+        },
+        fmt::format("NUMBER in [{} - {}]", low, high));
+}
 
 struct ScriptFile {
     std::string scene;  // empty: the file names none
@@ -211,17 +225,15 @@ const CommandRegistration registration{70, [](CLI::App& app, GlobalOptions&) {
         ->required()
         ->check(CLI::ExistingFile);
     command->add_option("--scene", options->scene,
-                        "The scene to start in (assets/scenes/NAME.json); default: the script's, else GamePlay");
-    command->add_flag("--sandbox", options->sandbox, "Sandbox mode: both teams placed by hand, no budget");
     command->add_option("--max-seconds", options->maxSeconds, "Give up after this much real time (up to a day)")
         ->default_val(120)
-        ->check(CLI::Range(0.01, 86400.0));
-    command->add_option("--after", options->afterSeconds, "Keep running this long after the script ends")
+        ->check(FiniteRange(0.01, 86400.0));
+    command->add_option("--after", options->afterSeconds, "Keep running this long after the script ends (up to a day)")
         ->default_val(0)
-        ->check(CLI::NonNegativeNumber);
+        ->check(FiniteRange(0.0, 86400.0));
     command->add_option("--fps", options->fps, "Frames per second of the headless clock")
         ->default_val(60)
-        ->check(CLI::Range(1.0f, 1000.0f));
+        ->check(FiniteRange(1.0, 1000.0));
     command->add_option("--width", options->screenWidth, "Screen width in pixels")
         ->default_val(1280)
         ->check(CLI::Range(16, 16384));

@@ -45,6 +45,10 @@ std::string ArmyNames() {
     return names;
 }
 
+// Far above what any battlefield holds, so a mistyped count is refused before
+// a list of that many units is built.
+constexpr int32_t kMaxUnitsPerTeam = 100000;
+
 bool ParseCount(const std::string& text, int32_t& count) {
     if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), ::isdigit)) return false;
     count = std::stoi(text);
@@ -96,8 +100,8 @@ bool PlanTeam(const std::string& order, const char* option, int32_t defaultUnits
     const auto& catalogue = GameMeta::GetMetaList();
 
     if (colon == std::string::npos) {
-        if (mixCount < 1) {
-            error = fmt::format("{}: the number of units must be at least 1, not {}", option, mixCount);
+        if (mixCount < 1 || mixCount > kMaxUnitsPerTeam) {
+            error = fmt::format("{}: the number of units must be 1 to {}, not {}", option, kMaxUnitsPerTeam, mixCount);
             return false;
         }
         if (placeable.empty()) {
@@ -118,8 +122,10 @@ bool PlanTeam(const std::string& order, const char* option, int32_t defaultUnits
             error = fmt::format("{}: \"{}\" is not NAME*N (N a whole number)", option, Trim(entry));
             return false;
         }
-        if (count < 1) {
-            error = fmt::format("{}: the number of {} must be at least 1, not {}", option, name, count);
+        if (count < 1 || count > kMaxUnitsPerTeam - static_cast<int32_t>(plan.characterIds.size())) {
+            error = count < 1 ? fmt::format("{}: the number of {} must be at least 1, not {}", option, name, count)
+                              : fmt::format("{}: a team has at most {} units, not {} or more", option,
+                                            kMaxUnitsPerTeam, plan.characterIds.size() + static_cast<size_t>(count));
             return false;
         }
         int32_t found = -1;
@@ -238,10 +244,11 @@ void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) 
         ->default_val(600)
         ->check(CLI::Range(0.01, 86400.0));
     if (withSeed)
-        command.add_option_function<uint64_t>(
+        command.add_option_function<std::string>(
             "--seed",
-            [&options](const uint64_t& seed) {
-                options.seed = seed;
+            [&options](const std::string& text) {
+                if (!Random::ParseSeed(text, options.seed))
+                    throw CLI::ValidationError("--seed", "must be a whole number from 0 to 18446744073709551615");
                 options.seedGiven = true;
             },
             "Seed of the random generator");
@@ -260,8 +267,8 @@ bool ParseBattleOptions(const std::string& commandLine, BattleOptions& options, 
 }
 
 std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& error) {
-    if (options.units < 1) {
-        error = fmt::format("--units: the number of units must be at least 1, not {}", options.units);
+    if (options.units < 1 || options.units > kMaxUnitsPerTeam) {
+        error = fmt::format("--units: the number of units must be 1 to {}, not {}", kMaxUnitsPerTeam, options.units);
         return std::nullopt;
     }
     if (!(options.fps > 0) || !(options.maxTimeSeconds > 0)) {

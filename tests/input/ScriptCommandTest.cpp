@@ -76,6 +76,16 @@ TEST_F(ScriptCommand, RefusesBadInputWithExitCodeTwo) {
 
     Outcome missing = Run((folder_ / "absent.json").string());
     EXPECT_EQ(missing.exitCode, 2) << missing.output;
+
+    // Numbers a range check would let through (every comparison with NaN is false) or that run nothing.
+    const std::string valid = WriteScript("[]") + " --scene ScriptStage ";
+    for (const char* option : {"--fps nan", "--fps -nan", "--fps inf", "--max-seconds nan", "--after nan",
+                               "--after 1e9", "--after -1"}) {
+        SCOPED_TRACE(option);
+        Outcome outcome = Run(valid + option);
+        EXPECT_EQ(outcome.exitCode, 2) << outcome.output;
+        EXPECT_NE(outcome.output.find("must be a number from"), std::string::npos) << outcome.output;
+    }
 }
 
 TEST_F(ScriptCommand, AStepNamingNothingFailsWithOneMessageAndExitCodeOne) {

@@ -3,7 +3,6 @@
 // helpers to touch it: run a script, tap a cell, find the set-up labels.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +12,8 @@
 #include "battle/CellInfo.h"
 #include "battle/NPCManager.h"
 #include "cameras/PlacementCamera.h"
+#include <unistd.h>
+
 #include "flow/GameManager.h"
 #include "platform/Storage.h"
 #include "platform/World.h"
@@ -25,10 +26,8 @@ namespace skirmish::testing {
 class SetupScene {
 public:
     explicit SetupScene(bool sandbox = true, int32_t level = 1) {
-        // A folder of its own: CTest runs the tests of this program side by side.
-        data = std::filesystem::path(::testing::TempDir()) /
-                          ("skirmish-setup-" + std::to_string(::getpid()) + "-" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // One folder per process: CTest runs the cases of this suite side by side.
+        data = std::filesystem::path(::testing::TempDir()) / ("skirmish-setup-tests-" + std::to_string(::getpid()));
         std::filesystem::remove_all(data);
         Storage::SetPersistentDataPath(data);
         GameManager& game = GameManager::Instance();
@@ -40,6 +39,12 @@ public:
         manager = NPCManager::Instance();
         spawner = manager ? manager->GetSpawner() : nullptr;
         StartUpProgress();
+    }
+
+    ~SetupScene() {
+        world.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(data, ignored);
     }
 
     // Runs a script to its end, and the frame in which its last finger lifts
@@ -83,12 +88,6 @@ public:
     Vector2 ScreenPoint(const CellInfo& cell) const {
         const Vector3 p = Camera::main(*world)->WorldToScreenPoint(cell.transform().position());
         return {p.x, p.y};
-    }
-
-    ~SetupScene() {
-        world.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(data, ignored);
     }
 
     std::filesystem::path data;
