@@ -47,14 +47,12 @@ public:
         std::filesystem::remove_all(data, ignored);
     }
 
-    // Runs a script to its end, and the frame in which its last finger lifts
-    // (a last tap on a button clicks then); the test fails with the script's
-    // message if a step fails.
+    // Runs a script to its end (a last tap on a button has clicked); the test
+    // fails with the script's message if a step fails.
     bool Run(const Json& script) {
         std::string error;
         const bool ran = RunInputScript(*world, script, 60, error);
         EXPECT_TRUE(ran) << error;
-        world->Step(1.0f / 60);
         return ran;
     }
     bool Run(const char* script) { return Run(Json::parse(script)); }
