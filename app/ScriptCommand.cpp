@@ -7,11 +7,11 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
-#include <thread>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "app/Command.h"
 #include "flow/GameManager.h"
