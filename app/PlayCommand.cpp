@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/Command.h"
+#include "flow/GameManager.h"
 #include "platform/Application.h"
 #include "platform/SystemBrowser.h"
 #include "platform/World.h"
@@ -20,6 +21,7 @@ namespace {
 
 struct PlayOptions {
     std::string scene = "Consent";
+    bool sandbox = false;
 };
 
 int RunPlay(const PlayOptions& options) {
@@ -28,6 +30,8 @@ int RunPlay(const PlayOptions& options) {
         std::cerr << "skirmish: " << viewer::kNoDisplayMessage << "\n";
         return kExitUsage;
     }
+    // Sandbox: both armies chosen and placed by hand, no budget, as many battles as wanted.
+    if (options.sandbox) GameManager::Instance().Sandbox = true;
     World world;
     if (!world.LoadSceneNow(options.scene)) {
         std::cerr << "skirmish play: cannot load the scene \"" << options.scene << "\" (see the log above)\n";
@@ -49,6 +53,7 @@ const CommandRegistration registration{10, [](CLI::App& app, GlobalOptions&) {
     auto options = std::make_shared<PlayOptions>();
     auto* command = app.add_subcommand("play", "Play in a window (needs a display)");
     command->add_option("--scene", options->scene, "The scene to open (assets/scenes/NAME.json)")->default_val("Consent");
+    command->add_flag("--sandbox", options->sandbox, "Sandbox mode: place both teams by hand, no coin budget");
     return [options] { return RunPlay(*options); };
 }};
 

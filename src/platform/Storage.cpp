@@ -64,8 +64,11 @@ namespace {
 
 std::string Reason(int error) { return std::strerror(error); }
 
+bool flushToDisk = true;  // process-wide on purpose: a fresh process context must not turn it back on
+
 // Flushes a folder's entry list (a rename or link inside it) to the disk.
 bool SyncFolder(const fs::path& folder) {
+    if (!flushToDisk) return true;
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
     bool synced = ::fsync(fd) == 0;
@@ -179,7 +182,7 @@ bool WriteTextFileAtomically(const fs::path& file, const std::string& text, std:
     };
     if (::fchmod(fd, CreatedFileMode()) != 0) return fail("set the permissions of");
     if (!WriteAll(fd, text)) return fail("write");
-    if (::fsync(fd) != 0) return fail("flush");
+    if (flushToDisk && ::fsync(fd) != 0) return fail("flush");
     int closing = fd;
     fd = -1;
     if (::close(closing) != 0) return fail("close");
@@ -194,6 +197,8 @@ bool WriteTextFileAtomically(const fs::path& file, const std::string& text, std:
     }
     return true;
 }
+
+void SetFlushToDisk(bool flush) { flushToDisk = flush; }
 
 bool IsTemporaryFileName(const std::string& fileName) {
     const auto mark = fileName.rfind(".tmp-");

@@ -40,6 +40,9 @@ std::optional<std::string> ReadTextFile(const std::filesystem::path& file, size_
 // or power cut leaves the old file or the new one, whole. The folder must
 // exist. False (the old file untouched, `error` saying why) on failure.
 bool WriteTextFileAtomically(const std::filesystem::path& file, const std::string& text, std::string* error = nullptr);
+// Whether those writes wait for the disk (fsync). On by default; only the fuzz
+// programs, which write thousands of throw-away files a second, turn it off.
+void SetFlushToDisk(bool flush);
 // The pattern of those temporary names: "<file name>.tmp-" and six characters.
 bool IsTemporaryFileName(const std::string& fileName);
 // Removes what a killed writer left behind in `folder`: every temporary

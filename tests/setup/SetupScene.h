@@ -12,6 +12,8 @@
 #include "battle/CellInfo.h"
 #include "battle/NPCManager.h"
 #include "cameras/PlacementCamera.h"
+#include <unistd.h>
+
 #include "flow/GameManager.h"
 #include "platform/Storage.h"
 #include "platform/World.h"
@@ -24,7 +26,8 @@ namespace skirmish::testing {
 class SetupScene {
 public:
     explicit SetupScene(bool sandbox = true, int32_t level = 1) {
-        const auto data = std::filesystem::path(::testing::TempDir()) / "skirmish-setup-tests";
+        // One folder per process: CTest runs the cases of this suite side by side.
+        data = std::filesystem::path(::testing::TempDir()) / ("skirmish-setup-tests-" + std::to_string(::getpid()));
         std::filesystem::remove_all(data);
         Storage::SetPersistentDataPath(data);
         GameManager& game = GameManager::Instance();
@@ -38,11 +41,20 @@ public:
         StartUpProgress();
     }
 
-    // Runs a script to its end; the test fails with the script's message if a step fails.
+    ~SetupScene() {
+        world.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(data, ignored);
+    }
+
+    // Runs a script to its end, and the frame in which its last finger lifts
+    // (a last tap on a button clicks then); the test fails with the script's
+    // message if a step fails.
     bool Run(const Json& script) {
         std::string error;
         const bool ran = RunInputScript(*world, script, 60, error);
         EXPECT_TRUE(ran) << error;
+        world->Step(1.0f / 60);
         return ran;
     }
     bool Run(const char* script) { return Run(Json::parse(script)); }
@@ -78,6 +90,7 @@ public:
         return {p.x, p.y};
     }
 
+    std::filesystem::path data;
     std::unique_ptr<World> world;
     NPCManager* manager = nullptr;
     NPCSpawner* spawner = nullptr;
