@@ -218,6 +218,8 @@ const CommandRegistration registration{70, [](CLI::App& app, GlobalOptions&) {
         ->required()
         ->check(CLI::ExistingFile);
     command->add_option("--scene", options->scene,
+                        "The scene to start in (assets/scenes/NAME.json); default: the script's, else GamePlay");
+    command->add_flag("--sandbox", options->sandbox, "Sandbox mode: both teams placed by hand, no budget");
     command->add_option("--max-seconds", options->maxSeconds, "Give up after this much real time (up to a day)")
         ->default_val(120)
         ->check(FiniteRange(0.01, 86400.0));
