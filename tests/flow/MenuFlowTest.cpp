@@ -151,6 +151,30 @@ TEST_F(MainMenuTest, HiddenOffersAndLinksAndTheDialogsOfTheButtons) {
     EXPECT_TRUE(Application::IsQuitRequested());
 }
 
+// A provider with videos to show: the same offer is shown and a watched video pays.
+class VideoProvider : public HookProvider {
+public:
+    void StartServices(bool) override {}
+    void LogEvent(const AnalyticsEvent&) override {}
+    void ShowInterstitial(int32_t, const std::string&) override {}
+    void ShowBanner(bool, const std::string&) override {}
+    bool RewardedVideoAvailable() const override { return true; }
+    bool ShowRewardedVideo(const std::string&) override { return true; }
+    std::string StorePageAddress(StorePage) const override { return ""; }
+    void SetStorePageAddress(StorePage, const std::string&) override {}
+};
+
+TEST_F(MainMenuTest, ARewardedOfferShowsAndPaysOnlyWhereVideosExist) {
+    Hooks::SetProvider(std::make_unique<VideoProvider>());
+    Open("MainMenu");
+    ASSERT_TRUE(Shown("Canvas/FreeGemsButton"));
+    EXPECT_FALSE(Shown("Canvas/RateUsButton"));  // this provider has no store pages
+    const int32_t before = SaveData::Instance()->Gems;
+    Press("Canvas/FreeGemsButton");
+    EXPECT_EQ(SaveData::Instance()->Gems, before + 10);
+    EXPECT_EQ(ReadSaveFile()["Gems"], before + 10);
+}
+
 TEST_F(MainMenuTest, SandboxLoadsTheBattleBehindTheLoadingScreen) {
     Open("MainMenu");
     Press("Canvas/SandboxButton");
