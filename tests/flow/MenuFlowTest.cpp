@@ -382,7 +382,9 @@ TEST_F(TutorialTest, PanelsFollowTheirStepsInOrderAndTheLastOneWinsTheLevel) {
     scene.MakeCurrent();
     GameObject& controller = scene.CreateGameObject("GameController");
     controller.tag = "GameController";
-    controller.AddComponent<ZRN_GameController>();
+    // The tutorial level: its one objective is what the last panel completes.
+    auto& levels = controller.AddComponent<ZRN_GameController>();
+    levels.Levels.emplace_back().Objectives.push_back({{}, "Follow the instructions"});
     auto& tutorial = scene.CreateGameObject("Tutorial").AddComponent<GameTutorial>();
     GameObject& frame = scene.CreateGameObject("MsgPanel");
     frame.SetActive(false);
