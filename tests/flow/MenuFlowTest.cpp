@@ -395,7 +395,6 @@ TEST_F(TutorialTest, PanelsFollowTheirStepsInOrderAndTheLastOneWinsTheLevel) {
         tutorial.Instruction.emplace_back(&panel);
     }
     scene.Step(1.0f / 60);
-    GameManager::Instance().Objectives = 1;  // the level's one objective, after the controller's set-up
     EXPECT_TRUE(frame.activeSelf());
     EXPECT_TRUE(tutorial.Instruction[0]->activeSelf());
 
