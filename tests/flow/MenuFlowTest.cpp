@@ -284,8 +284,12 @@ TEST_F(LevelSelectionTest, ButtonsGoInTheOrderOfTheNumbersInTheirNames) {
     SaveData::Instance()->Level = 9;
     GameManager::Instance().Initialized = true;
     LevelSelectionScene scene;
+    LogCapture log;
     scene.Build({"10", "2", "Back", "1"}, true, 6);
     ASSERT_EQ(scene.selection->LevelButtons.size(), 3u);
+    // A button not named by an integer is no level: it stays dead, with a warning.
+    EXPECT_FALSE(scene.panel->transform().GetChild(2)->gameObject().GetComponent<Button>()->interactable);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Level button \"Back\" is not named by an integer in the inspector !"));
     EXPECT_EQ(scene.selection->LevelButtons[0]->gameObject().name, "1");
     EXPECT_EQ(scene.selection->LevelButtons[1]->gameObject().name, "2");
     EXPECT_EQ(scene.selection->LevelButtons[2]->gameObject().name, "10");
