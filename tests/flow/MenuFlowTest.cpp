@@ -215,16 +215,25 @@ TEST_F(MainMenuTest, ResetRebuildsTheUpgradeListAtUpgradeIdZero) {
     }
 }
 
-TEST_F(MainMenuTest, TheBackKeyActsOncePerPress) {
+TEST_F(MainMenuTest, TheBackKeyActsOncePerPressAndClosesItsDialog) {
     GameObject& holder = world.CreateGameObject("BackKey");
-    int presses = 0;
-    holder.AddComponent<BackKey>().onBack.AddListener([&] { ++presses; });
-    InputModule::Of(world).PushKeyDown(KeyCode::Escape);
-    world.Step(1.0f / 60);
-    world.Step(1.0f / 60);  // still held
-    InputModule::Of(world).PushKeyUp(KeyCode::Escape);
-    world.Step(1.0f / 60);
-    EXPECT_EQ(presses, 1);
+    GameObject& dialog = world.CreateGameObject("PauseMenu");
+    dialog.SetActive(false);
+    auto& back = holder.AddComponent<BackKey>();
+    back.Dialog = Ref<GameObject>(&dialog);
+    back.onBack.AddListener([&] { dialog.SetActive(true); });
+    back.onBackWhileDialogShown.AddListener([&] { dialog.SetActive(false); });
+    auto press = [&] {
+        InputModule::Of(world).PushKeyDown(KeyCode::Escape);
+        world.Step(1.0f / 60);
+        world.Step(1.0f / 60);  // still held
+        InputModule::Of(world).PushKeyUp(KeyCode::Escape);
+        world.Step(1.0f / 60);
+    };
+    press();
+    EXPECT_TRUE(dialog.activeSelf());
+    press();
+    EXPECT_FALSE(dialog.activeSelf());
 }
 
 // ---- level selection in a hand-built scene ----
