@@ -25,6 +25,7 @@ struct BattleCommandOptions {
     BattleOptions battle;
     bool json = false;
     bool watch = false;
+    bool printScript = false;
 };
 
 // Health points to one decimal: the sums of single-precision hits carry no more.
@@ -123,6 +124,19 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
         std::cerr << "skirmish battle: " << error << "\n";
         return kExitUsage;
     }
+    if (options.printScript) {
+        std::optional<Json> script = PlanSetupScript(*plan, error);
+        if (!script) {
+            std::cerr << "skirmish battle: " << error << "\n";
+            return kExitFailed;
+        }
+        // One step a line, so a reader (or an editor) sees the touches in order.
+        std::cout << "{\"sandbox\": true, \"steps\": [\n";
+        for (size_t i = 0; i < script->size(); ++i)
+            std::cout << "  " << (*script)[i].dump() << (i + 1 < script->size() ? ",\n" : "\n");
+        std::cout << "]}\n";
+        return kExitOk;
+    }
     bool badInput = false;
     std::unique_ptr<World> world = SetUpBattle(*plan, error, &badInput);
     if (!world) {
@@ -162,6 +176,8 @@ const CommandRegistration registration{20, [](CLI::App& app, GlobalOptions& glob
     AddBattleOptions(*command, options->battle, false);
     command->add_flag("--json", options->json, "Print one JSON object instead of the table");
     command->add_flag("--watch", options->watch, "Watch the battle in a window (builds with the viewer)");
+    command->add_flag("--print-script", options->printScript,
+                      "Print the touches that set this battle up (for `skirmish --seed S script FILE`) and stop");
     return [options, &global] { return RunBattleCommand(*options, global); };
 }};
 

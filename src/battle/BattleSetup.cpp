@@ -202,11 +202,15 @@ constexpr int64_t kSetupSlackFrames = 100000;
 std::string TeamLetter(NPCTeams team) { return team == NPCTeams::TeamA ? "A" : "B"; }
 
 Json Tap(const std::string& element) { return Json{{"tapUI", element}}; }
-Json TapWorld(Vector3 point) { return Json{{"tapWorld", Json::array({point.x, point.y, point.z})}}; }
+// Three decimals keep a script readable and change no cell a tap lands on.
+double Rounded(float value) { return std::round(static_cast<double>(value) * 1000.0) / 1000.0; }
+Json TapWorld(Vector3 point) {
+    return Json{{"tapWorld", Json::array({Rounded(point.x), Rounded(point.y), Rounded(point.z)})}};
+}
 
 // A team's touches: its tab, then for each character in order of first
 // appearance a press and release of its button and one tap per unit on its cell.
-void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<CellInfo*>& cells) {
+void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<CellInfo*>& cells, bool drag) {
     const std::string letter = TeamLetter(team.team);
     script.push_back(Tap(fmt::format("{}/Tabs/Team{}Tab", kCharacterArea, letter)));
     std::vector<int32_t> order;
@@ -214,8 +218,14 @@ void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<Cel
         if (std::find(order.begin(), order.end(), characterId) == order.end()) order.push_back(characterId);
     for (int32_t characterId : order) {
         script.push_back(Tap(fmt::format("{}/Team{}Panel/{}", kCharacterArea, letter, NameOf(characterId))));
-        for (size_t i = 0; i < team.characterIds.size(); ++i)
-            if (team.characterIds[i] == characterId) script.push_back(TapWorld(cells[i]->transform().position()));
+        Json dragPoints = Json::array();
+        for (size_t i = 0; i < team.characterIds.size(); ++i) {
+            if (team.characterIds[i] != characterId) continue;
+            Json tap = TapWorld(cells[i]->transform().position());
+            if (drag) dragPoints.push_back(tap["tapWorld"]);
+            else script.push_back(tap);
+        }
+        if (drag) script.push_back(Json{{"dragWorld", dragPoints}});
     }
 }
 
@@ -287,7 +297,7 @@ Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay) {
     world.MakeCurrent();
     Json script = Json::array();
     const PlacementCamera* camera = PlacementCamera::Instance();
-    script.push_back(Json{{"wait", camera ? camera->SecondsUntilSettled() + kCameraSettleMarginSeconds : 0.0f}});
+    script.push_back(Json{{"wait", camera ? Rounded(camera->SecondsUntilSettled() + kCameraSettleMarginSeconds) : 0.0}});
     script.push_back(Tap(fmt::format("{}/TeamARow/{}", kArmyChoice, EnumName(plan.teamA.army))));
     script.push_back(Tap(fmt::format("{}/TeamBRow/{}", kArmyChoice, EnumName(plan.teamB.army))));
     script.push_back(Tap(fmt::format("{}/Done", kArmyChoice)));
@@ -297,7 +307,7 @@ Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay) {
         GameObject* grid = (team->team == NPCTeams::TeamA ? manager->GridA : manager->GridB).get();
         const std::vector<CellInfo*> cells = ChooseCells(FreeCellsFrontFirst(grid), team->characterIds.size());
         if (cells.size() < team->characterIds.size()) continue;
-        AppendTeamTouches(script, *team, cells);
+        AppendTeamTouches(script, *team, cells, plan.dragPlacement);
     }
     if (pressPlay) {
         // The play button's routine makes it usable within half a second.
@@ -333,7 +343,10 @@ bool RunInputScript(World& world, const Json& script, float fps, std::string& er
         error = fmt::format("the set-up script did not finish: at step {} of {}", input.stepIndex(), input.stepCount());
         return false;
     }
-    // The last step's finger lifts in the frame after it.
+    // The frame in which the last finger lifts: a last tap on a button clicks
+    // then, and a unit placed by the last touch sets itself up. A script run
+    // in pieces and the same steps run in one go reach the same frames, since
+    // a following press waits for that lift anyway.
     world.Step(frameSeconds);
     return true;
 }
@@ -379,8 +392,12 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
     }
 
     StartUpProgress();
-    // The player's own path: every unit is placed by a touch on its cell.
-    if (!RunInputScript(*world, SetupScript(*world, plan, false), plan.fps, error)) return nullptr;
+    // The player's own path: every unit is placed by a touch on its cell. The
+    // generator starts again from the seed when the touches begin, so the same
+    // script replayed by hand (`skirmish script`) gives the same battle.
+    const Json script = SetupScript(*world, plan, false);
+    Random::InitState(plan.seed);
+    if (!RunInputScript(*world, script, plan.fps, error)) return nullptr;
     for (const auto& team : teams) {
         const int32_t placed = spawner->placedCount(team.plan.team);
         const size_t wanted = team.plan.characterIds.size();
@@ -392,6 +409,20 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
         }
     }
     return world;
+}
+
+std::optional<Json> PlanSetupScript(const BattlePlan& plan, std::string& error) {
+    World* previous = World::Current();
+    Random::InitState(plan.seed);
+    GameManager& game = GameManager::Instance();
+    game.Sandbox = true;
+    World scratch;
+    scratch.MakeCurrent();
+    std::optional<Json> script;
+    if (!scratch.LoadSceneNow(kBattleScene)) error = fmt::format("the battle scene \"{}\" could not be loaded", kBattleScene);
+    else script = SetupScript(scratch, plan, true);
+    if (previous) previous->MakeCurrent();
+    return script;
 }
 
 bool PressPlay(World& world, float fps) {

@@ -278,7 +278,11 @@ void NPCManager::EndBattle(NPCBehaviour* trans) {
     }
     if (TeamBCount == 0) {
         game.Prefab_to_Instantiate = {};
+        // A level already lost (out of time, or its army gone) stays lost, so
+        // no won panel and no second slow motion over its failed dialog.
+        const bool levelAlreadyLost = game.GameStatus == "Loose";
         game.TaskComplete();
+        if (levelAlreadyLost) return;
         if (team == NPCTeams::TeamB) ActivateActionCam(focus);
         StartRoutine(FadeActive(BattleCompleted, 1.0f));
     } else if (TeamACount == 0) {

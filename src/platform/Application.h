@@ -8,8 +8,9 @@ namespace skirmish {
 namespace Application {
 void Quit();
 bool IsQuitRequested();
-// The game asks for no sleep timeout while it runs (the viewer keeps the
-// screen saver off while this holds).
+// The game asks for no sleep timeout while it runs. The viewer's window
+// (SDL) keeps the screen saver off while it is open, which meets the request
+// on a desktop; a phone port reads this flag.
 void SetNeverSleep(bool neverSleep);
 bool NeverSleep();
 }  // namespace Application

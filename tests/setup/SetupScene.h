@@ -47,7 +47,8 @@ public:
         std::filesystem::remove_all(data, ignored);
     }
 
-    // Runs a script to its end; the test fails with the script's message if a step fails.
+    // Runs a script to its end (a last tap on a button has clicked); the test
+    // fails with the script's message if a step fails.
     bool Run(const Json& script) {
         std::string error;
         const bool ran = RunInputScript(*world, script, 60, error);

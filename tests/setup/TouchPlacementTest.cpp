@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <tuple>
+
 #include "GameMetaSystem/GameMeta.h"
 #include "SetupScene.h"
 #include "platform/SceneLoader.h"
@@ -298,6 +303,48 @@ TEST(PlanePlacement, NothingReachesTheFieldWhileTouchesAreSuspendedOrTheBattleRu
     field.Hold({2, 0, -8}, 2);
     EXPECT_EQ(field.Units("UnitsA"), 0);
     GameManager::Instance().BattleStarted = false;
+}
+
+}  // namespace
+}  // namespace skirmish
+
+namespace skirmish {
+namespace {
+
+// The same set-up by taps and by one held drag per character: the same units
+// on the same cells, the drag in about half the frames.
+TEST(SetupByTouch, ADragOverTheCellsPlacesWhatTheTapsPlaceInHalfTheFrames) {
+    BattleOptions options;
+    options.teamA = "Knights:Footman*20,Paladin*10";
+    options.teamB = "Orcs*30";
+    options.seed = 3;
+    std::string error;
+    std::optional<BattlePlan> plan = PlanBattle(options, error);
+    ASSERT_TRUE(plan.has_value()) << error;
+    struct Outcome {
+        int64_t frames = 0;
+        std::vector<std::pair<std::string, Vector3>> units;
+    };
+    auto setUp = [&](bool drag) {
+        Storage::SetPersistentDataPath(std::filesystem::path(::testing::TempDir()) /
+                                       ("skirmish-drag-" + std::to_string(::getpid())));
+        plan->dragPlacement = drag;
+        std::unique_ptr<World> world = SetUpBattle(*plan, error);
+        EXPECT_NE(world, nullptr) << error;
+        Outcome outcome;
+        if (!world) return outcome;
+        outcome.frames = world->time.frameCount;
+        for (NPCBehaviour* unit : world->FindObjectsOfType<NPCBehaviour>())
+            outcome.units.emplace_back(unit->gameObject().name, unit->transform().position());
+        std::sort(outcome.units.begin(), outcome.units.end(), [](auto& a, auto& b) {
+            return std::tie(a.second.x, a.second.z, a.first) < std::tie(b.second.x, b.second.z, b.first);
+        });
+        return outcome;
+    };
+    const Outcome taps = setUp(false), drags = setUp(true);
+    ASSERT_EQ(taps.units.size(), 60u);
+    EXPECT_EQ(taps.units, drags.units);
+    EXPECT_LT(drags.frames - 200, (taps.frames - 200) * 6 / 10);
 }
 
 }  // namespace
