@@ -47,7 +47,10 @@ OrderedJson WritingScriptableObject::ToJson() const {
         out["CharacterAttributes"] = std::move(rows);
         records.push_back(std::move(out));
     }
-    return OrderedJson{{"MetaData", std::move(records)}};
+    // Not an initialiser list: that would copy every record once more.
+    OrderedJson asset = OrderedJson::object();
+    asset["MetaData"] = std::move(records);
+    return asset;
 }
 
 void WritingScriptableObject::SetMeta(const std::vector<std::shared_ptr<GameMetaData>>& givenMeta) {
