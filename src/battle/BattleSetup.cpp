@@ -298,8 +298,10 @@ Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay) {
     Json script = Json::array();
     const PlacementCamera* camera = PlacementCamera::Instance();
     script.push_back(Json{{"wait", camera ? Rounded(camera->SecondsUntilSettled() + kCameraSettleMarginSeconds) : 0.0}});
-    script.push_back(Tap(fmt::format("{}/TeamARow/{}", kArmyChoice, EnumName(plan.teamA.army))));
-    script.push_back(Tap(fmt::format("{}/TeamBRow/{}", kArmyChoice, EnumName(plan.teamB.army))));
+    // A team without units is not the player's to choose (a campaign's team B has no row).
+    for (const TeamPlan* team : {&plan.teamA, &plan.teamB})
+        if (!team->characterIds.empty())
+            script.push_back(Tap(fmt::format("{}/Team{}Row/{}", kArmyChoice, TeamLetter(team->team), EnumName(team->army))));
     script.push_back(Tap(fmt::format("{}/Done", kArmyChoice)));
     NPCManager* manager = NPCManager::Instance();
     for (const TeamPlan* team : {&plan.teamA, &plan.teamB}) {

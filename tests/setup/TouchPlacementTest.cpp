@@ -150,7 +150,10 @@ TEST(TouchPlacement, ACampaignBudgetIsSpentAndRefundedExactly) {
     const int32_t cash = spawner.LevelCash[2], limit = spawner.LevelSpawnNumber[2];
     EXPECT_EQ(spawner.TeamA_Price->text, std::to_string(cash));
     EXPECT_EQ(spawner.TeamA_Members->text, "0/" + std::to_string(limit));
+    // Team B is the level's own army: no army row or tab for it.
+    EXPECT_EQ(ScriptedInput::Of(*scene.world).ElementTransform("Canvas/SetupPanel/ArmyChoice/TeamBRow"), nullptr);
     ASSERT_TRUE(scene.OpenPanels());
+    EXPECT_EQ(ScriptedInput::Of(*scene.world).ElementTransform("Canvas/SetupPanel/CharacterArea/Tabs/TeamBTab"), nullptr);
     CellInfo& cell = scene.Cell(NPCTeams::TeamA, 50);
     ASSERT_TRUE(scene.Run(Json::array({SetupScene::TapCharacter("A", "Footman"), SetupScene::TapCell(cell)})));
     EXPECT_EQ(spawner.TeamA_Price->text, std::to_string(cash - CoinsOf(kFootman)));
