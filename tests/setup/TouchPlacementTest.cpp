@@ -11,6 +11,7 @@
 
 #include "GameMetaSystem/GameMeta.h"
 #include "SetupScene.h"
+#include "platform/Log.h"
 #include "platform/SceneLoader.h"
 #include "platform/input/InputModule.h"
 #include "platform/input/ScriptedInput.h"
@@ -91,7 +92,14 @@ TEST(TouchPlacement, TheInterfaceShieldsTheFieldBehindIt) {
     ASSERT_NE(panel, nullptr);
     panel->gameObject().SetActive(true);
     ASSERT_NE(EventSystem::Of(*scene.world).Raycast(scene.ScreenPoint(cell)), nullptr) << "pick a covered cell";
-    ASSERT_TRUE(scene.Run(Json::array({SetupScene::TapCell(cell)})));
+    {
+        LogCapture log;
+        ASSERT_TRUE(scene.Run(Json::array({SetupScene::TapCell(cell)})));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
+        EXPECT_NE(log.lines()[0].text.find("is under the interface element '"), std::string::npos)
+            << log.lines()[0].text;
+    }
     EXPECT_FALSE(cell.GetBoolOccupied());
     panel->gameObject().SetActive(false);
 
