@@ -851,7 +851,8 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
         // Static-shaped children keep their place relative to the body; only record the new chain.
         for (Collider* attached : handle.attached)
             if (attached->handle_ && !attached->handle_->object)
-                attached->handle_->syncedFullVersion = ChainVersion(attached->transform());
+                attached->handle_->syncedFullVersion =
+                    &attached->transform() == &t ? handle.syncedVersion : ChainVersion(attached->transform());
     }
 
     // 5. contacts
