@@ -25,6 +25,7 @@ struct BattleCommandOptions {
     BattleOptions battle;
     bool json = false;
     bool watch = false;
+    bool printScript = false;
 };
 
 // Health points to one decimal: the sums of single-precision hits carry no more.
@@ -115,10 +116,7 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
 #endif
     options.battle.seedGiven = global.seedGiven;
     options.battle.seed = global.seed;
-    if (!global.seedGiven) {
-        options.battle.seed = std::random_device{}();
-        std::cerr << "seed " << options.battle.seed << "\n";
-    }
+    if (!global.seedGiven) options.battle.seed = std::random_device{}();
 
     std::string error;
     std::optional<BattlePlan> plan = PlanBattle(options.battle, error);
@@ -126,12 +124,27 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
         std::cerr << "skirmish battle: " << error << "\n";
         return kExitUsage;
     }
+    if (options.printScript) {
+        std::optional<Json> script = PlanSetupScript(*plan, error);
+        if (!script) {
+            std::cerr << "skirmish battle: " << error << "\n";
+            return kExitFailed;
+        }
+        // One step a line, so a reader (or an editor) sees the touches in order.
+        std::cout << "{\"sandbox\": true, \"steps\": [\n";
+        for (size_t i = 0; i < script->size(); ++i)
+            std::cout << "  " << (*script)[i].dump() << (i + 1 < script->size() ? ",\n" : "\n");
+        std::cout << "]}\n";
+        return kExitOk;
+    }
     bool badInput = false;
     std::unique_ptr<World> world = SetUpBattle(*plan, error, &badInput);
     if (!world) {
         std::cerr << "skirmish battle: " << error << "\n";
         return badInput ? kExitUsage : kExitFailed;
     }
+    // Said only once the request is sound: an error message is the one line of a refused battle.
+    if (!global.seedGiven) std::cerr << "seed " << plan->seed << "\n";
     if (!PressPlay(*world, plan->fps)) {
         std::cerr << "skirmish battle: the play button did not start the battle\n";
         return kExitFailed;
@@ -163,6 +176,8 @@ const CommandRegistration registration{20, [](CLI::App& app, GlobalOptions& glob
     AddBattleOptions(*command, options->battle, false);
     command->add_flag("--json", options->json, "Print one JSON object instead of the table");
     command->add_flag("--watch", options->watch, "Watch the battle in a window (builds with the viewer)");
+    command->add_flag("--print-script", options->printScript,
+                      "Print the touches that set this battle up (for `skirmish --seed S script FILE`) and stop");
     return [options, &global] { return RunBattleCommand(*options, global); };
 }};
 

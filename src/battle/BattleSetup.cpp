@@ -49,6 +49,10 @@ std::string ArmyNames() {
     return names;
 }
 
+// Far above what any battlefield holds, so a mistyped count is refused before
+// a list of that many units is built.
+constexpr int32_t kMaxUnitsPerTeam = 100000;
+
 bool ParseCount(const std::string& text, int32_t& count) {
     if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), ::isdigit)) return false;
     count = std::stoi(text);
@@ -100,8 +104,8 @@ bool PlanTeam(const std::string& order, const char* option, int32_t defaultUnits
     const auto& catalogue = GameMeta::GetMetaList();
 
     if (colon == std::string::npos) {
-        if (mixCount < 1) {
-            error = fmt::format("{}: the number of units must be at least 1, not {}", option, mixCount);
+        if (mixCount < 1 || mixCount > kMaxUnitsPerTeam) {
+            error = fmt::format("{}: the number of units must be 1 to {}, not {}", option, kMaxUnitsPerTeam, mixCount);
             return false;
         }
         if (placeable.empty()) {
@@ -122,8 +126,10 @@ bool PlanTeam(const std::string& order, const char* option, int32_t defaultUnits
             error = fmt::format("{}: \"{}\" is not NAME*N (N a whole number)", option, Trim(entry));
             return false;
         }
-        if (count < 1) {
-            error = fmt::format("{}: the number of {} must be at least 1, not {}", option, name, count);
+        if (count < 1 || count > kMaxUnitsPerTeam - static_cast<int32_t>(plan.characterIds.size())) {
+            error = count < 1 ? fmt::format("{}: the number of {} must be at least 1, not {}", option, name, count)
+                              : fmt::format("{}: a team has at most {} units, not {} or more", option,
+                                            kMaxUnitsPerTeam, plan.characterIds.size() + static_cast<size_t>(count));
             return false;
         }
         int32_t found = -1;
@@ -200,11 +206,15 @@ constexpr int64_t kSetupSlackFrames = 100000;
 std::string TeamLetter(NPCTeams team) { return team == NPCTeams::TeamA ? "A" : "B"; }
 
 Json Tap(const std::string& element) { return Json{{"tapUI", element}}; }
-Json TapWorld(Vector3 point) { return Json{{"tapWorld", Json::array({point.x, point.y, point.z})}}; }
+// Three decimals keep a script readable and change no cell a tap lands on.
+double Rounded(float value) { return std::round(static_cast<double>(value) * 1000.0) / 1000.0; }
+Json TapWorld(Vector3 point) {
+    return Json{{"tapWorld", Json::array({Rounded(point.x), Rounded(point.y), Rounded(point.z)})}};
+}
 
 // A team's touches: its tab, then for each character in order of first
 // appearance a press and release of its button and one tap per unit on its cell.
-void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<CellInfo*>& cells) {
+void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<CellInfo*>& cells, bool drag) {
     const std::string letter = TeamLetter(team.team);
     script.push_back(Tap(fmt::format("{}/Tabs/Team{}Tab", kCharacterArea, letter)));
     std::vector<int32_t> order;
@@ -212,8 +222,14 @@ void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<Cel
         if (std::find(order.begin(), order.end(), characterId) == order.end()) order.push_back(characterId);
     for (int32_t characterId : order) {
         script.push_back(Tap(fmt::format("{}/Team{}Panel/{}", kCharacterArea, letter, NameOf(characterId))));
-        for (size_t i = 0; i < team.characterIds.size(); ++i)
-            if (team.characterIds[i] == characterId) script.push_back(TapWorld(cells[i]->transform().position()));
+        Json dragPoints = Json::array();
+        for (size_t i = 0; i < team.characterIds.size(); ++i) {
+            if (team.characterIds[i] != characterId) continue;
+            Json tap = TapWorld(cells[i]->transform().position());
+            if (drag) dragPoints.push_back(tap["tapWorld"]);
+            else script.push_back(tap);
+        }
+        if (drag) script.push_back(Json{{"dragWorld", dragPoints}});
     }
 }
 
@@ -240,10 +256,11 @@ void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) 
     command.add_option("--field", options.field, "Battlefield: standard (24 x 18 cells a team) or large (64 x 44)")
         ->default_val("standard");
     if (withSeed)
-        command.add_option_function<uint64_t>(
+        command.add_option_function<std::string>(
             "--seed",
-            [&options](const uint64_t& seed) {
-                options.seed = seed;
+            [&options](const std::string& text) {
+                if (!Random::ParseSeed(text, options.seed))
+                    throw CLI::ValidationError("--seed", "must be a whole number from 0 to 18446744073709551615");
                 options.seedGiven = true;
             },
             "Seed of the random generator");
@@ -262,8 +279,8 @@ bool ParseBattleOptions(const std::string& commandLine, BattleOptions& options, 
 }
 
 std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& error) {
-    if (options.units < 1) {
-        error = fmt::format("--units: the number of units must be at least 1, not {}", options.units);
+    if (options.units < 1 || options.units > kMaxUnitsPerTeam) {
+        error = fmt::format("--units: the number of units must be 1 to {}, not {}", kMaxUnitsPerTeam, options.units);
         return std::nullopt;
     }
     if (!(options.fps > 0) || !(options.maxTimeSeconds > 0)) {
@@ -297,7 +314,7 @@ Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay) {
     world.MakeCurrent();
     Json script = Json::array();
     const PlacementCamera* camera = PlacementCamera::Instance();
-    script.push_back(Json{{"wait", camera ? camera->SecondsUntilSettled() + kCameraSettleMarginSeconds : 0.0f}});
+    script.push_back(Json{{"wait", camera ? Rounded(camera->SecondsUntilSettled() + kCameraSettleMarginSeconds) : 0.0}});
     script.push_back(Tap(fmt::format("{}/TeamARow/{}", kArmyChoice, EnumName(plan.teamA.army))));
     script.push_back(Tap(fmt::format("{}/TeamBRow/{}", kArmyChoice, EnumName(plan.teamB.army))));
     script.push_back(Tap(fmt::format("{}/Done", kArmyChoice)));
@@ -307,7 +324,7 @@ Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay) {
         GameObject* grid = (team->team == NPCTeams::TeamA ? manager->GridA : manager->GridB).get();
         const std::vector<CellInfo*> cells = ChooseCells(FreeCellsFrontFirst(grid), team->characterIds.size());
         if (cells.size() < team->characterIds.size()) continue;
-        AppendTeamTouches(script, *team, cells);
+        AppendTeamTouches(script, *team, cells, plan.dragPlacement);
     }
     if (pressPlay) {
         // The play button's routine makes it usable within half a second.
@@ -343,8 +360,6 @@ bool RunInputScript(World& world, const Json& script, float fps, std::string& er
         error = fmt::format("the set-up script did not finish: at step {} of {}", input.stepIndex(), input.stepCount());
         return false;
     }
-    // The last step's finger lifts in the frame after it.
-    world.Step(frameSeconds);
     return true;
 }
 
@@ -395,8 +410,12 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
     }
 
     StartUpProgress();
-    // The player's own path: every unit is placed by a touch on its cell.
-    if (!RunInputScript(*world, SetupScript(*world, plan, false), plan.fps, error)) return nullptr;
+    // The player's own path: every unit is placed by a touch on its cell. The
+    // generator starts again from the seed when the touches begin, so the same
+    // script replayed by hand (`skirmish script`) gives the same battle.
+    const Json script = SetupScript(*world, plan, false);
+    Random::InitState(plan.seed);
+    if (!RunInputScript(*world, script, plan.fps, error)) return nullptr;
     for (const auto& team : teams) {
         const int32_t placed = spawner->placedCount(team.plan.team);
         const size_t wanted = team.plan.characterIds.size();
@@ -410,6 +429,22 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
     return world;
 }
 
+std::optional<Json> PlanSetupScript(const BattlePlan& plan, std::string& error) {
+    World* previous = World::Current();
+    Random::InitState(plan.seed);
+    GameManager& game = GameManager::Instance();
+    game.Sandbox = true;
+    World scratch;
+    scratch.MakeCurrent();
+    std::optional<Json> script;
+    const std::string battleScene = BattlefieldScene(plan.field);
+    if (battleScene.empty()) error = fmt::format("\"{}\" is not a battlefield (standard or large)", plan.field);
+    else if (!scratch.LoadSceneNow(battleScene)) error = fmt::format("the battle scene \"{}\" could not be loaded", battleScene);
+    else script = SetupScript(scratch, plan, true);
+    if (previous) previous->MakeCurrent();
+    return script;
+}
+
 bool PressPlay(World& world, float fps) {
     NPCManager* manager = NPCManager::Instance();
     if (!manager || !manager->Play) return false;
@@ -419,6 +454,8 @@ bool PressPlay(World& world, float fps) {
          Tap(kPlayButton)});
     std::string error;
     if (!RunInputScript(world, script, fps, error)) return false;
+    // A button clicks when the finger lifts, in the frame after the tap.
+    world.Step(1.0f / fps);
     return GameManager::Instance().BattleStarted;
 }
 

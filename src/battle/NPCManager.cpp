@@ -1,5 +1,7 @@
 #include "battle/NPCManager.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -277,14 +279,18 @@ void NPCManager::EndBattle(NPCBehaviour* trans) {
         if (TeamACount != 0 && TeamBCount != 0) return;
         game.Prefab_to_Instantiate = {};
         game.TaskComplete();
-        if (SaveData* save = SaveData::Instance()) save->Gems += 10;
+        if (SaveData* save = SaveData::Instance(); save && !std::exchange(sandboxRewardPaid, true)) save->Gems += 10;
         ActivateActionCam(focus);
         StartRoutine(FadeActive(BattleCompleted, 1.0f));
         return;
     }
     if (TeamBCount == 0) {
         game.Prefab_to_Instantiate = {};
+        // A level already lost (out of time, or its army gone) stays lost, so
+        // no won panel and no second slow motion over its failed dialog.
+        const bool levelAlreadyLost = game.GameStatus == "Loose";
         game.TaskComplete();
+        if (levelAlreadyLost) return;
         if (team == NPCTeams::TeamB) ActivateActionCam(focus);
         StartRoutine(FadeActive(BattleCompleted, 1.0f));
     } else if (TeamACount == 0) {

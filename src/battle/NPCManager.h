@@ -74,6 +74,7 @@ public:
 private:
     Ref<NPCSpawner> spawner;
     bool check = true;
+    bool sandboxRewardPaid = false;  // every later death repeats the end, but the reward is paid once
 
 public:
     PopUpInfo info;
