@@ -4,12 +4,14 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "app/Command.h"
 #include "flow/GameManager.h"
@@ -175,9 +177,14 @@ int RunScript(const ScriptOptions& options) {
             shot.outputPath = path;
             shot.width = options.screenWidth;
             shot.height = options.screenHeight;
+            // A busy X server can refuse a new connection for a moment; one more try after a pause.
             if (viewer::Snapshot(world, shot) != kExitOk) {
-                std::cout << fmt::format("script failed: screenshot \"{}\" not written\n", path);
-                return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                shot.atSeconds = 0;
+                if (viewer::Snapshot(world, shot) != kExitOk) {
+                    std::cout << fmt::format("script failed: screenshot \"{}\" not written\n", path);
+                    return false;
+                }
             }
         }
 #endif
@@ -218,6 +225,8 @@ const CommandRegistration registration{70, [](CLI::App& app, GlobalOptions&) {
         ->required()
         ->check(CLI::ExistingFile);
     command->add_option("--scene", options->scene,
+                        "The scene to start in (assets/scenes/NAME.json); default: the script's, else GamePlay");
+    command->add_flag("--sandbox", options->sandbox, "Sandbox mode: both teams placed by hand, no budget");
     command->add_option("--max-seconds", options->maxSeconds, "Give up after this much real time (up to a day)")
         ->default_val(120)
         ->check(FiniteRange(0.01, 86400.0));
