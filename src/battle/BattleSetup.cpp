@@ -33,7 +33,11 @@ namespace skirmish {
 
 namespace {
 
-constexpr const char* kBattleScene = "GamePlay";
+struct Battlefield {
+    const char* name;
+    const char* scene;
+};
+constexpr Battlefield kBattlefields[] = {{"standard", "GamePlay"}, {"large", "GamePlayLarge"}};
 // The play button's routine looks every 0.5 s; two seconds leave it four chances.
 constexpr float kPlayButtonWaitSeconds = 2.0f;
 // The results panel is due one second of game time after the decisive death.
@@ -233,6 +237,12 @@ void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<Cel
 
 // ---- options -------------------------------------------------------------------
 
+std::string BattlefieldScene(const std::string& field) {
+    for (const Battlefield& battlefield : kBattlefields)
+        if (field == battlefield.name) return battlefield.scene;
+    return {};
+}
+
 void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) {
     command.add_option("--a", options.teamA, "Team A: ARMY, ARMY*N or ARMY:NAME*N[,NAME*N...]")->default_val("Knights");
     command.add_option("--b", options.teamB, "Team B: ARMY, ARMY*N or ARMY:NAME*N[,NAME*N...]")->default_val("Orcs");
@@ -243,6 +253,8 @@ void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) 
     command.add_option("--max-time", options.maxTimeSeconds, "Game seconds after which a running battle ends undecided (up to a day)")
         ->default_val(600)
         ->check(CLI::Range(0.01, 86400.0));
+    command.add_option("--field", options.field, "Battlefield: standard (24 x 18 cells a team) or large (64 x 44)")
+        ->default_val("standard");
     if (withSeed)
         command.add_option_function<std::string>(
             "--seed",
@@ -284,9 +296,14 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
     plan.teamB.team = NPCTeams::TeamB;
     if (!PlanTeam(options.teamA, "--a", options.units, plan.teamA, error)) return std::nullopt;
     if (!PlanTeam(options.teamB, "--b", options.units, plan.teamB, error)) return std::nullopt;
+    if (BattlefieldScene(options.field).empty()) {
+        error = fmt::format("--field: \"{}\" is not a battlefield (standard or large)", options.field);
+        return std::nullopt;
+    }
     plan.seed = options.seed;
     plan.fps = options.fps;
     plan.maxTimeSeconds = options.maxTimeSeconds;
+    plan.field = options.field;
     return plan;
 }
 
@@ -365,14 +382,20 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
     world->MakeCurrent();
     // Headless until a viewer takes the world (and says so): no poses for meshes nobody sees.
     world->Module<AnimationModule>().SetDrawn(false);
-    if (!world->LoadSceneNow(kBattleScene)) {
-        error = fmt::format("the battle scene \"{}\" could not be loaded", kBattleScene);
+    const std::string battleScene = BattlefieldScene(plan.field);
+    if (battleScene.empty()) {
+        error = fmt::format("\"{}\" is not a battlefield (standard or large)", plan.field);
+        if (badInput) *badInput = true;
+        return nullptr;
+    }
+    if (!world->LoadSceneNow(battleScene)) {
+        error = fmt::format("the battle scene \"{}\" could not be loaded", battleScene);
         return nullptr;
     }
     NPCManager* manager = NPCManager::Instance();
     NPCSpawner* spawner = manager ? manager->GetSpawner() : nullptr;
     if (!manager || !spawner) {
-        error = fmt::format("the battle scene \"{}\" has no battle manager with a placement controller", kBattleScene);
+        error = fmt::format("the battle scene \"{}\" has no battle manager with a placement controller", battleScene);
         return nullptr;
     }
     const struct {
@@ -421,7 +444,9 @@ std::optional<Json> PlanSetupScript(const BattlePlan& plan, std::string& error) 
     World scratch;
     scratch.MakeCurrent();
     std::optional<Json> script;
-    if (!scratch.LoadSceneNow(kBattleScene)) error = fmt::format("the battle scene \"{}\" could not be loaded", kBattleScene);
+    const std::string battleScene = BattlefieldScene(plan.field);
+    if (battleScene.empty()) error = fmt::format("\"{}\" is not a battlefield (standard or large)", plan.field);
+    else if (!scratch.LoadSceneNow(battleScene)) error = fmt::format("the battle scene \"{}\" could not be loaded", battleScene);
     else script = SetupScript(scratch, plan, true);
     if (previous) previous->MakeCurrent();
     return script;

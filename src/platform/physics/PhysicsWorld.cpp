@@ -281,10 +281,8 @@ static void ApplyMoveRequests(Rigidbody& body) {
     Vector3 origin = pending.hasMovePosition ? pending.movePosition : currentOrigin;
     btTransform target = PoseToBullet(origin + centerOffset, rotation);
     rigid.setWorldTransform(target);
-    if (!body.isKinematic) {
-        rigid.setInterpolationWorldTransform(target);
-        rigid.activate(true);
-    }
+    if (!body.isKinematic) rigid.setInterpolationWorldTransform(target);
+    rigid.activate(true);
 }
 
 static void ApplyPendingForces(Rigidbody& body, float stepSeconds) {
@@ -729,7 +727,10 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
                 rigid.setCollisionFlags((rigid.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
                                         ~btCollisionObject::CF_STATIC_OBJECT);
                 rigid.setMassProps(0, btVector3(0, 0, 0));
-                rigid.forceActivationState(DISABLE_DEACTIVATION);
+                // Asleep while nothing moves it (a placed army waiting for the battle costs
+                // Bullet nothing); every move wakes it.
+                if (rigid.getActivationState() == DISABLE_DEACTIVATION) rigid.forceActivationState(ACTIVE_TAG);
+                rigid.activate(true);
             } else {
                 rigid.setCollisionFlags(rigid.getCollisionFlags() &
                                         ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
@@ -739,6 +740,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
                 else if (compound.getNumChildShapes() > 1) compound.calculateLocalInertia(mass, inertia);
                 rigid.setMassProps(mass, inertia);
                 if (rigid.getActivationState() == DISABLE_DEACTIVATION) rigid.forceActivationState(ACTIVE_TAG);
+                if (kinematicChanged) rigid.activate(true);
                 if (kinematicChanged) {
                     // Leaving kinematic mode starts from rest, not from the last kinematic sweep.
                     rigid.setLinearVelocity(btVector3(0, 0, 0));
@@ -776,7 +778,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             btTransform frame = BodyFrame(*body, handle.appliedCenterOfMass);
             rigid.setWorldTransform(frame);
             rigid.setInterpolationWorldTransform(frame);
-            if (!body->isKinematic) rigid.activate(true);
+            rigid.activate(true);
             handle.syncedVersion = version;
         }
         if (readd) {
@@ -849,7 +851,8 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
         // Static-shaped children keep their place relative to the body; only record the new chain.
         for (Collider* attached : handle.attached)
             if (attached->handle_ && !attached->handle_->object)
-                attached->handle_->syncedFullVersion = ChainVersion(attached->transform());
+                attached->handle_->syncedFullVersion =
+                    &attached->transform() == &t ? handle.syncedVersion : ChainVersion(attached->transform());
     }
 
     // 5. contacts
