@@ -9,6 +9,7 @@
 #include "platform/hud/MarkerManager.h"
 #include "platform/rendering/Camera.h"
 #include "platform/rendering/ColorGrading.h"
+#include "platform/rendering/Environment.h"
 #include "platform/rendering/Light.h"
 #include "platform/rendering/LineRenderer.h"
 #include "platform/rendering/ParticleEffect.h"
@@ -61,13 +62,18 @@ ViewSetup SetUpView(World& world, int width, int height, const std::optional<Vie
 // What one walk of the scene tree finds besides the renderers.
 struct SceneContents {
     std::vector<const Light*> lights;
+    const Environment* environment = nullptr;  // the first enabled one
     std::vector<const LineRenderer*> lines;
     std::vector<const ParticleEffect*> effects;
     std::vector<const HUDMarker*> markers;
 };
 
-LightSetup SetUpLight(const std::vector<const Light*>& lights) {
+LightSetup SetUpLight(const std::vector<const Light*>& lights, const Environment* environment) {
     LightSetup light = DefaultLight();
+    if (environment) {
+        light.ambientSky = environment->ambientSkyColor;
+        light.ambientGround = environment->ambientGroundColor;
+    }
     for (const Light* sceneLight : lights) {
         if (!sceneLight->enabled() || sceneLight->lightType != LightType::Directional) continue;
         light.direction = sceneLight->transform().forward().normalized();
@@ -78,6 +84,23 @@ LightSetup SetUpLight(const std::vector<const Light*>& lights) {
     }
     light.shadows = light.shadows && QualitySettings::current().shadows;
     return light;
+}
+
+EnvironmentSetup SetUpEnvironment(const Environment* environment, const ViewSetup& view) {
+    EnvironmentSetup setup;
+    // An orthographic view (a map, a menu backdrop) has no horizon to draw.
+    if (!environment || view.projection.at(3, 3) == 1) return setup;
+    setup.sky = true;
+    setup.zenith = environment->skyZenithColor;
+    setup.horizon = environment->skyHorizonColor;
+    setup.gradientSharpness = std::max(environment->skyGradientSharpness, 0.01f);
+    setup.sunCosRadius = std::cos(std::clamp(environment->sunSizeDegrees, 0.0f, 30.0f) * Mathf::Deg2Rad);
+    setup.sunGlow = std::max(environment->sunGlow, 0.0f);
+    setup.fog = environment->fog && environment->fogEndDistance > 0;
+    setup.fogColor = environment->fog ? environment->fogColor : environment->skyHorizonColor;
+    setup.fogStart = environment->fogStartDistance;
+    setup.fogEnd = std::max(environment->fogEndDistance, environment->fogStartDistance + 0.01f);
+    return setup;
 }
 
 using BatchKey = std::tuple<PrimitiveMesh, const Material*, bool, bool>;
@@ -94,6 +117,9 @@ void CollectRenderersUnder(const GameObject& object, const Matrix4& parentWorld,
     for (auto& component : object.components()) {
         const Component* c = component.get();
         if (auto* light = dynamic_cast<const Light*>(c)) contents.lights.push_back(light);
+        else if (auto* environment = dynamic_cast<const Environment*>(c)) {
+            if (!contents.environment && environment->enabled()) contents.environment = environment;
+        }
         else if (auto* line = dynamic_cast<const LineRenderer*>(c)) contents.lines.push_back(line);
         else if (auto* effect = dynamic_cast<const ParticleEffect*>(c)) contents.effects.push_back(effect);
         else if (auto* marker = dynamic_cast<const HUDMarker*>(c)) contents.markers.push_back(marker);
@@ -200,7 +226,8 @@ void CollectFrameScene(World& world, int width, int height, const std::optional<
     frame.height = height;
     frame.view = SetUpView(world, width, height, override);
     SceneContents contents = CollectRenderers(world, frame);
-    frame.light = SetUpLight(contents.lights);
+    frame.light = SetUpLight(contents.lights, contents.environment);
+    frame.environment = SetUpEnvironment(contents.environment, frame.view);
     CollectLines(contents.lines, frame);
     CollectParticles(contents.effects, frame);
     CollectMarkers(world, contents.markers, frame);

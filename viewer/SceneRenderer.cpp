@@ -12,7 +12,9 @@ namespace {
 constexpr int kInstanceAttribute = 2;  // four vec4 columns: 2, 3, 4, 5
 // Units that look smaller than this on screen are drawn with the coarse meshes.
 constexpr float kCoarseBelowPixels = 18;
-const Material kDefaultMaterial{"Default", {0.7f, 0.7f, 0.7f, 1}, 0, 0.2f, Color::black(), false};
+const Material kDefaultMaterial{"Default", {0.7f, 0.7f, 0.7f, 1}, 0, 0.2f, Color::black(), false, Color::white(), 0, 8};
+
+Vector3 Rgb(Color color) { return {color.r, color.g, color.b}; }
 
 // The planes of a view volume (clip = matrix × point), pointing inwards, unit normals.
 struct ViewVolume {
@@ -73,6 +75,7 @@ bool SceneRenderer::Init(std::string& error) {
     if (!depth_.Build(shaders::kDepthVertex, shaders::kDepthFragment, error)) return false;
     if (!flat_.Build(shaders::kFlatVertex, shaders::kFlatFragment, error)) return false;
     if (!post_.Build(shaders::kPostVertex, shaders::kPostFragment, error)) return false;
+    if (!sky_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
     glGenBuffers(1, &instanceBuffer_);
     CreateMeshes();
 
@@ -270,7 +273,10 @@ void SceneRenderer::DrawMeshes(const FrameScene& frame, const Matrix4& lightView
     lit_.Set("uAmbientGround", Vector3{light.ambientGround.r, light.ambientGround.g, light.ambientGround.b});
     lit_.Set("uEyePosition", frame.view.eyePosition);
     lit_.Set("uShadowMap", 0);
-    lit_.Set("uShadowTexel", shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    const EnvironmentSetup& environment = frame.environment;
+    lit_.Set("uFogOn", environment.fog ? 1 : 0);
+    lit_.Set("uFogColor", Rgb(environment.fogColor));
+    lit_.Set("uFogRange", Vector2{environment.fogStart, environment.fogEnd});
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     for (size_t i = 0; i < frame.batches.size(); ++i) {
@@ -282,10 +288,41 @@ void SceneRenderer::DrawMeshes(const FrameScene& frame, const Matrix4& lightView
         lit_.Set("uUnlit", material.unlit ? 1 : 0);
         lit_.Set("uSmoothness", material.smoothness);
         lit_.Set("uMetallic", material.metallic);
+        lit_.Set("uVariationColor", Rgb(material.variationColor));
+        lit_.Set("uVariationAmount", material.variationAmount);
+        lit_.Set("uVariationScale", std::max(material.variationScale, 0.01f));
         lit_.Set("uShadowsOn", shadowsOn && batch.receiveShadows ? 1 : 0);
         DrawInstances(fullMeshes_[static_cast<size_t>(batch.mesh)], batchRanges_[i].full);
         DrawInstances(coarseMeshes_[static_cast<size_t>(batch.mesh)], batchRanges_[i].coarse);
     }
+}
+
+void SceneRenderer::DrawSky(const FrameScene& frame) {
+    const EnvironmentSetup& environment = frame.environment;
+    if (!environment.sky) return;
+    const ViewSetup& view = frame.view;
+    sky_.Use();
+    sky_.Set("uEyeForward", view.eyeRotation * Vector3::forward());
+    sky_.Set("uEyeRight", view.eyeRotation * Vector3::right() * (1.0f / view.projection.at(0, 0)));
+    sky_.Set("uEyeUp", view.eyeRotation * Vector3::up() * (1.0f / view.projection.at(1, 1)));
+    sky_.Set("uZenith", Rgb(environment.zenith));
+    sky_.Set("uHorizon", Rgb(environment.horizon));
+    sky_.Set("uBelowHorizon", Rgb(environment.fogColor));
+    sky_.Set("uSharpness", environment.gradientSharpness);
+    sky_.Set("uSunDirection", frame.light.direction * -1.0f);
+    sky_.Set("uSunColor", Rgb(frame.light.color) * std::min(frame.light.intensity, 1.0f));
+    sky_.Set("uSunCosRadius", environment.sunCosRadius);
+    sky_.Set("uSunGlow", environment.sunGlow);
+    // At the far plane behind everything drawn so far: only uncovered pixels are shaded.
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVertexArray_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void SceneRenderer::DrawLinesAndParticles(const FrameScene& frame) {
@@ -373,6 +410,7 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     glClearColor(background.r, background.g, background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawMeshes(frame, lightViewProjection, shadowsOn, false);
+    DrawSky(frame);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

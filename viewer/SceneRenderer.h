@@ -1,7 +1,7 @@
 #pragma once
 // Draws a FrameScene with OpenGL 3.3: a shadow map from the directional
-// light, the meshes instanced (one draw per batch), lines and particles as
-// camera-facing quads, onto the output framebuffer (which needs a depth
+// light, the meshes instanced (one draw per batch) under the distance fog,
+// the sky with its sun behind them, lines and particles as camera-facing quads, onto the output framebuffer (which needs a depth
 // buffer), through the camera's colour grading when it has one. Needs a
 // current GL context.
 
@@ -61,6 +61,7 @@ private:
     Matrix4 LightViewProjection(const FrameScene& frame, float shadowDistance) const;
     void DrawShadowPass(const FrameScene& frame, const Matrix4& lightViewProjection);
     void DrawMeshes(const FrameScene& frame, const Matrix4& lightViewProjection, bool shadowsOn, bool transparent);
+    void DrawSky(const FrameScene& frame);
     void DrawLinesAndParticles(const FrameScene& frame);
     void DrawToOutput(const FrameScene& frame, GLuint outputFramebuffer);
 
@@ -73,7 +74,7 @@ private:
     std::vector<FlatVertex> flatVertices_;
     GLuint emptyVertexArray_ = 0;  // the full-screen pass makes its corners from gl_VertexID
 
-    ShaderProgram lit_, depth_, flat_, post_;
+    ShaderProgram lit_, depth_, flat_, post_, sky_;
 
     GLuint shadowFramebuffer_ = 0, shadowTexture_ = 0;
     int shadowSize_ = 0;

@@ -12,6 +12,7 @@
 #include "GameMetaSystem/CharacterMeta.h"
 #include "GameMetaSystem/GameMeta.h"
 #include "GameMetaSystem/GameMetaData.h"
+#include "battle/BattlefieldLooks.h"
 #include "battle/CellInfo.h"
 #include "battle/NPCManager.h"
 #include "flow/GameManager.h"
@@ -248,6 +249,7 @@ void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) 
     command.add_option("--max-time", options.maxTimeSeconds, "Game seconds after which a running battle ends undecided (up to a day)")
         ->default_val(600)
         ->check(CLI::Range(0.01, 86400.0));
+    command.add_option("--look", options.look, "Battlefield look, e.g. Meadow or Desert (the scene's when not given)");
     if (withSeed)
         command.add_option_function<uint64_t>(
             "--seed",
@@ -291,6 +293,7 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
     plan.seed = options.seed;
     plan.fps = options.fps;
     plan.maxTimeSeconds = options.maxTimeSeconds;
+    plan.look = options.look;
     return plan;
 }
 
@@ -315,6 +318,15 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
     if (!manager || !spawner) {
         error = fmt::format("the battle scene \"{}\" has no battle manager with a placement controller", kBattleScene);
         return nullptr;
+    }
+    if (!plan.look.empty()) {
+        BattlefieldLooks* looks = BattlefieldLooks::Find(*world);
+        if (!looks || !looks->ShowLook(plan.look)) {
+            error = fmt::format("--look: the battle scene has no look \"{}\" (it has: {})", plan.look,
+                                looks ? fmt::format("{}", fmt::join(looks->LookNames(), ", ")) : "none");
+            if (badInput) *badInput = true;
+            return nullptr;
+        }
     }
     const struct {
         const TeamPlan& plan;

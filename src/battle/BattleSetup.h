@@ -37,6 +37,7 @@ struct BattleOptions {
     bool seedGiven = false;
     float fps = 60;                   // fixed frame rate of the run
     float maxTimeSeconds = 600;       // game seconds before a running battle counts as undecided
+    std::string look;                 // battlefield look by name; empty keeps the scene's
 };
 
 // Adds --a, --b, --units, --fps, --max-time (and --seed when asked) to a command.
@@ -57,6 +58,7 @@ struct BattlePlan {
     uint64_t seed = 0;
     float fps = 60;
     float maxTimeSeconds = 600;
+    std::string look;
 };
 
 // Checks the options against the catalogue; nothing on bad input (unknown
