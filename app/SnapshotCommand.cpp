@@ -28,6 +28,7 @@ struct SnapshotCommandOptions {
     bool battleGiven = false;
     int frames = 1;
     bool report = false;
+    int quality = -1;
 };
 
 // "WxH" with both sides from 16 to 8192 pixels.
@@ -87,6 +88,7 @@ int RunSnapshot(const SnapshotCommandOptions& options, const GlobalOptions& glob
     snapshot.atSeconds = options.atSeconds;
     snapshot.frames = options.frames;
     snapshot.report = options.report;
+    snapshot.qualityLevel = options.quality;
     if (!ParseSize(options.size, snapshot.width, snapshot.height)) {
         std::cerr << "skirmish snapshot: --size must be WIDTHxHEIGHT, each 16 to 8192 pixels (got \"" << options.size
                   << "\")\n";
@@ -137,6 +139,8 @@ const CommandRegistration registration{80, [](CLI::App& app, GlobalOptions& glob
         ->default_val(1)
         ->check(CLI::Range(1, 100000));
     command->add_flag("--report", options->report, "Print the drawing time per frame");
+    command->add_option("--quality", options->quality, "Quality level to draw at, 0 (Very Low) to 5 (Ultra); the game's steps are 0, 2 and 4")
+        ->check(CLI::Range(0, 5));
     return [options, &global] { return RunSnapshot(*options, global); };
 }};
 

@@ -2,7 +2,9 @@
 // GLSL sources of the scene pass. Instanced meshes read their model matrix
 // from attributes 2..5; normals go through the inverse-transpose of the
 // model matrix computed from its column lengths (exact for
-// translate-rotate-scale poses, cheap per vertex).
+// translate-rotate-scale poses, cheap per vertex). Under a software
+// rasteriser vertices are shaded on one thread and fragments on all, so
+// work that can go either way (the shadow-map position) is done per fragment.
 
 namespace skirmish::viewer::shaders {
 
@@ -11,17 +13,14 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;
 uniform mat4 uViewProjection;
-uniform mat4 uLightViewProjection;
 out vec3 vNormal;
 out vec3 vWorldPosition;
-out vec4 vLightSpace;
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     vec3 scaleSq = vec3(dot(aModel[0].xyz, aModel[0].xyz), dot(aModel[1].xyz, aModel[1].xyz),
                         dot(aModel[2].xyz, aModel[2].xyz));
     vNormal = mat3(aModel) * (aNormal / max(scaleSq, vec3(1e-8)));
     vWorldPosition = world.xyz;
-    vLightSpace = uLightViewProjection * world;
     gl_Position = uViewProjection * world;
 }
 )";
@@ -29,7 +28,6 @@ void main() {
 inline constexpr const char* kLitFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorldPosition;
-in vec4 vLightSpace;
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform int uUnlit;
@@ -44,6 +42,7 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uEyePosition;
 uniform int uShadowsOn;
+uniform mat4 uLightViewProjection;
 uniform sampler2DShadow uShadowMap;
 uniform int uFogOn;
 uniform vec3 uFogColor;
@@ -52,13 +51,19 @@ out vec4 fragColor;
 
 float LitFraction() {
     if (uShadowsOn == 0) return 1.0;
-    vec3 p = vLightSpace.xyz / vLightSpace.w * 0.5 + 0.5;
+    // The light's projection is orthographic: no division by w.
+    vec3 p = (uLightViewProjection * vec4(vWorldPosition, 1.0)).xyz * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // One filtered comparison: the sampler blends the four nearest texels' tests.
     return texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
 }
 
-float Hash(vec2 cell) { return fract(sin(dot(cell, vec2(127.1, 311.7))) * 43758.5453); }
+// A hash without sine (cheaper under a software rasteriser, same on every driver).
+float Hash(vec2 cell) {
+    vec3 p = fract(vec3(cell.xyx) * 0.1031);
+    p += dot(p, p.yzx + 33.33);
+    return fract((p.x + p.y) * p.z);
+}
 
 float ValueNoise(vec2 at) {
     vec2 cell = floor(at);
@@ -92,10 +97,12 @@ void main() {
     float diffuse = max(dot(n, toLight), 0.0);
     float lit = diffuse > 0.0 ? LitFraction() : 1.0;
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 toEye = normalize(uEyePosition - vWorldPosition);
-    vec3 halfway = normalize(toLight + toEye);
-    float shininess = mix(4.0, 128.0, uSmoothness);
-    float specular = diffuse > 0.0 ? pow(max(dot(n, halfway), 0.0), shininess) * uSmoothness * 0.5 : 0.0;
+    float specular = 0.0;
+    // Matt surfaces (ground, cloth) skip the highlight: it would add almost nothing.
+    if (uSmoothness > 0.08 && diffuse > 0.0) {
+        vec3 halfway = normalize(toLight + normalize(uEyePosition - vWorldPosition));
+        specular = pow(max(dot(n, halfway), 0.0), mix(4.0, 128.0, uSmoothness)) * uSmoothness * 0.5;
+    }
     vec3 base = SurfaceColour();
     vec3 specularColor = mix(vec3(1.0), base, uMetallic);
     vec3 colour = base * (ambient + uLightColor * diffuse * lit) + specularColor * uLightColor * specular * lit;

@@ -12,6 +12,7 @@
 
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/rendering/QualitySettings.h"
 #include "platform/rendering/Screen.h"
 #include "viewer/AudioOutput.h"
 #include "viewer/FreeCamera.h"
@@ -228,6 +229,7 @@ int Snapshot(World& world, const SnapshotOptions& options) {
     // At least one frame, so every object has started before it is drawn.
     int gameFrames = std::max(1, static_cast<int>(std::lround(options.atSeconds / kSnapshotFrameSeconds)));
     for (int i = 0; i < gameFrames; ++i) world.Step(kSnapshotFrameSeconds);
+    if (options.qualityLevel >= 0) QualitySettings::SetQualityLevel(options.qualityLevel);
 
     FrameScene frame;
     double collectTotal = 0, drawTotal = 0, worst = 0;
@@ -256,11 +258,12 @@ int Snapshot(World& world, const SnapshotOptions& options) {
         return kExitFailed;
     }
     if (options.report) {
-        std::printf("frames %d at %dx%d: %.2f ms a frame (gather %.2f ms, draw %.2f ms), worst %.2f ms; "
-                    "%d renderers in %zu batches, %d draw calls\n",
-                    frames, options.width, options.height, 1000 * (collectTotal + drawTotal) / frames,
+        std::printf("frames %d at %dx%d, quality \"%s\": %.2f ms a frame (gather %.2f ms, draw %.2f ms), worst %.2f ms; "
+                    "%d renderers in %zu batches, %d draw calls, %zu triangles\n",
+                    frames, options.width, options.height, QualitySettings::current().name.c_str(),
+                    1000 * (collectTotal + drawTotal) / frames,
                     1000 * collectTotal / frames, 1000 * drawTotal / frames, 1000 * worst, frame.rendererCount,
-                    frame.batches.size(), renderer.drawCallsLastFrame());
+                    frame.batches.size(), renderer.drawCallsLastFrame(), renderer.trianglesDrawnLastFrame());
     }
     return kExitOk;
 }

@@ -47,6 +47,9 @@ struct SnapshotOptions {
     int frames = 1;
     // Print the drawing time per frame (mean and worst) to stdout.
     bool report = false;
+    // Platform quality level to draw at (0 "Very Low" .. 5 "Ultra"), set after
+    // the game applied the player's choice; below 0 keeps that choice.
+    int qualityLevel = -1;
 };
 
 // Advances `world` by options.atSeconds of game time, draws it offscreen and
