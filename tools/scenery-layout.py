@@ -21,7 +21,7 @@ SCENERY = ROOT / "assets" / "prefabs" / "scenery"
 # The part of the field the battle uses, kept free of scenery (x, z half-extents).
 CLEAR_HALF_X, CLEAR_HALF_Z = 78.0, 108.0
 # Scenery stops where the fog has swallowed everything.
-OUTER_RADIUS = 430.0
+OUTER_RADIUS = 520.0
 
 
 def instance(prefab, name, position, rotation=(0, 0, 0), scale=None):
@@ -98,7 +98,7 @@ MEADOW = look(
     {"skyZenithColor": [0.22, 0.43, 0.78], "skyHorizonColor": [0.70, 0.81, 0.92],
      "skyGradientSharpness": 2.5, "sunSizeDegrees": 2.0, "sunGlow": 0.4,
      "ambientSkyColor": [0.43, 0.49, 0.58], "ambientGroundColor": [0.28, 0.30, 0.20],
-     "fog": True, "fogColor": [0.72, 0.80, 0.86], "fogStartDistance": 160, "fogEndDistance": 520},
+     "fog": True, "fogColor": [0.72, 0.80, 0.86], "fogStartDistance": 230, "fogEndDistance": 600},
     "MeadowGround",
     {
         # group: (prefab, count, margin outside the clear area, spacing, scale range)
@@ -115,7 +115,7 @@ DESERT = look(
     {"skyZenithColor": [0.30, 0.50, 0.80], "skyHorizonColor": [0.90, 0.84, 0.72],
      "skyGradientSharpness": 3.0, "sunSizeDegrees": 2.4, "sunGlow": 0.6,
      "ambientSkyColor": [0.50, 0.50, 0.52], "ambientGroundColor": [0.40, 0.32, 0.22],
-     "fog": True, "fogColor": [0.88, 0.80, 0.66], "fogStartDistance": 140, "fogEndDistance": 480},
+     "fog": True, "fogColor": [0.88, 0.80, 0.66], "fogStartDistance": 210, "fogEndDistance": 580},
     "DesertGround",
     {
         "Dunes": ("Dune", 18, 60, 70, (0.8, 1.8)),

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "cameras/FollowCamera.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/rendering/QualitySettings.h"
@@ -90,11 +91,12 @@ void StepWorld(World& world, float seconds) {
     for (int i = 0; i < steps; ++i) world.Step(seconds / static_cast<float>(steps));
 }
 
-std::string WatchStatus(bool paused, int speed, bool freeCamera) {
+std::string WatchStatus(bool paused, int speed, bool freeCamera, bool following) {
     std::string status;
     if (paused) status = "Paused";
     else if (speed != 1) status = std::to_string(speed) + "x";
     if (freeCamera) status += status.empty() ? "Free camera" : "  Free camera";
+    else if (following) status += status.empty() ? "Following" : "  Following";
     return status;
 }
 
@@ -131,6 +133,27 @@ void WriteScreenshot(const std::string& folder, int frameNumber, int width, int 
     else Log::Info("screenshot written to {}", path);
 }
 
+// The battle camera's follow mode, looked up once in a while rather than
+// every frame: finding it walks the whole scene.
+class FollowSwitch {
+public:
+    FollowCamera* Find(World& world, bool now = false) {
+        if (!follow_ && (now || world.time.frameCount >= nextLookup_)) {
+            follow_ = world.FindObjectOfType<FollowCamera>();
+            nextLookup_ = world.time.frameCount + 60;
+        }
+        return follow_.get();
+    }
+    bool following(World& world) {
+        FollowCamera* follow = Find(world);
+        return follow && follow->Following;
+    }
+
+private:
+    Ref<FollowCamera> follow_;
+    int64_t nextLookup_ = 0;
+};
+
 double SecondsSince(Uint64 start) {
     return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
@@ -152,6 +175,7 @@ int Watch(World& world, const WatchOptions& options) {
     InputBridge input(world);
     AudioOutput audio;
     FreeCamera freeCamera;
+    FollowSwitch followSwitch;
     Inspector inspector;
     FrameScene frame;
     bool paused = options.startPaused;
@@ -180,6 +204,13 @@ int Watch(World& world, const WatchOptions& options) {
                     case SDLK_4: speed = 4; break;
                     case SDLK_F1: inspector.visible = !inspector.visible; break;
                     case SDLK_c: freeCamera.SetActive(!freeCamera.active(), frame.view); break;
+                    case SDLK_t:
+                        // The battle camera's follow mode, as its on-screen button toggles it.
+                        if (FollowCamera* follow = followSwitch.Find(world, true)) {
+                            follow->ToggleFollow();
+                            freeCamera.SetActive(false, frame.view);
+                        }
+                        break;
                     case SDLK_F12: screenshotWanted = true; break;
                     default: break;
                 }
@@ -200,7 +231,7 @@ int Watch(World& world, const WatchOptions& options) {
         CollectFrameScene(world, width, height, freeCamera.pose(), frame);
         if (!frame.view.fromSceneCamera && !freeCamera.active()) freeCamera.SetActive(true, frame.view);
         renderer.Draw(frame, 0);
-        DrawOverlay(world, *window, frame, &inspector, WatchStatus(paused, speed, freeCamera.active()));
+        DrawOverlay(world, *window, frame, &inspector, WatchStatus(paused, speed, freeCamera.active(), followSwitch.following(world)));
         if (screenshotWanted) {
             screenshotWanted = false;
             WriteScreenshot(options.screenshotFolder, world.time.frameCount, width, height);

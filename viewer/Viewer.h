@@ -35,7 +35,7 @@ struct WatchOptions {
 // Runs `world` in real time in a window until the window is closed (or
 // keepRunning says stop). Keys: Space pause, 1/2/4 speed, F1 inspector,
 // right-drag / WASD+QE / wheel free camera, C back to the scene's camera,
-// F12 a screenshot, Escape the back key.
+// T the battle camera's follow mode, F12 a screenshot, Escape the back key.
 int Watch(World& world, const WatchOptions& options = {});
 
 struct SnapshotOptions {
