@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -24,7 +25,11 @@ struct BattleCommandOptions {
     BattleOptions battle;
     bool json = false;
     bool watch = false;
+    bool printScript = false;
 };
+
+// Health points to one decimal: the sums of single-precision hits carry no more.
+double RoundedDamage(double damage) { return std::round(damage * 10.0) / 10.0; }
 
 OrderedJson ResultJson(const BattlePlan& plan, const BattleResult& result) {
     OrderedJson out;
@@ -33,23 +38,37 @@ OrderedJson ResultJson(const BattlePlan& plan, const BattleResult& result) {
     out["winner"] = result.winner;
     out["duration"] = result.durationSeconds;
     out["frames"] = result.frames;
-    auto team = [](const TeamTally& tally) {
+    const BattleStatisticsSummary& statistics = result.statistics;
+    auto team = [](const TeamTally& tally, const TeamStatistics& totals) {
         OrderedJson t;
         t["army"] = EnumName(tally.army);
         t["start"] = tally.start;
         t["alive"] = tally.alive;
+        t["kills"] = totals.kills;
+        t["damageDealt"] = RoundedDamage(totals.damageDealt);
+        t["damageTaken"] = RoundedDamage(totals.damageTaken);
         return t;
     };
-    out["teams"]["TeamA"] = team(result.teamA);
-    out["teams"]["TeamB"] = team(result.teamB);
+    out["teams"]["TeamA"] = team(result.teamA, statistics.teamA);
+    out["teams"]["TeamB"] = team(result.teamB, statistics.teamB);
+    out["decidingUnit"] = nullptr;
+    if (statistics.decided) {
+        out["decidingUnit"]["team"] = EnumName(statistics.decidingTeam);
+        out["decidingUnit"]["character"] = statistics.decidingUnit;
+        out["decidingUnit"]["lastDeath"] = statistics.decidingVictim;
+    }
     out["characters"] = OrderedJson::array();
-    for (const CharacterTally& tally : result.characters) {
+    for (const CharacterStatistics& row : statistics.characters) {
         OrderedJson c;
-        c["team"] = EnumName(tally.team);
-        c["name"] = tally.name;
-        c["kind"] = EnumName(tally.kind);
-        c["start"] = tally.start;
-        c["alive"] = tally.alive;
+        c["team"] = EnumName(row.team);
+        c["name"] = row.name;
+        if (!row.carrier.empty()) c["cameWith"] = row.carrier;
+        c["kind"] = EnumName(row.kind);
+        c["start"] = row.placed;
+        c["alive"] = row.alive;
+        c["kills"] = row.kills;
+        c["damageDealt"] = RoundedDamage(row.damageDealt);
+        c["damageTaken"] = RoundedDamage(row.damageTaken);
         out["characters"].push_back(c);
     }
     return out;
@@ -62,13 +81,23 @@ std::string ResultTable(const BattlePlan& plan, const BattleResult& result) {
                                         result.durationSeconds, result.frames)
                           : fmt::format("Winner: none: still fighting after {:.2f} s of game time ({} frames)\n",
                                         result.durationSeconds, result.frames);
-    out += fmt::format("\n{:<7}{:<12}{:>6}{:>7}\n", "Team", "Army", "Start", "Alive");
-    out += fmt::format("{:<7}{:<12}{:>6}{:>7}\n", "TeamA", EnumName(result.teamA.army), result.teamA.start, result.teamA.alive);
-    out += fmt::format("{:<7}{:<12}{:>6}{:>7}\n", "TeamB", EnumName(result.teamB.army), result.teamB.start, result.teamB.alive);
-    out += fmt::format("\n{:<7}{:<22}{:<21}{:>6}{:>7}\n", "Team", "Character", "Kind", "Start", "Alive");
-    for (const CharacterTally& tally : result.characters)
-        out += fmt::format("{:<7}{:<22}{:<21}{:>6}{:>7}\n", EnumName(tally.team), tally.name, EnumName(tally.kind),
-                           tally.start, tally.alive);
+    const BattleStatisticsSummary& statistics = result.statistics;
+    if (statistics.decided)
+        out += statistics.decidingUnit.empty()
+                   ? fmt::format("Deciding death: the last {} fell by its own hand\n", statistics.decidingVictim)
+                   : fmt::format("Deciding unit: {} of {}, who killed the last {}\n", statistics.decidingUnit,
+                                 EnumName(statistics.decidingTeam), statistics.decidingVictim);
+    out += fmt::format("\n{:<7}{:<12}{:>6}{:>7}{:>7}{:>10}{:>10}\n", "Team", "Army", "Start", "Alive", "Kills", "Dealt",
+                       "Taken");
+    for (const auto& [tally, totals] : {std::pair{&result.teamA, &statistics.teamA}, std::pair{&result.teamB, &statistics.teamB}})
+        out += fmt::format("{:<7}{:<12}{:>6}{:>7}{:>7}{:>10.1f}{:>10.1f}\n", EnumName(totals->team), EnumName(tally->army),
+                           tally->start, tally->alive, totals->kills, totals->damageDealt, totals->damageTaken);
+    out += fmt::format("\n{:<7}{:<14}{:<21}{:>6}{:>7}{:>7}{:>10}{:>10}  {}\n", "Team", "Character", "Kind", "Start",
+                       "Alive", "Kills", "Dealt", "Taken", "Note");
+    for (const CharacterStatistics& row : statistics.characters)
+        out += fmt::format("{:<7}{:<14}{:<21}{:>6}{:>7}{:>7}{:>10.1f}{:>10.1f}{}\n", EnumName(row.team), row.name,
+                           EnumName(row.kind), row.placed, row.alive, row.kills, row.damageDealt, row.damageTaken,
+                           row.carrier.empty() ? "" : "  came with its " + row.carrier);
     return out;
 }
 
@@ -87,10 +116,7 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
 #endif
     options.battle.seedGiven = global.seedGiven;
     options.battle.seed = global.seed;
-    if (!global.seedGiven) {
-        options.battle.seed = std::random_device{}();
-        std::cerr << "seed " << options.battle.seed << "\n";
-    }
+    if (!global.seedGiven) options.battle.seed = std::random_device{}();
 
     std::string error;
     std::optional<BattlePlan> plan = PlanBattle(options.battle, error);
@@ -98,12 +124,27 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
         std::cerr << "skirmish battle: " << error << "\n";
         return kExitUsage;
     }
+    if (options.printScript) {
+        std::optional<Json> script = PlanSetupScript(*plan, error);
+        if (!script) {
+            std::cerr << "skirmish battle: " << error << "\n";
+            return kExitFailed;
+        }
+        // One step a line, so a reader (or an editor) sees the touches in order.
+        std::cout << "{\"sandbox\": true, \"steps\": [\n";
+        for (size_t i = 0; i < script->size(); ++i)
+            std::cout << "  " << (*script)[i].dump() << (i + 1 < script->size() ? ",\n" : "\n");
+        std::cout << "]}\n";
+        return kExitOk;
+    }
     bool badInput = false;
     std::unique_ptr<World> world = SetUpBattle(*plan, error, &badInput);
     if (!world) {
         std::cerr << "skirmish battle: " << error << "\n";
         return badInput ? kExitUsage : kExitFailed;
     }
+    // Said only once the request is sound: an error message is the one line of a refused battle.
+    if (!global.seedGiven) std::cerr << "seed " << plan->seed << "\n";
     if (!PressPlay(*world, plan->fps)) {
         std::cerr << "skirmish battle: the play button did not start the battle\n";
         return kExitFailed;
@@ -135,6 +176,8 @@ const CommandRegistration registration{20, [](CLI::App& app, GlobalOptions& glob
     AddBattleOptions(*command, options->battle, false);
     command->add_flag("--json", options->json, "Print one JSON object instead of the table");
     command->add_flag("--watch", options->watch, "Watch the battle in a window (builds with the viewer)");
+    command->add_flag("--print-script", options->printScript,
+                      "Print the touches that set this battle up (for `skirmish --seed S script FILE`) and stop");
     return [options, &global] { return RunBattleCommand(*options, global); };
 }};
 

@@ -1,10 +1,14 @@
-// skirmish play: the game in a window. For now it opens the battle scene;
-// the menus take its place once they exist.
+// skirmish play: the game in a window, from its first scene (the consent
+// question, which passes straight on once the player has accepted) or from
+// the scene asked for.
 
 #include <iostream>
 #include <memory>
 
 #include "app/Command.h"
+#include "flow/GameManager.h"
+#include "platform/Application.h"
+#include "platform/SystemBrowser.h"
 #include "platform/World.h"
 
 #ifdef SKIRMISH_HAS_VIEWER
@@ -16,7 +20,8 @@ namespace skirmish::app {
 namespace {
 
 struct PlayOptions {
-    std::string scene = "GamePlay";
+    std::string scene = "Consent";
+    bool sandbox = false;
 };
 
 int RunPlay(const PlayOptions& options) {
@@ -25,12 +30,18 @@ int RunPlay(const PlayOptions& options) {
         std::cerr << "skirmish: " << viewer::kNoDisplayMessage << "\n";
         return kExitUsage;
     }
+    // Sandbox: both armies chosen and placed by hand, no budget, as many battles as wanted.
+    if (options.sandbox) GameManager::Instance().Sandbox = true;
     World world;
     if (!world.LoadSceneNow(options.scene)) {
         std::cerr << "skirmish play: cannot load the scene \"" << options.scene << "\" (see the log above)\n";
         return kExitUsage;
     }
-    return viewer::Watch(world);
+    // With a window up, links open in the system browser; the game's Exit closes the window.
+    SystemBrowser::SetLaunchesBrowser(true);
+    viewer::WatchOptions watch;
+    watch.keepRunning = [](World&) { return !Application::IsQuitRequested(); };
+    return viewer::Watch(world, watch);
 #else
     (void)options;
     std::cerr << "skirmish play: this build has no viewer (SDL2 or libepoxy were missing)\n";
@@ -41,7 +52,8 @@ int RunPlay(const PlayOptions& options) {
 const CommandRegistration registration{10, [](CLI::App& app, GlobalOptions&) {
     auto options = std::make_shared<PlayOptions>();
     auto* command = app.add_subcommand("play", "Play in a window (needs a display)");
-    command->add_option("--scene", options->scene, "The scene to open (assets/scenes/NAME.json)")->default_val("GamePlay");
+    command->add_option("--scene", options->scene, "The scene to open (assets/scenes/NAME.json)")->default_val("Consent");
+    command->add_flag("--sandbox", options->sandbox, "Sandbox mode: place both teams by hand, no coin budget");
     return [options] { return RunPlay(*options); };
 }};
 

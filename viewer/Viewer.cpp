@@ -13,6 +13,7 @@
 #include "cameras/FollowCamera.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/animation/Animator.h"
 #include "platform/rendering/QualitySettings.h"
 #include "platform/rendering/Screen.h"
 #include "viewer/AudioOutput.h"
@@ -164,6 +165,7 @@ bool HasDisplay() { return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_
 
 int Watch(World& world, const WatchOptions& options) {
     int exitCode = kExitOk;
+    world.Module<AnimationModule>().SetDrawn(true);
     auto window = OpenWindow({options.windowWidth, options.windowHeight, options.title, false}, exitCode);
     if (!window) return exitCode;
     SceneRenderer renderer;
@@ -243,6 +245,7 @@ int Watch(World& world, const WatchOptions& options) {
 
 int Snapshot(World& world, const SnapshotOptions& options) {
     int exitCode = kExitOk;
+    world.Module<AnimationModule>().SetDrawn(true);
     auto window = OpenWindow({options.width, options.height, "Skirmish snapshot", true}, exitCode);
     if (!window) return exitCode;
     SceneRenderer renderer;

@@ -14,10 +14,13 @@
 #include "GameMetaSystem/GameMetaData.h"
 #include "battle/BattlefieldLooks.h"
 #include "battle/CellInfo.h"
+#include "cameras/PlacementCamera.h"
 #include "battle/NPCManager.h"
 #include "flow/GameManager.h"
 #include "platform/Random.h"
 #include "platform/World.h"
+#include "platform/animation/Animator.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
@@ -42,6 +45,10 @@ std::string ArmyNames() {
     for (auto& [name, value] : EnumInfoOf<ArmyType>().members) names += (names.empty() ? "" : ", ") + std::string(name);
     return names;
 }
+
+// Far above what any battlefield holds, so a mistyped count is refused before
+// a list of that many units is built.
+constexpr int32_t kMaxUnitsPerTeam = 100000;
 
 bool ParseCount(const std::string& text, int32_t& count) {
     if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), ::isdigit)) return false;
@@ -94,8 +101,8 @@ bool PlanTeam(const std::string& order, const char* option, int32_t defaultUnits
     const auto& catalogue = GameMeta::GetMetaList();
 
     if (colon == std::string::npos) {
-        if (mixCount < 1) {
-            error = fmt::format("{}: the number of units must be at least 1, not {}", option, mixCount);
+        if (mixCount < 1 || mixCount > kMaxUnitsPerTeam) {
+            error = fmt::format("{}: the number of units must be 1 to {}, not {}", option, kMaxUnitsPerTeam, mixCount);
             return false;
         }
         if (placeable.empty()) {
@@ -116,8 +123,10 @@ bool PlanTeam(const std::string& order, const char* option, int32_t defaultUnits
             error = fmt::format("{}: \"{}\" is not NAME*N (N a whole number)", option, Trim(entry));
             return false;
         }
-        if (count < 1) {
-            error = fmt::format("{}: the number of {} must be at least 1, not {}", option, name, count);
+        if (count < 1 || count > kMaxUnitsPerTeam - static_cast<int32_t>(plan.characterIds.size())) {
+            error = count < 1 ? fmt::format("{}: the number of {} must be at least 1, not {}", option, name, count)
+                              : fmt::format("{}: a team has at most {} units, not {} or more", option,
+                                            kMaxUnitsPerTeam, plan.characterIds.size() + static_cast<size_t>(count));
             return false;
         }
         int32_t found = -1;
@@ -142,14 +151,6 @@ bool PlanTeam(const std::string& order, const char* option, int32_t defaultUnits
         return false;
     }
     return true;
-}
-
-int32_t SavedUpgrade(int32_t characterId) {
-    int32_t upgrade = 0;
-    if (const SaveData* save = SaveData::Instance())
-        for (const CharacterIdentification& entry : save->CharacterIDs)
-            if (entry.CharacterID == characterId) upgrade = entry.UpgradeID;
-    return upgrade;
 }
 
 // The free cells of a grid, front row (nearest the enemy) first, each row from its centre outwards.
@@ -184,55 +185,49 @@ std::vector<CellInfo*> ChooseCells(std::vector<CellInfo*> frontFirst, size_t cou
     return chosen;
 }
 
-NPCTypes KindOf(int32_t characterId) {
-    const auto& catalogue = GameMeta::GetMetaList();
-    if (characterId < 0 || static_cast<size_t>(characterId) >= catalogue.size() || !catalogue[characterId]) return NPCTypes::Melee;
-    GameObject* prefab = catalogue[characterId]->Prefab.get();
-    NPCBehaviourType* type = prefab ? prefab->GetComponent<NPCBehaviourType>() : nullptr;
-    return type ? type->Type : NPCTypes::Melee;
-}
-
 std::string NameOf(int32_t characterId) {
     const auto& catalogue = GameMeta::GetMetaList();
     if (characterId < 0 || static_cast<size_t>(characterId) >= catalogue.size() || !catalogue[characterId]) return {};
     return catalogue[characterId]->CharacterName;
 }
 
-bool PlaceTeam(World& world, NPCSpawner& spawner, GameObject* grid, const TeamPlan& team, float fps, std::string& error) {
-    GameManager& game = GameManager::Instance();
-    std::vector<CellInfo*> cells = ChooseCells(FreeCellsFrontFirst(grid), team.characterIds.size());
-    for (size_t i = 0; i < team.characterIds.size(); ++i) {
-        const int32_t characterId = team.characterIds[i];
-        const int32_t upgradeId = SavedUpgrade(characterId);
-        std::shared_ptr<CharacterMeta> meta = GameMeta::GetCharacterMeta(characterId, upgradeId);
-        if (!meta || !meta->CharacterAttributes) {
-            error = fmt::format("the character {} has no statistics at upgrade level {}", NameOf(characterId), upgradeId);
-            return false;
-        }
-        // What a selection panel leaves in the game state before a touch places the unit.
-        game.Prefab_to_Instantiate = meta->Prefab;
-        game.MetaOfPlayer = meta;
-        game.PlacingTeam = team.team;
-        game.characterId = characterId;
-        game.UpgradeId = upgradeId;
-        game.PriceOfObjectToInstantiate = meta->CharacterAttributes->CoinsPrice;
+// Where the set-up screen keeps what a player presses.
+constexpr const char* kArmyChoice = "Canvas/SetupPanel/ArmyChoice";
+constexpr const char* kCharacterArea = "Canvas/SetupPanel/CharacterArea";
+constexpr const char* kPlayButton = "Canvas/SetupPanel/PlayButton";
+// Time given to the placement camera beyond its own fly-in, so taps aim from where it rests.
+constexpr float kCameraSettleMarginSeconds = 0.1f;
+// Frames a set-up script may take beyond two per placement before it counts as stuck.
+constexpr int64_t kSetupSlackFrames = 100000;
 
-        CellInfo& cell = *cells[i];
-        RaycastHit hit;
-        hit.collider = cell.GetComponent<Collider>();
-        hit.point = cell.transform().position();
-        hit.normal = Vector3::up();
-        hit.transform = &cell.transform();
-        spawner.OnCellPlacing(hit);
-        if (!cell.GetBoolOccupied()) {
-            error = fmt::format("the placement refused a {} on cell {} of {}", meta->CharacterName, i, EnumName(team.team));
-            return false;
+std::string TeamLetter(NPCTeams team) { return team == NPCTeams::TeamA ? "A" : "B"; }
+
+Json Tap(const std::string& element) { return Json{{"tapUI", element}}; }
+// Three decimals keep a script readable and change no cell a tap lands on.
+double Rounded(float value) { return std::round(static_cast<double>(value) * 1000.0) / 1000.0; }
+Json TapWorld(Vector3 point) {
+    return Json{{"tapWorld", Json::array({Rounded(point.x), Rounded(point.y), Rounded(point.z)})}};
+}
+
+// A team's touches: its tab, then for each character in order of first
+// appearance a press and release of its button and one tap per unit on its cell.
+void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<CellInfo*>& cells, bool drag) {
+    const std::string letter = TeamLetter(team.team);
+    script.push_back(Tap(fmt::format("{}/Tabs/Team{}Tab", kCharacterArea, letter)));
+    std::vector<int32_t> order;
+    for (int32_t characterId : team.characterIds)
+        if (std::find(order.begin(), order.end(), characterId) == order.end()) order.push_back(characterId);
+    for (int32_t characterId : order) {
+        script.push_back(Tap(fmt::format("{}/Team{}Panel/{}", kCharacterArea, letter, NameOf(characterId))));
+        Json dragPoints = Json::array();
+        for (size_t i = 0; i < team.characterIds.size(); ++i) {
+            if (team.characterIds[i] != characterId) continue;
+            Json tap = TapWorld(cells[i]->transform().position());
+            if (drag) dragPoints.push_back(tap["tapWorld"]);
+            else script.push_back(tap);
         }
-        // One placement per frame, as a held touch moving over the cells: the new unit
-        // sets itself up (team colours from the selection) before the next is placed.
-        world.Step(1.0f / fps);
+        if (drag) script.push_back(Json{{"dragWorld", dragPoints}});
     }
-    return true;
 }
 
 }  // namespace
@@ -251,10 +246,11 @@ void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) 
         ->check(CLI::Range(0.01, 86400.0));
     command.add_option("--look", options.look, "Battlefield look, e.g. Meadow or Desert (the scene's when not given)");
     if (withSeed)
-        command.add_option_function<uint64_t>(
+        command.add_option_function<std::string>(
             "--seed",
-            [&options](const uint64_t& seed) {
-                options.seed = seed;
+            [&options](const std::string& text) {
+                if (!Random::ParseSeed(text, options.seed))
+                    throw CLI::ValidationError("--seed", "must be a whole number from 0 to 18446744073709551615");
                 options.seedGiven = true;
             },
             "Seed of the random generator");
@@ -273,8 +269,8 @@ bool ParseBattleOptions(const std::string& commandLine, BattleOptions& options, 
 }
 
 std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& error) {
-    if (options.units < 1) {
-        error = fmt::format("--units: the number of units must be at least 1, not {}", options.units);
+    if (options.units < 1 || options.units > kMaxUnitsPerTeam) {
+        error = fmt::format("--units: the number of units must be 1 to {}, not {}", kMaxUnitsPerTeam, options.units);
         return std::nullopt;
     }
     if (!(options.fps > 0) || !(options.maxTimeSeconds > 0)) {
@@ -299,6 +295,60 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
 
 // ---- set-up ----------------------------------------------------------------------
 
+Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay) {
+    World* previous = World::Current();
+    world.MakeCurrent();
+    Json script = Json::array();
+    const PlacementCamera* camera = PlacementCamera::Instance();
+    script.push_back(Json{{"wait", camera ? Rounded(camera->SecondsUntilSettled() + kCameraSettleMarginSeconds) : 0.0}});
+    script.push_back(Tap(fmt::format("{}/TeamARow/{}", kArmyChoice, EnumName(plan.teamA.army))));
+    script.push_back(Tap(fmt::format("{}/TeamBRow/{}", kArmyChoice, EnumName(plan.teamB.army))));
+    script.push_back(Tap(fmt::format("{}/Done", kArmyChoice)));
+    NPCManager* manager = NPCManager::Instance();
+    for (const TeamPlan* team : {&plan.teamA, &plan.teamB}) {
+        if (team->characterIds.empty() || !manager) continue;
+        GameObject* grid = (team->team == NPCTeams::TeamA ? manager->GridA : manager->GridB).get();
+        const std::vector<CellInfo*> cells = ChooseCells(FreeCellsFrontFirst(grid), team->characterIds.size());
+        if (cells.size() < team->characterIds.size()) continue;
+        AppendTeamTouches(script, *team, cells, plan.dragPlacement);
+    }
+    if (pressPlay) {
+        // The play button's routine makes it usable within half a second.
+        script.push_back(Json{{"expect", kPlayButton}, {"component", "Button"}, {"field", "interactable"},
+                              {"equals", true}, {"within", kPlayButtonWaitSeconds}});
+        script.push_back(Tap(kPlayButton));
+    }
+    if (previous) previous->MakeCurrent();
+    return script;
+}
+
+bool RunInputScript(World& world, const Json& script, float fps, std::string& error) {
+    ScriptedInput& input = ScriptedInput::Of(world);
+    std::vector<ScriptStep> steps;
+    try {
+        steps = ParseInputScript(script, "set-up script");
+    } catch (const DataError& bad) {
+        error = bad.what();
+        return false;
+    }
+    double waitSeconds = 0;
+    for (const ScriptStep& step : steps) waitSeconds += step.seconds;
+    const int64_t frameLimit =
+        static_cast<int64_t>(waitSeconds * fps) + 3 * static_cast<int64_t>(steps.size()) + kSetupSlackFrames;
+    input.Load(std::move(steps));
+    const float frameSeconds = 1.0f / fps;
+    for (int64_t frame = 0; !input.done() && frame < frameLimit; ++frame) world.Step(frameSeconds);
+    if (input.failed()) {
+        error = input.failure();
+        return false;
+    }
+    if (!input.done()) {
+        error = fmt::format("the set-up script did not finish: at step {} of {}", input.stepIndex(), input.stepCount());
+        return false;
+    }
+    return true;
+}
+
 std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, bool* badInput) {
     if (badInput) *badInput = false;
     Random::InitState(plan.seed);
@@ -309,6 +359,8 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
 
     auto world = std::make_unique<World>();
     world->MakeCurrent();
+    // Headless until a viewer takes the world (and says so): no poses for meshes nobody sees.
+    world->Module<AnimationModule>().SetDrawn(false);
     if (!world->LoadSceneNow(kBattleScene)) {
         error = fmt::format("the battle scene \"{}\" could not be loaded", kBattleScene);
         return nullptr;
@@ -347,19 +399,50 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
     }
 
     StartUpProgress();
-    for (const auto& team : teams)
-        if (!PlaceTeam(*world, *spawner, team.grid, team.plan, plan.fps, error)) return nullptr;
+    // The player's own path: every unit is placed by a touch on its cell. The
+    // generator starts again from the seed when the touches begin, so the same
+    // script replayed by hand (`skirmish script`) gives the same battle.
+    const Json script = SetupScript(*world, plan, false);
+    Random::InitState(plan.seed);
+    if (!RunInputScript(*world, script, plan.fps, error)) return nullptr;
+    for (const auto& team : teams) {
+        const int32_t placed = spawner->placedCount(team.plan.team);
+        const size_t wanted = team.plan.characterIds.size();
+        if (placed != static_cast<int32_t>(wanted)) {
+            error = fmt::format("the placement took {} of the {} units of {}: a cell under the interface or out of "
+                                "the placement camera's view?",
+                                placed, wanted, EnumName(team.plan.team));
+            return nullptr;
+        }
+    }
     return world;
+}
+
+std::optional<Json> PlanSetupScript(const BattlePlan& plan, std::string& error) {
+    World* previous = World::Current();
+    Random::InitState(plan.seed);
+    GameManager& game = GameManager::Instance();
+    game.Sandbox = true;
+    World scratch;
+    scratch.MakeCurrent();
+    std::optional<Json> script;
+    if (!scratch.LoadSceneNow(kBattleScene)) error = fmt::format("the battle scene \"{}\" could not be loaded", kBattleScene);
+    else script = SetupScript(scratch, plan, true);
+    if (previous) previous->MakeCurrent();
+    return script;
 }
 
 bool PressPlay(World& world, float fps) {
     NPCManager* manager = NPCManager::Instance();
     if (!manager || !manager->Play) return false;
-    Button& play = *manager->Play;
-    const double giveUpAt = world.time.time + kPlayButtonWaitSeconds;
-    while (!play.IsInteractable() && world.time.time < giveUpAt) world.Step(1.0f / fps);
-    if (!play.IsInteractable()) return false;
-    play.Press();
+    const Json script = Json::array(
+        {Json{{"expect", kPlayButton}, {"component", "Button"}, {"field", "interactable"}, {"equals", true},
+              {"within", kPlayButtonWaitSeconds}},
+         Tap(kPlayButton)});
+    std::string error;
+    if (!RunInputScript(world, script, fps, error)) return false;
+    // A button clicks when the finger lifts, in the frame after the tap.
+    world.Step(1.0f / fps);
     return GameManager::Instance().BattleStarted;
 }
 
@@ -384,40 +467,17 @@ BattleResult MusterBattle(World& world, const BattlePlan& plan) {
     result.teamB.army = plan.teamB.army;
     NPCManager* manager = NPCManager::Instance();
     if (!manager) return result;
-    for (const TeamPlan* team : {&plan.teamA, &plan.teamB}) {
-        std::vector<CharacterTally> tallies;
-        for (int32_t characterId : team->characterIds)
-            if (std::none_of(tallies.begin(), tallies.end(), [&](auto& t) { return t.characterId == characterId; }))
-                tallies.push_back({team->team, characterId, NameOf(characterId), KindOf(characterId), 0, 0});
-        const bool isTeamA = NPCManager::IsPlayerNPC(team->team);
-        for (const NPCs& entry : isTeamA ? manager->TeamA_NPC : manager->TeamB_NPC) {
-            NPCBehaviour* unit = entry.AI.get();
-            if (!unit) continue;
-            auto it = std::find_if(tallies.begin(), tallies.end(), [&](auto& t) { return t.characterId == unit->CharacterId; });
-            if (it == tallies.end()) {
-                tallies.push_back({team->team, unit->CharacterId, NameOf(unit->CharacterId), KindOf(unit->CharacterId), 0, 0});
-                it = tallies.end() - 1;
-            }
-            ++it->start;
-        }
-        (isTeamA ? result.teamA : result.teamB).start = isTeamA ? manager->TeamACount : manager->TeamBCount;
-        result.characters.insert(result.characters.end(), tallies.begin(), tallies.end());
-    }
+    result.teamA.start = manager->TeamACount;
+    result.teamB.start = manager->TeamBCount;
     CountSurvivors(world, result);
     return result;
 }
 
-void CountSurvivors(World& /*world*/, BattleResult& result) {
+void CountSurvivors(World& world, BattleResult& result) {
     NPCManager* manager = NPCManager::Instance();
-    for (CharacterTally& tally : result.characters) tally.alive = 0;
     result.teamA.alive = manager ? manager->TeamACount : 0;
     result.teamB.alive = manager ? manager->TeamBCount : 0;
-    if (!manager) return;
-    for (const NPCTeams team : {NPCTeams::TeamA, NPCTeams::TeamB})
-        for (const NPCs& entry : NPCManager::IsPlayerNPC(team) ? manager->TeamA_NPC : manager->TeamB_NPC)
-            if (NPCBehaviour* unit = entry.AI.get())
-                for (CharacterTally& tally : result.characters)
-                    if (tally.team == team && tally.characterId == unit->CharacterId) ++tally.alive;
+    if (const BattleStatistics* statistics = world.FindModule<BattleStatistics>()) result.statistics = statistics->Summary();
 }
 
 BattleResult RunBattle(World& world, const BattlePlan& plan, const std::function<void(const BattleProgress&)>& onGameSecond) {

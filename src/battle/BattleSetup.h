@@ -1,7 +1,7 @@
 #pragma once
 // Headless sandbox battles: from command-line options to a World with both
-// armies placed on their grids the way sandbox placement leaves them, then
-// the real play button, then frames until the battle is decided. Shared by
+// armies placed on their grids by touch, as a player places them, then the
+// real play button, then frames until the battle is decided. Shared by
 // `skirmish battle`, the viewer's `snapshot --battle` and `battle --watch`,
 // the end-to-end tests and the benchmarks.
 //
@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/BattleStatistics.h"
+#include "platform/Reflection.h"
 #include "units/NPCEnums.h"
 
 namespace CLI {
@@ -55,6 +57,9 @@ struct TeamPlan {
 struct BattlePlan {
     TeamPlan teamA;
     TeamPlan teamB;
+    // Place each character's units with one finger held over their cells
+    // (a frame a unit) instead of one tap each (two frames a unit).
+    bool dragPlacement = false;
     uint64_t seed = 0;
     float fps = 60;
     float maxTimeSeconds = 600;
@@ -66,30 +71,43 @@ struct BattlePlan {
 // with `error` saying what and where. Touches nothing on disk.
 std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& error);
 
+// The input script that sets `plan` up by touch in the battle scene loaded in
+// `world`: a wait (game time) until the placement camera has settled, the
+// army of each team on the army rows, then per team with units its tab, per
+// character (in order of first appearance) a press and release of its button
+// and one tap per unit on its cell (free cells chosen with the seeded
+// generator, front rows first, a few left empty), every tap two frames (or,
+// with plan.dragPlacement, one held drag over the cells, a frame a unit); with
+// `pressPlay` it ends by tapping PLAY once PLAY can be pressed. A team with no
+// units gets no touches (a campaign places team A only). Uses the random
+// generator, so the same seed gives the same script.
+Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay);
+
+// SetupScript with PLAY for `plan`, made in a scratch world of the battle
+// scene: what `skirmish battle` would touch, for `skirmish script` to replay
+// (started with the same --seed). Nothing when the scene cannot be loaded.
+std::optional<Json> PlanSetupScript(const BattlePlan& plan, std::string& error);
+
+// Runs an input script in `world` at `fps` frames per second of game time
+// until its last step has begun (a last tap lifts, and so clicks, in the
+// frame after); false with `error` when a step failed or the script did not finish.
+bool RunInputScript(World& world, const Json& script, float fps, std::string& error);
+
 // Seeds the random generator, loads the battle scene in sandbox mode, runs the
-// game's start-up (save data, upgrade list) and places every unit on a free
-// cell of its team's grid, front rows first, one placement per frame as a held
-// touch would. Null with `error` set when the scene cannot be loaded or the
-// units do not fit (checked before anything is written; `badInput` then says
-// that it was the request, not the game's data, that failed).
+// game's start-up (save data, upgrade list) and sets both armies up the way a
+// player does, through SetupScript and the scripted input. Null with `error`
+// set when the scene cannot be loaded, the units do not fit (checked before
+// anything is written; `badInput` then says that it was the request, not the
+// game's data, that failed) or the touches did not place every unit.
 std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, bool* badInput = nullptr);
 
-// Clicks the play button once it has become usable (its routine looks every
+// Taps the play button once it has become usable (its routine looks every
 // 0.5 s); false when it stays unusable.
 bool PressPlay(World& world, float fps);
 
 // PlanBattle, SetUpBattle and PressPlay in one go, for tests, benchmarks and
 // pictures: the started battle, or null with `error` saying which step failed.
 std::unique_ptr<World> StartSandboxBattle(const BattleOptions& options, BattlePlan& plan, std::string& error);
-
-struct CharacterTally {
-    NPCTeams team = NPCTeams::TeamA;
-    int32_t characterId = 0;
-    std::string name;
-    NPCTypes kind = NPCTypes::Melee;
-    int32_t start = 0;
-    int32_t alive = 0;
-};
 
 struct TeamTally {
     ArmyType army = ArmyType::Knights;
@@ -106,7 +124,8 @@ struct BattleResult {
     bool resultsPanelShown = false;
     TeamTally teamA;
     TeamTally teamB;
-    std::vector<CharacterTally> characters;  // per team, in order of first placement, then any others
+    // Per character and per team: placed, alive, kills, damage dealt and taken; the deciding unit.
+    BattleStatisticsSummary statistics;
 };
 
 struct BattleProgress {
@@ -121,9 +140,8 @@ struct BattleProgress {
 BattleResult RunBattle(World& world, const BattlePlan& plan,
                        const std::function<void(const BattleProgress&)>& onGameSecond = {});
 
-// Every registered unit by team and character as the battle starts (alive =
-// start); units that join during set-up without being placed (aircraft of a
-// carrier) are counted with the character they report.
+// Both teams as the battle starts (alive = start), with the battle statistics
+// the play button mustered (a carrier's planes under a row of their own).
 BattleResult MusterBattle(World& world, const BattlePlan& plan);
 // Fills in who is still alive now (for a battle stopped early, e.g. by the viewer).
 void CountSurvivors(World& world, BattleResult& result);

@@ -30,6 +30,7 @@ class SkinnedMeshRenderer;
 class MeshRenderer;
 class Rigidbody;
 class BoxCollider;
+class NPCManager;
 
 class NPCBehaviour : public Behaviour {
 public:
@@ -148,6 +149,9 @@ public:
 
     // ---- damage and death ----
     void ReceiveDamage(float DamageAmount);
+    // The damage rule for a hit by the unit with ID `DamageSourceID` (0: none
+    // known), which the battle statistics credit with the health it took.
+    void ReceiveDamageFrom(float DamageAmount, int32_t DamageSourceID);
     void ReceiveDamageDragon(float DamageAmount);
     void ReceiveDamageGiant(float DamageAmount);
     void DeactiveMesh(const std::vector<Ref<MeshRenderer>>& mesh_render,
@@ -198,6 +202,10 @@ private:
     void LeaveTargetAttackerList();
     // The blood effect at EffectPoint for half a second, when the template has both.
     void ShowBloodEffect();
+    // Tells the battle statistics, if the world keeps them, what a hit took.
+    void CreditHit(int32_t DamageSourceID, float healthLost, bool killing) const;
+    // Tells the battle statistics that the unit has left its roster.
+    void CreditDeath(const NPCManager& manager) const;
 
     SKIRMISH_COMPONENT(NPCBehaviour, Behaviour)
 };

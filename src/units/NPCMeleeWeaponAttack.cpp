@@ -20,7 +20,7 @@ void NPCMeleeWeaponAttack::OnTriggerEnter(Collider& other) {
     // Ground, friends and dead bodies (their behaviour is gone) leave the blow armed.
     NPCBehaviour* victim = touched.GetComponent<NPCBehaviour>();
     if (!victim) return;
-    victim->ReceiveDamage(Damage);
+    victim->ReceiveDamageFrom(Damage, SourceID);
     if (Col) Col->SetEnabled(false);
 }
 

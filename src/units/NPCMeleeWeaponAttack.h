@@ -14,6 +14,7 @@ class NPCMeleeWeaponAttack : public Behaviour {
 public:
     int32_t EnemyLayer = 12;  // 12: a layer no unit lives on
     float Damage = 0;
+    int32_t SourceID = 0;  // ID of the unit whose blow armed the trigger, for the battle statistics
     Ref<Collider> Col;
 
     void Awake() override;

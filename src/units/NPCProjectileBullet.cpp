@@ -168,7 +168,7 @@ void NPCProjectileBullet::OnCollisionEnter(const Collision& collision) {
         ActivateExplosion();
         Exploded = true;
     }
-    if (NPCBehaviour* unit = touched->GetComponent<NPCBehaviour>()) unit->ReceiveDamage(BulletDamage);
+    if (NPCBehaviour* unit = touched->GetComponent<NPCBehaviour>()) unit->ReceiveDamageFrom(BulletDamage, SourceID);
     DespawnObject(DestroyTime);
 }
 
@@ -177,7 +177,8 @@ void NPCProjectileBullet::ActivateExplosion() {
     for (Collider* found : Physics::OverlapSphere(Self ? Self->position() : transform().position(), ExplosionRadius,
                                                   enemies)) {
         // A unit with several colliders in range is hurt once per collider.
-        if (NPCBehaviour* unit = found->gameObject().GetComponent<NPCBehaviour>()) unit->ReceiveDamage(BulletDamage);
+        if (NPCBehaviour* unit = found->gameObject().GetComponent<NPCBehaviour>())
+            unit->ReceiveDamageFrom(BulletDamage, SourceID);
     }
     DespawnObject(DestroyTime);
 }

@@ -36,6 +36,7 @@ public:
     static constexpr int ProjectileLayer = 9;
 
     float BulletDamage = 10;
+    int32_t SourceID = 0;  // ID of the unit that fired it, for the battle statistics
     float DestroyTime = 2;       // seconds in play after a hit on an enemy
     std::string CollisionMask;   // name of the enemy team's layer
     int32_t LayerMaskVal = 0;    // mask of the enemy layer, for the explosion query

@@ -68,7 +68,7 @@ Routine NPCWeapon::InstantiateBullet(float delay) {
             GameObject* thrower = unitType ? unitType->ChildThrowing.get() : nullptr;
             beam->StartPoint = thrower ? thrower->transform().position() : origin->position();
             beam->DrawRay();
-            if (NPCBehaviour* target = unit->TargetAI_B.get()) target->ReceiveDamage(unit->Damage);
+            if (NPCBehaviour* target = unit->TargetAI_B.get()) target->ReceiveDamageFrom(unit->Damage, unit->ID);
             pool.Despawn(*Bullet, BeamLifetimeSeconds);
         }
         if (TempBullet) TempBullet->BulletDamage = DamageAmount;
@@ -135,6 +135,7 @@ void NPCWeapon::ConfigureBullet() {
     NPCBehaviour* unit = NPC_Main.get();
     if (!bullet || !unit) return;
     bullet->CollisionMask = TargetMask;
+    bullet->SourceID = unit->ID;
     bullet->LayerMaskVal = LayerIndex;
     if (bullet->CollisionMask == "TeamA") bullet->LayerIndex = TeamALayer;
     else if (bullet->CollisionMask == "TeamB") bullet->LayerIndex = TeamBLayer;
