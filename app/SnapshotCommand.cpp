@@ -10,6 +10,7 @@
 #include "app/Command.h"
 #include "battle/BattleSetup.h"
 #include "platform/World.h"
+#include "platform/rendering/Screen.h"
 
 #ifdef SKIRMISH_HAS_VIEWER
 #include "viewer/Viewer.h"
@@ -42,12 +43,21 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }
 
 #ifdef SKIRMISH_HAS_VIEWER
+void SetScreenSize(World& world, int width, int height) {
+    Screen::Of(world).width = width;
+    Screen::Of(world).height = height;
+}
+
 // The world to draw: the scene as it loads, or a battle set up and started
 // exactly as `skirmish battle` does. Null after a message on bad input.
-std::unique_ptr<World> MakeWorld(const SnapshotCommandOptions& options, const GlobalOptions& global, int& exitCode) {
+// The screen has the picture's size from the start, so whatever the scene
+// lays out or frames when it starts (the battle camera's start pose) fits it.
+std::unique_ptr<World> MakeWorld(const SnapshotCommandOptions& options, const GlobalOptions& global, int width,
+                                 int height, int& exitCode) {
     exitCode = kExitUsage;
     if (!options.battleGiven) {
         auto world = std::make_unique<World>();
+        SetScreenSize(*world, width, height);
         if (world->LoadSceneNow(options.scene)) return world;
         std::cerr << "skirmish snapshot: cannot load the scene \"" << options.scene << "\" (see the log above)\n";
         return nullptr;
@@ -72,6 +82,7 @@ std::unique_ptr<World> MakeWorld(const SnapshotCommandOptions& options, const Gl
         exitCode = badInput ? kExitUsage : kExitFailed;
         return nullptr;
     }
+    SetScreenSize(*world, width, height);
     if (!PressPlay(*world, plan->fps)) {
         std::cerr << "skirmish snapshot: the play button did not start the battle\n";
         exitCode = kExitFailed;
@@ -105,7 +116,7 @@ int RunSnapshot(const SnapshotCommandOptions& options, const GlobalOptions& glob
         return kExitUsage;
     }
     int exitCode = kExitOk;
-    std::unique_ptr<World> world = MakeWorld(options, global, exitCode);
+    std::unique_ptr<World> world = MakeWorld(options, global, snapshot.width, snapshot.height, exitCode);
     if (!world) return exitCode;
     return viewer::Snapshot(*world, snapshot);
 #else
