@@ -4,12 +4,14 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "app/Command.h"
 #include "flow/GameManager.h"
@@ -175,9 +177,14 @@ int RunScript(const ScriptOptions& options) {
             shot.outputPath = path;
             shot.width = options.screenWidth;
             shot.height = options.screenHeight;
+            // A busy X server can refuse a new connection for a moment; one more try after a pause.
             if (viewer::Snapshot(world, shot) != kExitOk) {
-                std::cout << fmt::format("script failed: screenshot \"{}\" not written\n", path);
-                return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                shot.atSeconds = 0;
+                if (viewer::Snapshot(world, shot) != kExitOk) {
+                    std::cout << fmt::format("script failed: screenshot \"{}\" not written\n", path);
+                    return false;
+                }
             }
         }
 #endif

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "flow/GameManager.h"
 #include "hooks/LocalHookProvider.h"
 #include "platform/Log.h"
 #include "platform/ProcessContext.h"
@@ -58,11 +59,14 @@ void SetAnalyticsEnabled(bool enabled) {
 
 void ShowInterstitial(int sequenceId, const std::string& placement) {
     Record().adverts.push_back("interstitial " + std::to_string(sequenceId) + " " + placement);
+    // A session marked advert-free gets none, whatever the provider.
+    if (GameManager::Instance().SessionAd) return;
     Provider().ShowInterstitial(sequenceId, placement);
 }
 
 void ShowBanner(bool visible, const std::string& placement) {
     Record().adverts.push_back(visible ? "banner shown" : "banner hidden");
+    if (visible && GameManager::Instance().SessionAd) return;
     Provider().ShowBanner(visible, placement);
 }
 

@@ -32,7 +32,8 @@ bool AnalyticsEnabled();
 void SetAnalyticsEnabled(bool enabled);
 
 // ---- adverts ----
-// Interstitial advert with a sequence id and a placement label.
+// Interstitial advert with a sequence id and a placement label. While the
+// game state's SessionAd is set no advert reaches the provider.
 void ShowInterstitial(int sequenceId, const std::string& placement);
 void ShowBanner(bool visible, const std::string& placement = "");
 // A rewarded video: true only when one was watched to the end, so the caller pays.

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,7 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path FreshDataFolder(const std::string& name) {
-    fs::path folder = fs::path(::testing::TempDir()) / ("skirmish-campaign-" + name);
+    // Unique per process: test cases run side by side, and so may other checkouts' suites.
+    fs::path folder = fs::path(::testing::TempDir()) / ("skirmish-campaign-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;

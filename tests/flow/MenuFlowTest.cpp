@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "flow/BackKey.h"
 #include "flow/ConsentScript.h"
 #include "flow/GameManager.h"
 #include "flow/GameTutorial.h"
@@ -190,6 +191,18 @@ TEST_F(MainMenuTest, ResetRebuildsTheUpgradeListAtUpgradeIdZero) {
     }
 }
 
+TEST_F(MainMenuTest, TheBackKeyActsOncePerPress) {
+    GameObject& holder = world.CreateGameObject("BackKey");
+    int presses = 0;
+    holder.AddComponent<BackKey>().onBack.AddListener([&] { ++presses; });
+    InputModule::Of(world).PushKeyDown(KeyCode::Escape);
+    world.Step(1.0f / 60);
+    world.Step(1.0f / 60);  // still held
+    InputModule::Of(world).PushKeyUp(KeyCode::Escape);
+    world.Step(1.0f / 60);
+    EXPECT_EQ(presses, 1);
+}
+
 // ---- level selection in a hand-built scene ----
 
 struct LevelSelectionScene {
@@ -345,7 +358,9 @@ TEST_F(TutorialTest, PanelsFollowTheirStepsInOrderAndTheLastOneWinsTheLevel) {
     scene.MakeCurrent();
     GameObject& controller = scene.CreateGameObject("GameController");
     controller.tag = "GameController";
-    controller.AddComponent<ZRN_GameController>();
+    // The tutorial level: its one objective is what the last panel completes.
+    auto& levels = controller.AddComponent<ZRN_GameController>();
+    levels.Levels.emplace_back().Objectives.push_back({{}, "Follow the instructions"});
     auto& tutorial = scene.CreateGameObject("Tutorial").AddComponent<GameTutorial>();
     GameObject& frame = scene.CreateGameObject("MsgPanel");
     frame.SetActive(false);

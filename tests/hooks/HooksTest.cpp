@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "flow/GameManager.h"
 #include "hooks/Hooks.h"
 #include "hooks/LocalHookProvider.h"
 #include "platform/Log.h"
@@ -121,6 +125,9 @@ TEST_F(HooksTest, AnotherProviderTakesEveryCall) {
     Hooks::ShowInterstitial(1, "Main Menu");
     EXPECT_TRUE(Hooks::ShowRewardedVideo("Main Menu"));
     EXPECT_TRUE(Hooks::OpenStorePage(StorePage::MoreGames));
+    GameManager::Instance().SessionAd = true;  // an advert-free session
+    Hooks::ShowInterstitial(2, "Level Selection");
+    Hooks::ShowBanner(true, "Main Menu");
     EXPECT_EQ(calls, (std::vector<std::string>{"start yes", "event e", "interstitial 1 Main Menu"}));
     EXPECT_TRUE(EventFileLines().empty());
 }
@@ -148,6 +155,34 @@ TEST(SystemBrowserTest, HeadlessRunsRecordTheRequestAndRejectTheRest) {
     EXPECT_EQ(SystemBrowser::Open("https://example.com/terms"), LinkResult::Recorded);
     EXPECT_EQ(SystemBrowser::Open("sh -c 'rm -rf ~'"), LinkResult::Rejected);
     EXPECT_EQ(SystemBrowser::Requests(), std::vector<std::string>{"https://example.com/terms"});
+}
+
+// With a window up the browser is started without a shell: a stand-in
+// xdg-open on the PATH receives the address as its one argument, exactly as
+// written, whatever shell syntax it holds.
+TEST_F(HooksTest, TheBrowserGetsTheAddressAsItsOnlyArgument) {
+    const std::filesystem::path bin = dataDir / "bin", received = dataDir / "received.txt";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream fake(bin / "xdg-open");
+        fake << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << received.string() << ".part\"\nmv \""
+             << received.string() << ".part\" \"" << received.string() << "\"\n";
+    }
+    std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (bin.string() + ":" + oldPath).c_str(), 1);
+    SystemBrowser::SetLaunchesBrowser(true);
+    const std::string address = "https://example.com/$(touch${IFS}pwned);`id`&x=1|y";
+    EXPECT_EQ(SystemBrowser::Open(address), LinkResult::Opened);
+    setenv("PATH", oldPath.c_str(), 1);
+
+    std::string text;
+    for (int i = 0; i < 500 && text.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        text = Storage::ReadTextFile(received).value_or("");
+    }
+    EXPECT_EQ(text, "1\n" + address + "\n");
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
 }
 
 }  // namespace

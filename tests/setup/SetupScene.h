@@ -3,6 +3,7 @@
 // helpers to touch it: run a script, tap a cell, find the set-up labels.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -12,8 +13,6 @@
 #include "battle/CellInfo.h"
 #include "battle/NPCManager.h"
 #include "cameras/PlacementCamera.h"
-#include <unistd.h>
-
 #include "flow/GameManager.h"
 #include "platform/Storage.h"
 #include "platform/World.h"
@@ -26,8 +25,10 @@ namespace skirmish::testing {
 class SetupScene {
 public:
     explicit SetupScene(bool sandbox = true, int32_t level = 1) {
-        // One folder per process: CTest runs the cases of this suite side by side.
-        data = std::filesystem::path(::testing::TempDir()) / ("skirmish-setup-tests-" + std::to_string(::getpid()));
+        // A folder of its own: CTest runs the tests of this program side by side.
+        data = std::filesystem::path(::testing::TempDir()) /
+                          ("skirmish-setup-" + std::to_string(::getpid()) + "-" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(data);
         Storage::SetPersistentDataPath(data);
         GameManager& game = GameManager::Instance();
@@ -39,12 +40,6 @@ public:
         manager = NPCManager::Instance();
         spawner = manager ? manager->GetSpawner() : nullptr;
         StartUpProgress();
-    }
-
-    ~SetupScene() {
-        world.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(data, ignored);
     }
 
     // Runs a script to its end, and the frame in which its last finger lifts
@@ -88,6 +83,12 @@ public:
     Vector2 ScreenPoint(const CellInfo& cell) const {
         const Vector3 p = Camera::main(*world)->WorldToScreenPoint(cell.transform().position());
         return {p.x, p.y};
+    }
+
+    ~SetupScene() {
+        world.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(data, ignored);
     }
 
     std::filesystem::path data;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <tuple>
 
@@ -324,7 +326,8 @@ TEST(SetupByTouch, ADragOverTheCellsPlacesWhatTheTapsPlaceInHalfTheFrames) {
         std::vector<std::pair<std::string, Vector3>> units;
     };
     auto setUp = [&](bool drag) {
-        Storage::SetPersistentDataPath(std::filesystem::path(::testing::TempDir()) / "skirmish-drag");
+        Storage::SetPersistentDataPath(std::filesystem::path(::testing::TempDir()) /
+                                       ("skirmish-drag-" + std::to_string(::getpid())));
         plan->dragPlacement = drag;
         std::unique_ptr<World> world = SetUpBattle(*plan, error);
         EXPECT_NE(world, nullptr) << error;
