@@ -9,6 +9,7 @@
 
 #include "app/Command.h"
 #include "battle/BattleSetup.h"
+#include "flow/CampaignSetup.h"
 #include "platform/World.h"
 #include "platform/rendering/Screen.h"
 
@@ -30,6 +31,8 @@ struct SnapshotCommandOptions {
     int frames = 1;
     bool report = false;
     int quality = -1;
+    int32_t level = 0;      // a campaign level to open instead; 0 for none
+    bool playLevel = false;  // place team A by the built-in placement and press play
 };
 
 // "WxH" with both sides from 16 to 8192 pixels.
@@ -55,6 +58,21 @@ void SetScreenSize(World& world, int width, int height) {
 std::unique_ptr<World> MakeWorld(const SnapshotCommandOptions& options, const GlobalOptions& global, int width,
                                  int height, int& exitCode) {
     exitCode = kExitUsage;
+    if (options.level > 0) {
+        std::string error;
+        bool badInput = false;
+        std::unique_ptr<World> world = OpenCampaignLevel(options.level, global.seed, true, error, &badInput);
+        if (world) SetScreenSize(*world, width, height);
+        if (world && options.playLevel && (!PlaceTeamAWithinBudget(*world, 60, error) || !PressPlay(*world, 60))) {
+            if (error.empty()) error = "the play button did not start the battle";
+            world.reset();
+        }
+        if (!world) {
+            std::cerr << "skirmish snapshot: --level: " << error << "\n";
+            exitCode = badInput ? kExitUsage : kExitFailed;
+        }
+        return world;
+    }
     if (!options.battleGiven) {
         auto world = std::make_unique<World>();
         SetScreenSize(*world, width, height);
@@ -152,6 +170,11 @@ const CommandRegistration registration{80, [](CLI::App& app, GlobalOptions& glob
     command->add_flag("--report", options->report, "Print the drawing time per frame");
     command->add_option("--quality", options->quality, "Quality level to draw at, 0 (Very Low) to 5 (Ultra); the game's steps are 0, 2 and 4")
         ->check(CLI::Range(0, 5));
+    command->add_option("--level", options->level, "Open this campaign level (its set-up, with the enemy army) instead")
+        ->check(CLI::PositiveNumber)
+        ->excludes(scene)
+        ->excludes("--battle");
+    command->add_flag("--play", options->playLevel, "With --level: place team A by the built-in placement and press play");
     return [options, &global] { return RunSnapshot(*options, global); };
 }};
 
