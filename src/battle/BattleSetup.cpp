@@ -12,6 +12,7 @@
 #include "GameMetaSystem/CharacterMeta.h"
 #include "GameMetaSystem/GameMeta.h"
 #include "GameMetaSystem/GameMetaData.h"
+#include "battle/BattlefieldLooks.h"
 #include "battle/CellInfo.h"
 #include "cameras/PlacementCamera.h"
 #include "battle/NPCManager.h"
@@ -255,6 +256,7 @@ void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) 
         ->check(CLI::Range(0.01, 86400.0));
     command.add_option("--field", options.field, "Battlefield: standard (24 x 18 cells a team) or large (64 x 44)")
         ->default_val("standard");
+    command.add_option("--look", options.look, "Battlefield look, e.g. Meadow or Desert (the scene's when not given)");
     if (withSeed)
         command.add_option_function<std::string>(
             "--seed",
@@ -304,6 +306,7 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
     plan.fps = options.fps;
     plan.maxTimeSeconds = options.maxTimeSeconds;
     plan.field = options.field;
+    plan.look = options.look;
     return plan;
 }
 
@@ -397,6 +400,15 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
     if (!manager || !spawner) {
         error = fmt::format("the battle scene \"{}\" has no battle manager with a placement controller", battleScene);
         return nullptr;
+    }
+    if (!plan.look.empty()) {
+        BattlefieldLooks* looks = BattlefieldLooks::Find(*world);
+        if (!looks || !looks->ShowLook(plan.look)) {
+            error = fmt::format("--look: the battle scene has no look \"{}\" (it has: {})", plan.look,
+                                looks ? fmt::format("{}", fmt::join(looks->LookNames(), ", ")) : "none");
+            if (badInput) *badInput = true;
+            return nullptr;
+        }
     }
     const struct {
         const TeamPlan& plan;
