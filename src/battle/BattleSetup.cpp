@@ -343,6 +343,11 @@ bool RunInputScript(World& world, const Json& script, float fps, std::string& er
         error = fmt::format("the set-up script did not finish: at step {} of {}", input.stepIndex(), input.stepCount());
         return false;
     }
+    // The frame in which the last finger lifts: a last tap on a button clicks
+    // then, and a unit placed by the last touch sets itself up. A script run
+    // in pieces and the same steps run in one go reach the same frames, since
+    // a following press waits for that lift anyway.
+    world.Step(frameSeconds);
     return true;
 }
 
@@ -429,8 +434,6 @@ bool PressPlay(World& world, float fps) {
          Tap(kPlayButton)});
     std::string error;
     if (!RunInputScript(world, script, fps, error)) return false;
-    // A button clicks when the finger lifts, in the frame after the tap.
-    world.Step(1.0f / fps);
     return GameManager::Instance().BattleStarted;
 }
 

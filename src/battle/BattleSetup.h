@@ -87,8 +87,9 @@ Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay);
 std::optional<Json> PlanSetupScript(const BattlePlan& plan, std::string& error);
 
 // Runs an input script in `world` at `fps` frames per second of game time
-// until its last step has begun (a last tap lifts, and so clicks, in the
-// frame after); false with `error` when a step failed or the script did not finish.
+// until it ends, and the frame in which its last finger lifts (so a last tap
+// has clicked and the last unit placed has set itself up); false with
+// `error` when a step failed or the script did not finish.
 bool RunInputScript(World& world, const Json& script, float fps, std::string& error);
 
 // Seeds the random generator, loads the battle scene in sandbox mode, runs the

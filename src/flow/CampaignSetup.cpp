@@ -181,11 +181,13 @@ bool PlaceTeamAWithinBudget(World& world, float fps, std::string& error) {
         return false;
     }
     if (!RunInputScript(world, SetupScript(world, plan, false), fps, error)) return false;
-    if (manager->TeamACount < static_cast<int32_t>(plan.teamA.characterIds.size())) {
-        error = fmt::format("the touches placed {} of team A's {} units", manager->TeamACount,
-                            plan.teamA.characterIds.size());
+    // The placement controller's count: a unit placed in the last frame joins its roster only when it starts.
+    const int32_t placed = spawner->placedCount(NPCTeams::TeamA);
+    if (placed < static_cast<int32_t>(plan.teamA.characterIds.size())) {
+        error = fmt::format("the touches placed {} of team A's {} units", placed, plan.teamA.characterIds.size());
         return false;
     }
+    world.Step(1.0f / fps);
     return true;
 }
 

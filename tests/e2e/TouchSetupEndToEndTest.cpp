@@ -93,7 +93,6 @@ TEST(TouchSetup, ABattlesOwnTouchesReplayedByHandGiveTheSameBattle) {
     ASSERT_TRUE(world->LoadSceneNow("GamePlay"));
     StartUpProgress();
     ASSERT_TRUE(RunInputScript(*world, Json::parse(script->dump()), plan.fps, error)) << error;
-    world->Step(1.0f / plan.fps);
     ASSERT_TRUE(GameManager::Instance().BattleStarted);
     ExpectSameBattle(byCommand, RunBattle(*world, plan));
 }

@@ -15,6 +15,9 @@
 #include "platform/Storage.h"
 #include "platform/World.h"
 #include "platform/audio/AudioModule.h"
+#include "platform/rendering/ColorGrading.h"
+#include "platform/rendering/QualitySettings.h"
+#include "progress/GraphicsSettings.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "progress/SaveData.h"
@@ -114,6 +117,70 @@ struct LevelWorld {
     int Heard(const char* clip) { return world.Module<AudioModule>().HeardCount(clip); }
     int Gems() const { return SaveData::Instance()->Gems; }
 };
+
+struct StoredChoicesCase {
+    const char* name;
+    bool sound;
+    int32_t qualityStep;
+    bool postprocessing;
+    int expectedQualityLevel;
+};
+
+class SceneStart : public ::testing::TestWithParam<StoredChoicesCase> {};
+
+TEST_P(SceneStart, AppliesTheStoredSoundQualityAndColourGrading) {
+    const StoredChoicesCase& c = GetParam();
+    LevelWorld scene({OneObjectiveLevel()});
+    SaveData::Instance()->Sound = c.sound;
+    SaveData::Instance()->qualitysetting = c.qualityStep;
+    SaveData::Instance()->Postprocessing = c.postprocessing;
+    scene.controller->GraphicsSettings = &scene.controller->gameObject().AddComponent<GraphicsSettings>();
+    auto& mainGrading = scene.world.CreateGameObject("Main Camera").AddComponent<ColorGrading>();
+    auto& actionGrading = scene.world.CreateGameObject("ActionCamera").AddComponent<ColorGrading>();
+    mainGrading.SetEnabled(!c.postprocessing);
+    actionGrading.SetEnabled(!c.postprocessing);
+    scene.controller->effectMainCamera = &mainGrading;
+    scene.controller->effectActionCamera = &actionGrading;
+    QualitySettings::SetQualityLevel(1);
+    scene.world.Step(1.0f / 60);
+
+    EXPECT_EQ(AudioListener::pause(), !c.sound);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), c.expectedQualityLevel);
+    EXPECT_EQ(mainGrading.enabled(), c.postprocessing);
+    EXPECT_EQ(actionGrading.enabled(), c.postprocessing);
+    EXPECT_EQ(scene.world.time.timeScale, 1);
+    const auto& events = Hooks::SentEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().name, "gameplay_level_1_start");
+    EXPECT_EQ(events.back().value, "started");
+    EXPECT_EQ(Hooks::RequestedAdverts().back(), "banner hidden");
+    ASSERT_TRUE(scene.controller->FX_AudioSource);
+    EXPECT_EQ(scene.controller->FX_AudioSource->transform().parent(), &scene.world.Find("SFXController")->transform());
+    AudioListener::SetPause(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Level, SceneStart,
+                         ::testing::Values(StoredChoicesCase{"FreshSave", true, 2, false, 4},
+                                           StoredChoicesCase{"LowQualityGradedAndMuted", false, 1, true, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SceneStart, SandboxSkipsTheLevelAndShowsItsOwnTitle) {
+    GameManager::Instance().Sandbox = true;
+    GameManager::Instance().Objectives = 0;
+    LevelWorld scene({OneObjectiveLevel(true, 1, 30)});
+    GameObject& levelTitle = scene.world.CreateGameObject("LevelTitle");
+    GameObject& sandboxTitle = scene.world.CreateGameObject("SandboxTitle");
+    sandboxTitle.SetActive(false);
+    scene.controller->LvlCompeleteTitle = &levelTitle;
+    scene.controller->SandBoxTitle = &sandboxTitle;
+    scene.world.Step(1.0f / 60);
+    EXPECT_FALSE(levelTitle.activeSelf());
+    EXPECT_TRUE(sandboxTitle.activeSelf());
+    EXPECT_EQ(Hooks::SentEvents().back().name, "sandbox_start");
+    EXPECT_EQ(GameManager::Instance().Objectives, 0);  // no level set-up
+    scene.Seconds(3);
+    EXPECT_EQ(scene.timer->text, "");  // the timer does not run in the sandbox
+}
 
 TEST(LevelTimer, CountsDownTurnsRedAndLosesWithReasonZeroAtZero) {
     LevelWorld scene({OneObjectiveLevel(true, 1, 30)});

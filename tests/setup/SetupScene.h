@@ -3,7 +3,6 @@
 // helpers to touch it: run a script, tap a cell, find the set-up labels.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +12,8 @@
 #include "battle/CellInfo.h"
 #include "battle/NPCManager.h"
 #include "cameras/PlacementCamera.h"
+#include <unistd.h>
+
 #include "flow/GameManager.h"
 #include "platform/Storage.h"
 #include "platform/World.h"
@@ -25,10 +26,8 @@ namespace skirmish::testing {
 class SetupScene {
 public:
     explicit SetupScene(bool sandbox = true, int32_t level = 1) {
-        // A folder of its own: CTest runs the tests of this program side by side.
-        data = std::filesystem::path(::testing::TempDir()) /
-                          ("skirmish-setup-" + std::to_string(::getpid()) + "-" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // One folder per process: CTest runs the cases of this suite side by side.
+        data = std::filesystem::path(::testing::TempDir()) / ("skirmish-setup-tests-" + std::to_string(::getpid()));
         std::filesystem::remove_all(data);
         Storage::SetPersistentDataPath(data);
         GameManager& game = GameManager::Instance();
@@ -42,14 +41,18 @@ public:
         StartUpProgress();
     }
 
-    // Runs a script to its end, and the frame in which its last finger lifts
-    // (a last tap on a button clicks then); the test fails with the script's
-    // message if a step fails.
+    ~SetupScene() {
+        world.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(data, ignored);
+    }
+
+    // Runs a script to its end (a last tap on a button has clicked); the test
+    // fails with the script's message if a step fails.
     bool Run(const Json& script) {
         std::string error;
         const bool ran = RunInputScript(*world, script, 60, error);
         EXPECT_TRUE(ran) << error;
-        world->Step(1.0f / 60);
         return ran;
     }
     bool Run(const char* script) { return Run(Json::parse(script)); }
@@ -83,12 +86,6 @@ public:
     Vector2 ScreenPoint(const CellInfo& cell) const {
         const Vector3 p = Camera::main(*world)->WorldToScreenPoint(cell.transform().position());
         return {p.x, p.y};
-    }
-
-    ~SetupScene() {
-        world.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(data, ignored);
     }
 
     std::filesystem::path data;
