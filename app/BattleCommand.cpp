@@ -10,6 +10,7 @@
 
 #include "app/Command.h"
 #include "battle/BattleSetup.h"
+#include "battle/SetupFile.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 struct BattleCommandOptions {
     BattleOptions battle;
+    std::string saveSetup;  // where to write the set-up once both armies stand
     bool json = false;
     bool watch = false;
 };
@@ -115,7 +117,8 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
 #endif
     options.battle.seedGiven = global.seedGiven;
     options.battle.seed = global.seed;
-    if (!global.seedGiven) {
+    // A set-up file brings its own seed.
+    if (!global.seedGiven && options.battle.setupFile.empty()) {
         options.battle.seed = std::random_device{}();
         std::cerr << "seed " << options.battle.seed << "\n";
     }
@@ -131,6 +134,10 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
     if (!world) {
         std::cerr << "skirmish battle: " << error << "\n";
         return badInput ? kExitUsage : kExitFailed;
+    }
+    if (!options.saveSetup.empty() && !WriteSetupFile(options.saveSetup, *world, *plan, error)) {
+        std::cerr << "skirmish battle: --save-setup: " << error << "\n";
+        return kExitFailed;
     }
     if (!PressPlay(*world, plan->fps)) {
         std::cerr << "skirmish battle: the play button did not start the battle\n";
@@ -162,6 +169,8 @@ const CommandRegistration registration{20, [](CLI::App& app, GlobalOptions& glob
     auto* command = app.add_subcommand("battle", "Run a headless sandbox battle through the battle scene and print the result");
     AddBattleOptions(*command, options->battle, false);
     command->add_flag("--json", options->json, "Print one JSON object instead of the table");
+    command->add_option("--save-setup", options->saveSetup,
+                        "Write the set-up (armies, units, upgrade levels, cells, seed) to FILE before the battle starts");
     command->add_flag("--watch", options->watch, "Watch the battle in a window (builds with the viewer)");
     return [options, &global] { return RunBattleCommand(*options, global); };
 }};

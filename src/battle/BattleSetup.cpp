@@ -14,6 +14,7 @@
 #include "GameMetaSystem/GameMetaData.h"
 #include "battle/CellInfo.h"
 #include "battle/NPCManager.h"
+#include "battle/SetupFile.h"
 #include "flow/GameManager.h"
 #include "platform/Random.h"
 #include "platform/World.h"
@@ -189,9 +190,46 @@ std::string NameOf(int32_t characterId) {
     return catalogue[characterId]->CharacterName;
 }
 
-bool PlaceTeam(World& world, NPCSpawner& spawner, GameObject* grid, const TeamPlan& team, float fps, std::string& error) {
+// The cells a team's units go to: those a set-up file names, or a choice.
+std::vector<CellInfo*> CellsForTeam(GameObject* grid, const TeamPlan& team) {
+    if (team.cells.empty()) return ChooseCells(FreeCellsFrontFirst(grid), team.characterIds.size());
+    const std::vector<CellInfo*> all = CellsOfGrid(grid);
+    std::vector<CellInfo*> cells;
+    for (int32_t index : team.cells) cells.push_back(all[static_cast<size_t>(index)]);
+    return cells;
+}
+
+// While a set-up file's units are placed, the save holds the upgrade levels
+// the file asks for; afterwards it holds its own again, so a replay never
+// changes anyone's progress.
+class UpgradeLevelsWhilePlacing {
+public:
+    explicit UpgradeLevelsWhilePlacing(const std::map<int32_t, int32_t>& levels) {
+        SaveData* save = SaveData::Instance();
+        if (!save) return;
+        for (CharacterIdentification& entry : save->CharacterIDs)
+            if (auto it = levels.find(entry.CharacterID); it != levels.end()) {
+                kept_.emplace_back(entry.CharacterID, entry.UpgradeID);
+                entry.UpgradeID = it->second;
+            }
+    }
+    ~UpgradeLevelsWhilePlacing() {
+        SaveData* save = SaveData::Instance();
+        if (!save) return;
+        for (CharacterIdentification& entry : save->CharacterIDs)
+            for (const CharacterIdentification& kept : kept_)
+                if (kept.CharacterID == entry.CharacterID) entry.UpgradeID = kept.UpgradeID;
+    }
+    UpgradeLevelsWhilePlacing(const UpgradeLevelsWhilePlacing&) = delete;
+    UpgradeLevelsWhilePlacing& operator=(const UpgradeLevelsWhilePlacing&) = delete;
+
+private:
+    std::vector<CharacterIdentification> kept_;
+};
+
+bool PlaceTeam(World& world, NPCSpawner& spawner, const std::vector<CellInfo*>& cells, const TeamPlan& team, float fps,
+               std::string& error) {
     GameManager& game = GameManager::Instance();
-    std::vector<CellInfo*> cells = ChooseCells(FreeCellsFrontFirst(grid), team.characterIds.size());
     for (size_t i = 0; i < team.characterIds.size(); ++i) {
         const int32_t characterId = team.characterIds[i];
         const int32_t upgradeId = SavedUpgrade(characterId);
@@ -240,6 +278,9 @@ void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) 
     command.add_option("--max-time", options.maxTimeSeconds, "Game seconds after which a running battle ends undecided (up to a day)")
         ->default_val(600)
         ->check(CLI::Range(0.01, 86400.0));
+    auto* setup = command.add_option("--setup", options.setupFile,
+                                     "Replay the set-up saved in FILE (armies, units, upgrade levels, cells, seed, frame rate)");
+    for (const char* replaced : {"--a", "--b", "--units", "--fps"}) setup->excludes(command.get_option(replaced));
     if (withSeed)
         command.add_option_function<uint64_t>(
             "--seed",
@@ -263,6 +304,18 @@ bool ParseBattleOptions(const std::string& commandLine, BattleOptions& options, 
 }
 
 std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& error) {
+    if (!options.setupFile.empty()) {
+        std::optional<BattlePlan> plan = ReadSetupFile(options.setupFile, error);
+        if (!plan) {
+            error = "--setup: " + error;
+            return std::nullopt;
+        }
+        // An explicit seed replays the same set-up with other luck.
+        if (options.seedGiven) plan->seed = options.seed;
+        plan->setupFile = options.setupFile;
+        plan->maxTimeSeconds = options.maxTimeSeconds;
+        return plan;
+    }
     if (options.units < 1) {
         error = fmt::format("--units: the number of units must be at least 1, not {}", options.units);
         return std::nullopt;
@@ -326,9 +379,20 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
         }
     }
 
+    if ((!plan.teamA.cells.empty() || !plan.teamB.cells.empty()) && !CheckSetupCells(plan, error)) {
+        error = fmt::format("--setup: {}: {}", plan.setupFile, error);
+        if (badInput) *badInput = true;
+        return nullptr;
+    }
+
     StartUpProgress();
-    for (const auto& team : teams)
-        if (!PlaceTeam(*world, *spawner, team.grid, team.plan, plan.fps, error)) return nullptr;
+    const std::vector<CellInfo*> cells[] = {CellsForTeam(teams[0].grid, plan.teamA), CellsForTeam(teams[1].grid, plan.teamB)};
+    // The battle's own draws start from the seed once the cells are known, so
+    // a set-up replayed from a file (no choice to draw for) fights the same battle.
+    Random::InitState(plan.seed);
+    const UpgradeLevelsWhilePlacing upgradeLevels(plan.upgradeLevels);
+    for (size_t i = 0; i < 2; ++i)
+        if (!PlaceTeam(*world, *spawner, cells[i], teams[i].plan, plan.fps, error)) return nullptr;
     return world;
 }
 

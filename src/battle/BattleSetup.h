@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,9 +39,10 @@ struct BattleOptions {
     bool seedGiven = false;
     float fps = 60;                   // fixed frame rate of the run
     float maxTimeSeconds = 600;       // game seconds before a running battle counts as undecided
+    std::string setupFile;            // a set-up file to replay in place of --a, --b, --units and --fps
 };
 
-// Adds --a, --b, --units, --fps, --max-time (and --seed when asked) to a command.
+// Adds --a, --b, --units, --fps, --max-time, --setup (and --seed when asked) to a command.
 void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed);
 // Reads options from one string ("--a Knights*30 --b Orcs*3 --seed 7"); false with a message on bad input.
 bool ParseBattleOptions(const std::string& commandLine, BattleOptions& options, std::string& error);
@@ -50,6 +52,7 @@ struct TeamPlan {
     NPCTeams team = NPCTeams::TeamA;
     ArmyType army = ArmyType::Knights;
     std::vector<int32_t> characterIds;
+    std::vector<int32_t> cells;  // the grid cell of each unit, from a set-up file; empty: chosen at set-up
 };
 
 struct BattlePlan {
@@ -58,6 +61,10 @@ struct BattlePlan {
     uint64_t seed = 0;
     float fps = 60;
     float maxTimeSeconds = 600;
+    // Character id -> upgrade level, from a set-up file: placement reads them
+    // from the save, which holds them while the units are placed. Empty: the save's own.
+    std::map<int32_t, int32_t> upgradeLevels;
+    std::string setupFile;  // the set-up file the plan was read from, if any
 };
 
 // Checks the options against the catalogue; nothing on bad input (unknown
