@@ -12,6 +12,7 @@
 
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/animation/Animator.h"
 #include "platform/rendering/Screen.h"
 #include "viewer/AudioOutput.h"
 #include "viewer/FreeCamera.h"
@@ -140,6 +141,7 @@ bool HasDisplay() { return EnvironmentSet("DISPLAY") || EnvironmentSet("WAYLAND_
 
 int Watch(World& world, const WatchOptions& options) {
     int exitCode = kExitOk;
+    world.Module<AnimationModule>().SetDrawn(true);
     auto window = OpenWindow({options.windowWidth, options.windowHeight, options.title, false}, exitCode);
     if (!window) return exitCode;
     SceneRenderer renderer;
@@ -211,6 +213,7 @@ int Watch(World& world, const WatchOptions& options) {
 
 int Snapshot(World& world, const SnapshotOptions& options) {
     int exitCode = kExitOk;
+    world.Module<AnimationModule>().SetDrawn(true);
     auto window = OpenWindow({options.width, options.height, "Skirmish snapshot", true}, exitCode);
     if (!window) return exitCode;
     SceneRenderer renderer;

@@ -13,11 +13,14 @@
 #include "GameMetaSystem/GameMeta.h"
 #include "GameMetaSystem/GameMetaData.h"
 #include "battle/CellInfo.h"
+#include "cameras/PlacementCamera.h"
 #include "battle/NPCManager.h"
 #include "battle/SetupFile.h"
 #include "flow/GameManager.h"
 #include "platform/Random.h"
 #include "platform/World.h"
+#include "platform/animation/Animator.h"
+#include "platform/input/ScriptedInput.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
@@ -144,14 +147,6 @@ bool PlanTeam(const std::string& order, const char* option, int32_t defaultUnits
     return true;
 }
 
-int32_t SavedUpgrade(int32_t characterId) {
-    int32_t upgrade = 0;
-    if (const SaveData* save = SaveData::Instance())
-        for (const CharacterIdentification& entry : save->CharacterIDs)
-            if (entry.CharacterID == characterId) upgrade = entry.UpgradeID;
-    return upgrade;
-}
-
 // The free cells of a grid, front row (nearest the enemy) first, each row from its centre outwards.
 std::vector<CellInfo*> FreeCellsFrontFirst(GameObject* grid) {
     std::vector<CellInfo*> cells;
@@ -227,41 +222,33 @@ private:
     std::vector<CharacterIdentification> kept_;
 };
 
-bool PlaceTeam(World& world, NPCSpawner& spawner, const std::vector<CellInfo*>& cells, const TeamPlan& team, float fps,
-               std::string& error) {
-    GameManager& game = GameManager::Instance();
-    for (size_t i = 0; i < team.characterIds.size(); ++i) {
-        const int32_t characterId = team.characterIds[i];
-        const int32_t upgradeId = SavedUpgrade(characterId);
-        std::shared_ptr<CharacterMeta> meta = GameMeta::GetCharacterMeta(characterId, upgradeId);
-        if (!meta || !meta->CharacterAttributes) {
-            error = fmt::format("the character {} has no statistics at upgrade level {}", NameOf(characterId), upgradeId);
-            return false;
-        }
-        // What a selection panel leaves in the game state before a touch places the unit.
-        game.Prefab_to_Instantiate = meta->Prefab;
-        game.MetaOfPlayer = meta;
-        game.PlacingTeam = team.team;
-        game.characterId = characterId;
-        game.UpgradeId = upgradeId;
-        game.PriceOfObjectToInstantiate = meta->CharacterAttributes->CoinsPrice;
+// Where the set-up screen keeps what a player presses.
+constexpr const char* kArmyChoice = "Canvas/SetupPanel/ArmyChoice";
+constexpr const char* kCharacterArea = "Canvas/SetupPanel/CharacterArea";
+constexpr const char* kPlayButton = "Canvas/SetupPanel/PlayButton";
+// Time given to the placement camera beyond its own fly-in, so taps aim from where it rests.
+constexpr float kCameraSettleMarginSeconds = 0.1f;
+// Frames a set-up script may take beyond two per placement before it counts as stuck.
+constexpr int64_t kSetupSlackFrames = 100000;
 
-        CellInfo& cell = *cells[i];
-        RaycastHit hit;
-        hit.collider = cell.GetComponent<Collider>();
-        hit.point = cell.transform().position();
-        hit.normal = Vector3::up();
-        hit.transform = &cell.transform();
-        spawner.OnCellPlacing(hit);
-        if (!cell.GetBoolOccupied()) {
-            error = fmt::format("the placement refused a {} on cell {} of {}", meta->CharacterName, i, EnumName(team.team));
-            return false;
-        }
-        // One placement per frame, as a held touch moving over the cells: the new unit
-        // sets itself up (team colours from the selection) before the next is placed.
-        world.Step(1.0f / fps);
+std::string TeamLetter(NPCTeams team) { return team == NPCTeams::TeamA ? "A" : "B"; }
+
+Json Tap(const std::string& element) { return Json{{"tapUI", element}}; }
+Json TapWorld(Vector3 point) { return Json{{"tapWorld", Json::array({point.x, point.y, point.z})}}; }
+
+// A team's touches: its tab, then for each character in order of first
+// appearance a press and release of its button and one tap per unit on its cell.
+void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<CellInfo*>& cells) {
+    const std::string letter = TeamLetter(team.team);
+    script.push_back(Tap(fmt::format("{}/Tabs/Team{}Tab", kCharacterArea, letter)));
+    std::vector<int32_t> order;
+    for (int32_t characterId : team.characterIds)
+        if (std::find(order.begin(), order.end(), characterId) == order.end()) order.push_back(characterId);
+    for (int32_t characterId : order) {
+        script.push_back(Tap(fmt::format("{}/Team{}Panel/{}", kCharacterArea, letter, NameOf(characterId))));
+        for (size_t i = 0; i < team.characterIds.size(); ++i)
+            if (team.characterIds[i] == characterId) script.push_back(TapWorld(cells[i]->transform().position()));
     }
-    return true;
 }
 
 }  // namespace
@@ -341,6 +328,62 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
 
 // ---- set-up ----------------------------------------------------------------------
 
+Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay) {
+    World* previous = World::Current();
+    world.MakeCurrent();
+    Json script = Json::array();
+    const PlacementCamera* camera = PlacementCamera::Instance();
+    script.push_back(Json{{"wait", camera ? camera->SecondsUntilSettled() + kCameraSettleMarginSeconds : 0.0f}});
+    script.push_back(Tap(fmt::format("{}/TeamARow/{}", kArmyChoice, EnumName(plan.teamA.army))));
+    script.push_back(Tap(fmt::format("{}/TeamBRow/{}", kArmyChoice, EnumName(plan.teamB.army))));
+    script.push_back(Tap(fmt::format("{}/Done", kArmyChoice)));
+    NPCManager* manager = NPCManager::Instance();
+    for (const TeamPlan* team : {&plan.teamA, &plan.teamB}) {
+        if (team->characterIds.empty() || !manager) continue;
+        GameObject* grid = (team->team == NPCTeams::TeamA ? manager->GridA : manager->GridB).get();
+        const std::vector<CellInfo*> cells = CellsForTeam(grid, *team);
+        if (cells.size() < team->characterIds.size()) continue;
+        AppendTeamTouches(script, *team, cells);
+    }
+    if (pressPlay) {
+        // The play button's routine makes it usable within half a second.
+        script.push_back(Json{{"expect", kPlayButton}, {"component", "Button"}, {"field", "interactable"},
+                              {"equals", true}, {"within", kPlayButtonWaitSeconds}});
+        script.push_back(Tap(kPlayButton));
+    }
+    if (previous) previous->MakeCurrent();
+    return script;
+}
+
+bool RunInputScript(World& world, const Json& script, float fps, std::string& error) {
+    ScriptedInput& input = ScriptedInput::Of(world);
+    std::vector<ScriptStep> steps;
+    try {
+        steps = ParseInputScript(script, "set-up script");
+    } catch (const DataError& bad) {
+        error = bad.what();
+        return false;
+    }
+    double waitSeconds = 0;
+    for (const ScriptStep& step : steps) waitSeconds += step.seconds;
+    const int64_t frameLimit =
+        static_cast<int64_t>(waitSeconds * fps) + 3 * static_cast<int64_t>(steps.size()) + kSetupSlackFrames;
+    input.Load(std::move(steps));
+    const float frameSeconds = 1.0f / fps;
+    for (int64_t frame = 0; !input.done() && frame < frameLimit; ++frame) world.Step(frameSeconds);
+    if (input.failed()) {
+        error = input.failure();
+        return false;
+    }
+    if (!input.done()) {
+        error = fmt::format("the set-up script did not finish: at step {} of {}", input.stepIndex(), input.stepCount());
+        return false;
+    }
+    // The last step's finger lifts in the frame after it.
+    world.Step(frameSeconds);
+    return true;
+}
+
 std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, bool* badInput) {
     if (badInput) *badInput = false;
     Random::InitState(plan.seed);
@@ -351,6 +394,8 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
 
     auto world = std::make_unique<World>();
     world->MakeCurrent();
+    // Headless until a viewer takes the world (and says so): no poses for meshes nobody sees.
+    world->Module<AnimationModule>().SetDrawn(false);
     if (!world->LoadSceneNow(kBattleScene)) {
         error = fmt::format("the battle scene \"{}\" could not be loaded", kBattleScene);
         return nullptr;
@@ -386,24 +431,37 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
     }
 
     StartUpProgress();
-    const std::vector<CellInfo*> cells[] = {CellsForTeam(teams[0].grid, plan.teamA), CellsForTeam(teams[1].grid, plan.teamB)};
-    // The battle's own draws start from the seed once the cells are known, so
+    // The player's own path: every unit is placed by a touch on its cell.
+    const Json script = SetupScript(*world, plan, false);
+    // The battle's own draws start from the seed once the cells are chosen, so
     // a set-up replayed from a file (no choice to draw for) fights the same battle.
     Random::InitState(plan.seed);
-    const UpgradeLevelsWhilePlacing upgradeLevels(plan.upgradeLevels);
-    for (size_t i = 0; i < 2; ++i)
-        if (!PlaceTeam(*world, *spawner, cells[i], teams[i].plan, plan.fps, error)) return nullptr;
+    {
+        const UpgradeLevelsWhilePlacing upgradeLevels(plan.upgradeLevels);
+        if (!RunInputScript(*world, script, plan.fps, error)) return nullptr;
+    }
+    for (const auto& team : teams) {
+        const int32_t placed = spawner->placedCount(team.plan.team);
+        const size_t wanted = team.plan.characterIds.size();
+        if (placed != static_cast<int32_t>(wanted)) {
+            error = fmt::format("the placement took {} of the {} units of {}: a cell under the interface or out of "
+                                "the placement camera's view?",
+                                placed, wanted, EnumName(team.plan.team));
+            return nullptr;
+        }
+    }
     return world;
 }
 
 bool PressPlay(World& world, float fps) {
     NPCManager* manager = NPCManager::Instance();
     if (!manager || !manager->Play) return false;
-    Button& play = *manager->Play;
-    const double giveUpAt = world.time.time + kPlayButtonWaitSeconds;
-    while (!play.IsInteractable() && world.time.time < giveUpAt) world.Step(1.0f / fps);
-    if (!play.IsInteractable()) return false;
-    play.Press();
+    const Json script = Json::array(
+        {Json{{"expect", kPlayButton}, {"component", "Button"}, {"field", "interactable"}, {"equals", true},
+              {"within", kPlayButtonWaitSeconds}},
+         Tap(kPlayButton)});
+    std::string error;
+    if (!RunInputScript(world, script, fps, error)) return false;
     return GameManager::Instance().BattleStarted;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Headless sandbox battles: from command-line options to a World with both
-// armies placed on their grids the way sandbox placement leaves them, then
-// the real play button, then frames until the battle is decided. Shared by
+// armies placed on their grids by touch, as a player places them, then the
+// real play button, then frames until the battle is decided. Shared by
 // `skirmish battle`, the viewer's `snapshot --battle` and `battle --watch`,
 // the end-to-end tests and the benchmarks.
 //
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "battle/BattleStatistics.h"
+#include "platform/Reflection.h"
 #include "units/NPCEnums.h"
 
 namespace CLI {
@@ -72,15 +73,31 @@ struct BattlePlan {
 // with `error` saying what and where. Touches nothing on disk.
 std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& error);
 
+// The input script that sets `plan` up by touch in the battle scene loaded in
+// `world`: a wait (game time) until the placement camera has settled, the
+// army of each team on the army rows, then per team with units its tab, per
+// character (in order of first appearance) a press and release of its button
+// and one tap per unit on its cell (the team plan's cells, else free cells
+// chosen with the seeded generator, front rows first, a few left empty), every tap two frames; with
+// `pressPlay` it ends by tapping PLAY once PLAY can be pressed. A team with no
+// units gets no touches (a campaign places team A only). Uses the random
+// generator, so the same seed gives the same script.
+Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay);
+
+// Runs an input script in `world` at `fps` frames per second of game time
+// until it ends (plus one frame for the last lift); false with `error` when a
+// step failed or the script did not finish.
+bool RunInputScript(World& world, const Json& script, float fps, std::string& error);
+
 // Seeds the random generator, loads the battle scene in sandbox mode, runs the
-// game's start-up (save data, upgrade list) and places every unit on a free
-// cell of its team's grid, front rows first, one placement per frame as a held
-// touch would. Null with `error` set when the scene cannot be loaded or the
-// units do not fit (checked before anything is written; `badInput` then says
-// that it was the request, not the game's data, that failed).
+// game's start-up (save data, upgrade list) and sets both armies up the way a
+// player does, through SetupScript and the scripted input. Null with `error`
+// set when the scene cannot be loaded, the units do not fit (checked before
+// anything is written; `badInput` then says that it was the request, not the
+// game's data, that failed) or the touches did not place every unit.
 std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, bool* badInput = nullptr);
 
-// Clicks the play button once it has become usable (its routine looks every
+// Taps the play button once it has become usable (its routine looks every
 // 0.5 s); false when it stays unusable.
 bool PressPlay(World& world, float fps);
 

@@ -1,6 +1,7 @@
 #include "cameras/ActiveDeactiveBattleStarted.h"
 
 #include "cameras/CameraMovement.h"
+#include "cameras/PlacementCamera.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/ui/CanvasGroup.h"
 

@@ -8,13 +8,13 @@ namespace skirmish {
 
 class CanvasGroup;
 class CameraMovement;
+class PlacementCamera;
 
 class ActiveDeactiveBattleStarted : public Behaviour {
 public:
     Ref<CanvasGroup> BattlePanel;
     Ref<CanvasGroup> OtherPanel;
-    // The placement camera component; any behaviour, so scenes without one still load.
-    Ref<Behaviour> cam;
+    Ref<PlacementCamera> cam;
     Ref<CameraMovement> control;
 
     void HideBattlePanel();

@@ -2,19 +2,24 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
 #include "GameMetaSystem/CharacterAttribute.h"
 #include "GameMetaSystem/CharacterMeta.h"
+#include "GameMetaSystem/GameMeta.h"
 #include "battle/CellInfo.h"
 #include "battle/NPCManager.h"
 #include "flow/GameManager.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/ProcessContext.h"
 #include "platform/World.h"
+#include "platform/input/Input.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/rendering/Camera.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "progress/SaveData.h"
@@ -26,7 +31,8 @@ namespace skirmish {
 SKIRMISH_FIELDS(NPCSpawner, Placing, TeamAObjects, sandboxNumberTeamA, countA, TeamA_Price, TeamA_Members, TeamBObjects,
                 sandboxNumberTeamB, countB, TeamB_Price, TeamB_Members, Mask, LevelSpawnNumber, LevelCash,
                 AddRemoveButton, Place, Remove, CanAdd, UsingUI)
-SKIRMISH_REGISTER_COMPONENT(NPCSpawner, SKIRMISH_METHOD(NPCSpawner, ToggleAdd), SKIRMISH_METHOD(NPCSpawner, ToggleUI));
+SKIRMISH_REGISTER_COMPONENT(NPCSpawner, SKIRMISH_METHOD(NPCSpawner, ToggleAdd), SKIRMISH_METHOD(NPCSpawner, ToggleUI),
+                            SKIRMISH_METHOD(NPCSpawner, CheckCount));
 
 namespace {
 
@@ -87,6 +93,12 @@ const T* AtLevel(const std::vector<T>& perLevel, int32_t currentLevel) {
     return index >= 0 && index < static_cast<int64_t>(perLevel.size()) ? &perLevel[static_cast<size_t>(index)] : nullptr;
 }
 
+// The primary pointer (the first finger, else the mouse) is over an interface element.
+bool PrimaryPointerOverInterface(World& world) {
+    const Vector3 pointer = Input::mousePosition();
+    return EventSystem::Of(world).Raycast({pointer.x, pointer.y}) != nullptr;
+}
+
 }  // namespace
 
 NPCSpawner* NPCSpawner::Instance() { return ProcessContext::Get<NPCSpawnerOffice>().instance.get(); }
@@ -121,6 +133,84 @@ void NPCSpawner::ToggleUI() { UsingUI = !UsingUI; }
 void NPCSpawner::CheckCount() {
     if (!GameManager::Instance().Sandbox) return;
     if (countA >= sandboxNumberTeamA || countB >= sandboxNumberTeamB) CanAdd = false;
+}
+
+// ---- the touch ray ---------------------------------------------------------------
+
+void NPCSpawner::Update() {
+    GameManager& game = GameManager::Instance();
+    const bool held = Input::GetMouseButton(0);
+    // Kept up to date while touches are suspended too, so a press that began on
+    // a character button is still known as the interface's after its release.
+    const bool overInterface = held && PrimaryPointerOverInterface(*world());
+    if (held && !pointerWasHeld_) pressBeganOnInterface_ = overInterface;
+    pointerWasHeld_ = held;
+
+    if (game.BattleStarted || !UsingUI) return;
+    // Not held: nothing to do, so the ray is not cast at all.
+    if (!held || overInterface || pressBeganOnInterface_) return;
+    // Two fingers are a pinch of the camera, not a placement.
+    if (Input::touchCount() >= 2) return;
+    Camera* camera = Camera::main(*world());
+    if (!camera) return;
+    const Ray ray = camera->ScreenPointToRay(Input::mousePosition());
+    RaycastHit hit;
+    if (!Physics::Raycast(ray, hit, Physics::Infinity, LayerMask(static_cast<uint32_t>(Mask)),
+                          QueryTriggerInteraction::Ignore))
+        return;
+
+    if (CanAdd) {
+        if (Placing == PlacingType::PerCell) OnCellPlacing(hit);
+        else OnPlanePlacing(hit);
+    } else {
+        if (Placing == PlacingType::PerCell) OnCellRemoval(hit);
+        else OnPlaneRemoval(hit);
+    }
+}
+
+// ---- placing on a plane --------------------------------------------------------
+
+void NPCSpawner::OnPlanePlacing(const RaycastHit& hit) {
+    if (!hit.collider) return;
+    const GameObject& hitObject = hit.collider->gameObject();
+    GameManager& game = GameManager::Instance();
+    const int layer = hitObject.layer;
+    GameObject* prefab = game.Prefab_to_Instantiate.get();
+
+    if (hitObject.CompareTag("TeamA") && layer != Layers::TeamA && game.PlacingTeam == NPCTeams::TeamA &&
+        layer != Layers::UI) {
+        if (!prefab || !game.MetaOfPlayer) return;
+        if (game.Sandbox) {
+            if (countA >= sandboxNumberTeamA) return;
+        } else {
+            const int32_t* spawnNumber = AtLevel(LevelSpawnNumber, game.CurrentLevel);
+            if (!spawnNumber || countA >= *spawnNumber) return;
+            const int32_t budget = ReadPrice(TeamA_Price.get());
+            const int32_t price =
+                game.MetaOfPlayer->CharacterAttributes ? game.MetaOfPlayer->CharacterAttributes->CoinsPrice : 0;
+            if (budget < 1 || budget < price) return;
+        }
+        game.isPlacing = true;
+        GameObject& unit = world()->Instantiate(*prefab, hit.point, Quaternion::Euler(0, -180, 0));
+        unit.transform().SetParent(TeamAObjects.get(), true);
+        ++countA;
+        UpdateGUI(TeamA_Price.get(), TeamA_Members.get(), *game.MetaOfPlayer,
+                  game.Sandbox ? UpdateGUIType::Increment : UpdateGUIType::Decrement, game.Sandbox);
+        if (auto* behaviour = unit.GetComponent<NPCBehaviour>()) behaviour->Team = NPCTeams::TeamA;
+        AssignCharacterProperties(unit);
+        return;
+    }
+
+    if (hitObject.CompareTag("TeamB") && layer != Layers::TeamB && game.PlacingTeam == NPCTeams::TeamB &&
+        layer != Layers::UI && prefab && game.MetaOfPlayer && game.Sandbox && countB < sandboxNumberTeamB) {
+        game.isPlacing = true;
+        GameObject& unit = world()->Instantiate(*prefab, hit.point, Quaternion::Euler(0, 0, 0));
+        unit.transform().SetParent(TeamBObjects.get(), true);
+        ++countB;
+        UpdateGUI(TeamB_Price.get(), TeamB_Members.get(), *game.MetaOfPlayer, UpdateGUIType::Increment, game.Sandbox);
+        if (auto* behaviour = unit.GetComponent<NPCBehaviour>()) behaviour->Team = NPCTeams::TeamB;
+        AssignCharacterProperties(unit);
+    }
 }
 
 // ---- placing on a cell ---------------------------------------------------------
@@ -171,6 +261,59 @@ void NPCSpawner::OnCellPlacing(const RaycastHit& hit) {
         if (auto* behaviour = unit.GetComponent<NPCBehaviour>()) behaviour->Team = NPCTeams::TeamB;
         AssignCharacterProperties(unit);
     }
+}
+
+// ---- removing ------------------------------------------------------------------
+
+void NPCSpawner::RemovePlacedUnit(NPCBehaviour& unit, Team team, UpdateGUIType GUIType) {
+    GameManager& game = GameManager::Instance();
+    const bool isTeamA = team == Team::TeamA;
+    (isTeamA ? countA : countB) -= 1;
+    // The unit's own record, so exactly its price comes back whatever is selected now.
+    std::shared_ptr<CharacterMeta> record = GameMeta::GetCharacterMeta(unit.CharacterId, unit.UpgradeId);
+    const CharacterMeta unpriced({}, CharacterTypes::Melee, PurchaseTypes::None, PlayerRanks::None, {}, {}, nullptr, {},
+                                 {}, {});
+    UpdateGUI(isTeamA ? TeamA_Price.get() : TeamB_Price.get(), isTeamA ? TeamA_Members.get() : TeamB_Members.get(),
+              record ? *record : unpriced, GUIType, game.Sandbox);
+    unit.RemoveNPC();
+}
+
+void NPCSpawner::OnPlaneRemoval(const RaycastHit& hit) {
+    if (!hit.collider) return;
+    const GameObject& hitObject = hit.collider->gameObject();
+    GameManager& game = GameManager::Instance();
+    Team team;
+    if (hitObject.layer == Layers::TeamA) team = Team::TeamA;
+    else if (hitObject.layer == Layers::TeamB && game.Sandbox) team = Team::TeamB;
+    else return;
+    // A hit on something that belongs to no unit changes nothing.
+    NPCBehaviour* unit = hitObject.GetComponentInParent<NPCBehaviour>();
+    if (!unit) return;
+    RemovePlacedUnit(*unit, team, game.Sandbox ? UpdateGUIType::Decrement : UpdateGUIType::Increment);
+}
+
+void NPCSpawner::OnCellRemoval(const RaycastHit& hit) {
+    if (!hit.collider) return;
+    GameObject& hitObject = hit.collider->gameObject();
+    GameManager& game = GameManager::Instance();
+    Team team;
+    if (hitObject.CompareTag("TeamA")) team = Team::TeamA;
+    else if (hitObject.CompareTag("TeamB") && game.Sandbox) team = Team::TeamB;
+    else return;
+    const UpdateGUIType GUIType = game.Sandbox ? UpdateGUIType::Decrement : UpdateGUIType::Increment;
+
+    CellInfo* cell = hitObject.GetComponent<CellInfo>();
+    if (!cell) return;
+    GameObject* occupant = cell->GetObjectOccupied();
+    NPCBehaviour* unit = occupant ? occupant->GetComponent<NPCBehaviour>() : nullptr;
+    if (!unit) {
+        // A unit removed some other way leaves its cell marked; it is free again.
+        if (!occupant) cell->SetBoolOccupied(false);
+        return;
+    }
+    RemovePlacedUnit(*unit, team, GUIType);
+    cell->SetBoolOccupied(false);
+    cell->SetObjectOccupied(nullptr);
 }
 
 void NPCSpawner::AssignCharacterProperties(GameObject& Character) {

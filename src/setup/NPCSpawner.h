@@ -3,9 +3,11 @@
 // team grids or planes before the battle, gives a placed unit its identity and
 // statistics, and keeps the set-up screen's price and member labels.
 //
-// The touch handling (the ray from the pointer every frame, plane placing and
-// the two removal handlers) is not built yet; headless placement hands a cell
-// hit to OnCellPlacing, which is the per-cell placing handler itself.
+// Every frame the primary pointer is held on the battlefield, a ray from the
+// main camera through it picks the cell or plane under the finger; the mode
+// (placing or removing) and the layout (cells or planes) choose the handler.
+// A pointer that is over the interface, or that went down on it, never
+// reaches the battlefield behind it.
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +23,7 @@ class Text;
 struct RaycastHit;
 class Image;
 struct CharacterMeta;
+class NPCBehaviour;
 
 class NPCSpawner : public Behaviour {
 public:
@@ -63,6 +66,8 @@ public:
     static NPCSpawner* Instance();
 
     void Awake() override;
+    // The touch ray of this frame and its dispatch to one of the four handlers.
+    void Update() override;
 
     void ToggleAdd();
     void ToggleUI();
@@ -80,12 +85,27 @@ public:
     void ChangeUIElement();
     void DecrementInUIElement(Team team);
 
+    // The four handlers of one ray hit.
+    void OnPlanePlacing(const RaycastHit& hit);
     // A placing touch on a grid cell: the touched grid decides the team.
     void OnCellPlacing(const RaycastHit& hit);
+    void OnPlaneRemoval(const RaycastHit& hit);
+    void OnCellRemoval(const RaycastHit& hit);
 
     int32_t placedCount(NPCTeams team) const { return team == NPCTeams::TeamA ? countA : countB; }
     bool canAdd() const { return CanAdd; }
     bool usingUI() const { return UsingUI; }
+
+private:
+    // Whether the pointer held now went down on an interface element; such a
+    // press stays the interface's until it is lifted, wherever it moves.
+    bool pressBeganOnInterface_ = false;
+    bool pointerWasHeld_ = false;
+
+    // Removes `unit` and gives back (campaign) or takes off (sandbox) exactly its price.
+    void RemovePlacedUnit(NPCBehaviour& unit, Team team, UpdateGUIType GUIType);
+
+public:
 
     SKIRMISH_COMPONENT(NPCSpawner, Behaviour)
 };

@@ -5,6 +5,7 @@
 #include "platform/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/ConstantForce.h"
+#include "units/DeathMovement.h"
 
 namespace skirmish {
 
@@ -23,6 +24,8 @@ Routine DestroyRagdoll::RemoveForce(float time) {
     co_await WaitForSeconds{time};
     for (const Ref<Collider>& collider : coll)
         if (collider) collider->SetEnabled(false);
+    // Nothing holds it up any more: it sinks and goes like other remains instead of falling for ever.
+    if (!GetComponent<DeathMovement>()) gameObject().AddComponent<DeathMovement>();
 }
 
 Routine DestroyRagdoll::RemoveForceOnObject(float time) {

@@ -1,6 +1,7 @@
 #include "units/NPCBehaviour.h"
 
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 
 #include "GameMetaSystem/GameMeta.h"
@@ -47,6 +48,30 @@ SKIRMISH_REGISTER_COMPONENT(NPCBehaviour,
                             SKIRMISH_METHOD(NPCBehaviour, ClearAttackerList));
 
 namespace {
+
+// Dead units' components that others may still read linger this long (as the state machine's do).
+constexpr float kRemainsLingerSeconds = 2;
+
+// The yaw of `rotation` in degrees, [0, 360): the y of its Euler angles
+// (rotation = yaw * pitch * roll), without computing pitch and roll.
+float YawDegrees(Quaternion rotation) {
+    const Quaternion q = rotation.normalized();
+    const float sinPitch = 2.0f * (q.w * q.x - q.y * q.z);
+    const float yaw = std::fabs(sinPitch) >= 0.99999f
+                          ? std::atan2(2.0f * (q.w * q.y - q.x * q.z), 1.0f - 2.0f * (q.y * q.y + q.z * q.z))
+                          : std::atan2(2.0f * (q.w * q.y + q.x * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    return Mathf::Repeat360(yaw * Mathf::Rad2Deg);
+}
+
+// The yaw that looks along `direction`, as the Euler yaw of a look rotation
+// towards it; straight up, straight down or nowhere falls back to that rotation.
+float HeadingDegrees(Vector3 direction) {
+    const float flatSq = direction.x * direction.x + direction.z * direction.z;
+    if (!(flatSq > 1e-4f * direction.sqrMagnitude()))
+        return Quaternion::LookRotation(direction, Vector3::up()).eulerAngles().y;
+    return Mathf::Repeat360(std::atan2(direction.x, direction.z) * Mathf::Rad2Deg);
+}
+
 
 // The tick counters of the behaviours grow by this much per counting tick,
 // whatever the tick length.
@@ -478,13 +503,18 @@ void NPCBehaviour::LookAtCustom(float LookSpeed, Transform* target) {
 
 void NPCBehaviour::TurnTowards(Transform& target, float rate) {
     Transform& self = SelfTransform();
-    const float wantedYaw = Quaternion::LookRotation(target.position() - self.position(), Vector3::up()).eulerAngles().y;
-    const Vector3 current = self.eulerAngles();
+    const Vector3 toTarget = target.position() - self.position();
+    const Quaternion rotation = self.rotation();
+    const float currentYaw = YawDegrees(rotation);
+    const float wantedYaw = HeadingDegrees(toTarget);
     const float frameSeconds = world() ? world()->time.deltaTime : 0.0f;
     // Along the shorter arc: blending the raw [0, 360) numbers would send a unit
     // whose target lies across north the long way round, away from its target.
-    const float yaw = Mathf::LerpAngle(current.y, wantedYaw, frameSeconds * rate);
-    self.SetRotation(Quaternion::Euler(current.x, yaw, current.z));
+    const float yaw = Mathf::LerpAngle(currentYaw, wantedYaw, frameSeconds * rate);
+    const float turn = yaw - currentYaw;
+    if (turn == 0) return;
+    // A turn about the world's up axis changes the yaw and keeps pitch and roll.
+    self.SetRotation((Quaternion::AngleAxis(turn, Vector3::up()) * rotation).normalized());
 }
 
 void NPCBehaviour::AssignAttacker(Transform* Attacker_Transform, NPCBehaviour* Attacker_Behaviour) {
@@ -621,6 +651,8 @@ void NPCBehaviour::ShowDeathByAnimation() {
 
 void NPCBehaviour::ShowDeathByRagdoll() {
     DeactiveMesh(mesh_renderer, skin_mesh);
+    // The hidden unit stays, but no longer as an invisible obstacle.
+    DeathMovement::LeaveSimulation(gameObject(), kRemainsLingerSeconds);
     GameObject* ragdollTemplate = NPC_BehaviourType->RagDoll.get();
     if (!ragdollTemplate || !world()) return;
     GameObject& ragdoll = world()->Instantiate(*ragdollTemplate, SelfTransform().position(), SelfTransform().rotation());
@@ -641,6 +673,8 @@ void NPCBehaviour::ShowDeathByThrowingChild() {
         body->AddTorque(Vector3(5, 0, 5), ForceMode::Impulse);
         child->AddComponent<ConstantForce>().force = Vector3(0, -0.00000001f, 0);
         box->SetEnabled(false);
+        // Without a collider it falls through the ground: it goes like the unit's remains.
+        child->AddComponent<DeathMovement>();
     }
     gameObject().AddComponent<DeathMovement>();
 }
@@ -651,6 +685,7 @@ void NPCBehaviour::ShowDeathByReplacingObject() {
             world()->Instantiate(*replacementTemplate, SelfTransform().position(), SelfTransform().rotation());
         ChangeMaterial(ActiveComponentsOf<MeshRenderer>(replacement),
                        ActiveComponentsOf<SkinnedMeshRenderer>(replacement), CharacterId);
+        replacement.AddComponent<DeathMovement>();
     }
     gameObject().AddComponent<DeathMovement>();
 }

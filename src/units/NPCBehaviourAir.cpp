@@ -6,6 +6,7 @@
 #include "platform/ObjectPool.h"
 #include "platform/World.h"
 #include "platform/physics/Rigidbody.h"
+#include "units/DeathMovement.h"
 #include "units/NPCAnimator.h"
 #include "units/NPCBehaviour.h"
 #include "units/NPCBehaviourType.h"
@@ -25,6 +26,8 @@ constexpr float LandingTolerance = 0.2f;
 constexpr float DragonHitEffectSeconds = 1.0f;
 constexpr Vector3 DeathThrowImpulse{0, 5, -5};
 constexpr Vector3 DeathThrowSpin{5, 0, 5};
+// As long as the dismantled aircraft's lingering components.
+constexpr float kAircraftRemainsLingerSeconds = 2.0f;
 
 }  // namespace
 
@@ -193,7 +196,11 @@ void NPCBehaviour::DeadAir() {
         Rigidbody& body = thrown->AddComponent<Rigidbody>();
         body.AddForce(DeathThrowImpulse, ForceMode::Impulse);
         if (type.ApplyTorqueOnDead) body.AddTorque(DeathThrowSpin, ForceMode::Impulse);
+        // It has no collider and would fall for ever: it goes like other remains.
+        thrown->AddComponent<DeathMovement>();
     }
+    // The hull stays where the aircraft died, out of the physics and the animation.
+    DeathMovement::LeaveSimulation(gameObject(), kAircraftRemainsLingerSeconds);
     SpawnDeathParticle();
     if (NPCManager* manager = NPCManager::Instance()) {
         manager->RemoveFromNPCList(Team, this, Self.get());

@@ -58,10 +58,15 @@ void NPCWeapon::FireMeleeWeapon() {
     if (gameObject().name == kGiantName) Invoke(&NPCWeapon::ShakeCamera, kCameraShakeDelaySeconds);
     NPCMeleeWeaponAttack* blow = MeleeAttack.get();
     if (!blow || !NPC_Main) return;
-    if (blow->Col) blow->Col->SetEnabled(true);
+    const int32_t enemyLayer = GetTeamLayer(GetLayers::EnemyTeam, NPC_Main->Team);
+    if (blow->Col) {
+        // The blow lands only on the enemy's layer: nothing else is tested against the blade.
+        blow->Col->triggerLayers = LayerMask::Only(enemyLayer);
+        blow->Col->SetEnabled(true);
+    }
     blow->Damage = NPC_Main->Damage;
     blow->SourceID = NPC_Main->ID;
-    blow->EnemyLayer = GetTeamLayer(GetLayers::EnemyTeam, NPC_Main->Team);
+    blow->EnemyLayer = enemyLayer;
 }
 
 void NPCWeapon::ShakeCamera() {

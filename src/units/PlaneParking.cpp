@@ -52,6 +52,10 @@ void PlaneParking::OnTriggerEnter(Collider& other) {
 void PlaneParking::Update() {
     NPCStateManager* state = NPCState.get();
     const Transform* plane = PlaneToPark.get();
+    // Only the plane can park here: the parking is tested against its layer alone.
+    if (plane)
+        for (Collider* trigger : gameObject().GetComponents<Collider>())
+            if (trigger->isTrigger) trigger->triggerLayers = LayerMask::Only(plane->gameObject().layer);
     if (relaunchPending || !state || !plane || state->State != NPCStates::FlyDown) return;
     for (const Collider* trigger : gameObject().GetComponents<Collider>()) {
         if (!trigger->isTrigger || !trigger->enabled() || !trigger->bounds().Contains(plane->position())) continue;

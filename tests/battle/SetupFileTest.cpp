@@ -94,7 +94,9 @@ TEST_F(SetupFileTest, UpgradeLevelsTravelWithTheSetupAndLeaveTheSaveAlone) {
     for (const NPCs& entry : manager->TeamA_NPC) EXPECT_EQ(entry.AI->UpgradeId, 2);
     const int32_t footman = manager->TeamA_NPC[0].AI->CharacterId;
     for (const CharacterIdentification& entry : SaveData::Instance()->CharacterIDs)
-        if (entry.CharacterID == footman) EXPECT_EQ(entry.UpgradeID, 0) << "the player's own level is back";
+        if (entry.CharacterID == footman) {
+            EXPECT_EQ(entry.UpgradeID, 0) << "the player's own level is back";
+        }
     const std::string saveOnDisk = Storage::ReadTextFile(Folder("player") / "SavedGame.json").value_or("");
 
     // Saved again, the set-up says what it was given.

@@ -110,7 +110,9 @@ TEST_F(TargetSearch, MeleeAndAircraft) {
         Transform* found = world.manager->FindNearestNPC(NPCTeams::TeamA, &unit.transform(), &unit, false);
         Transform* expected = c.expected == 0 ? &ground->transform() : c.expected == 1 ? &aircraft->transform() : nullptr;
         EXPECT_EQ(found, expected);
-        if (!expected) EXPECT_EQ(unit.CurrentAttackers, 0);
+        if (!expected) {
+            EXPECT_EQ(unit.CurrentAttackers, 0);
+        }
     }
 }
 

@@ -85,8 +85,11 @@ TEST_F(Scripted, ATapOnANamedButtonRunsTheClickActionBoundInData) {
     RunScript();
     EXPECT_TRUE(script().done());
     EXPECT_EQ(recorder->levelsPlayed, (std::vector<int>{3}));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Scripted input: no interface element 'Canvas/Panel/Hidden' is shown"));
-    EXPECT_TRUE(log.Contains(LogLevel::Error, "Scripted input: no interface element 'Canvas/Nowhere' is shown"));
+    // The first step without its element fails the script; the rest never runs.
+    EXPECT_TRUE(script().failed());
+    EXPECT_EQ(script().failure(), "Scripted input: no interface element 'Canvas/Panel/Hidden' is shown");
+    EXPECT_EQ(log.Count(LogLevel::Error, "Scripted input: no interface element 'Canvas/Panel/Hidden' is shown"), 1);
+    EXPECT_FALSE(log.Contains(LogLevel::Error, "Scripted input: no interface element 'Canvas/Nowhere' is shown"));
     EXPECT_EQ(log.Count(LogLevel::Warning, "Scripted input: 'Canvas/Panel/PlayButton' is covered or catches no pointer at its centre"), 0);
 
     // A panel without a raycast target catches nothing: the tap lands, with a warning.
@@ -148,24 +151,89 @@ TEST_F(Scripted, ATapOnAWorldPointLandsWhereTheMainCameraSeesIt) {
     Vector3 expected = camera.WorldToScreenPoint(target);
     ASSERT_GT(expected.z, 0);
 
-    ASSERT_TRUE(script().LoadFromString(
-        R"([{"tapWorld": [2, 1, 10]}, {"tapWorld": [0, 0, -10]}, {"tapWorld": [500, 0, 10]}])"));
+    ASSERT_TRUE(script().LoadFromString(R"([{"tapWorld": [2, 1, 10]}, {"tapWorld": [2, 1, 10]}, {"tapWorld": [0, 0, -10]}])"));
     LogCapture log;
     std::vector<Vector2> began;
+    std::vector<int> beganAtFrame;
+    int frame = 0;
     RunScript([&] {
+        ++frame;
         for (const Touch& touch : input().touches())
-            if (touch.phase == TouchPhase::Began) began.push_back(touch.position);
+            if (touch.phase == TouchPhase::Began) {
+                began.push_back(touch.position);
+                beganAtFrame.push_back(frame);
+            }
     });
-    ASSERT_EQ(began.size(), 1u);
+    ASSERT_EQ(began.size(), 2u);
     EXPECT_NEAR(began[0].x, expected.x, 1e-3f);
     EXPECT_NEAR(began[0].y, expected.y, 1e-3f);
+    // A tap is one frame down and one up, and the next follows at once.
+    EXPECT_EQ(beganAtFrame[1] - beganAtFrame[0], 2);
+    EXPECT_TRUE(script().failed());
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Scripted input: world point (0, 0, -10) is behind the main camera"));
+
+    script().LoadFromString(R"([{"tapWorld": [500, 0, 10]}])");
+    RunScript();
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Scripted input: world point (500, 0, 10) is off the screen"));
 
     cameraObject.tag = "Untagged";
     script().LoadFromString(R"([{"tapWorld": [2, 1, 10]}])");
     RunScript();
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Scripted input: no main camera to see world point (2, 1, 10)"));
+}
+
+TEST_F(Scripted, ExpectationsPassOrStopTheScriptWithOneMessage) {
+    Json scene = Json::parse(R"([
+      {"name": "Panel", "active": false, "children": [{"name": "Label", "components": [{"type": "Text", "text": "3/120"}]}]},
+      {"name": "Clicks", "components": [{"type": "ClickRecorder"}, {"type": "Text", "text": "x", "fontSize": 30}]}
+    ])");
+    SceneLoader::AddToWorld(world, SceneLoader::ParseObjects(scene, "expect.json"));
+    struct Case {
+        const char* step;
+        const char* failure;  // empty: the expectation holds
+    };
+    const Case cases[] = {
+        {R"({"expect": "Panel/Label", "text": "3/120"})", ""},
+        {R"({"expect": "Panel", "active": false})", ""},
+        {R"({"expect": "Clicks", "component": "Text", "field": "fontSize", "equals": 30})", ""},
+        {R"({"expect": "Panel/Label", "text": "4/120"})",
+         R"(expect: step 1: expected 'Panel/Label' text "4/120", found "3/120")"},
+        {R"({"expect": "Panel", "active": true, "within": 0.5})",
+         "expect: step 1: expected 'Panel' active true within 0.5 s, found not active"},
+        {R"({"expect": "Nowhere", "active": true, "within": 100})",
+         "expect: step 1: expected 'Nowhere' active true, found no object 'Nowhere'"},
+        {R"({"expect": "Clicks", "component": "Text", "field": "speed", "equals": 1})",
+         "expect: step 1: expected 'Clicks' Text.speed 1, found no field Text.speed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        LogCapture log;
+        ASSERT_TRUE(script().LoadFromString(std::string("[") + c.step + R"(, {"wait": 0}])", "expect"));
+        const int frames = RunScript();
+        EXPECT_TRUE(script().done());
+        EXPECT_LT(frames, 60);  // a missing object does not wait for "within"
+        if (*c.failure == 0) {
+            EXPECT_FALSE(script().failed());
+            EXPECT_TRUE(log.lines().empty());
+        } else {
+            ASSERT_TRUE(script().failed());
+            EXPECT_EQ(script().failure(), c.failure);
+            EXPECT_EQ(log.Count(LogLevel::Error, c.failure), 1);
+            EXPECT_EQ(log.lines().size(), 1u);
+        }
+    }
+
+    // "within" keeps looking until the value comes.
+    GameObject* panel = nullptr;
+    for (GameObject* root : world.RootObjects())
+        if (root->name == "Panel") panel = root;
+    ASSERT_TRUE(script().LoadFromString(R"([{"expect": "Panel", "active": true, "within": 5}])", "expect"));
+    world.Step(kFrame);
+    world.Step(kFrame);
+    EXPECT_FALSE(script().done());
+    panel->SetActive(true);
+    RunScript();
+    EXPECT_FALSE(script().failed());
 }
 
 TEST_F(Scripted, HoldsAndMovesLastTheirSecondsAlongTheirPoints) {
@@ -261,7 +329,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"not_json", "[{", "bad.json: not valid JSON"},
         BadScript{"not_a_list", R"({"tap": [1, 2]})", "bad.json: an input script must be a list of steps"},
         BadScript{"unknown_step", R"([{"wait": 1}, {"jump": 3}])",
-                  "bad.json: step 2: unknown step (expected tap, hold, move, pinch, key, axis, wait or waitReal)"},
+                  "bad.json: step 2: unknown step (expected tap, hold, move, pinch, key, axis, wait, waitReal, expect or "
+                  "screenshot)"},
         BadScript{"bad_point", R"([{"tap": [1]}])", "bad.json: step 1: tap must be a screen point [x, y]"},
         BadScript{"hold_without_seconds", R"([{"hold": [1, 2]}])",
                   "bad.json: step 1: a hold names one point and \"seconds\""},

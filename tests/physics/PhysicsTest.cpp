@@ -408,6 +408,38 @@ TEST_F(PhysicsTest, SwungTriggerOnAChildHitsAKinematicBodyOnItsLayer) {
     EXPECT_EQ(enemyRecorder.collisionEnters, 0) << "two kinematic bodies do not collide";
 }
 
+TEST_F(PhysicsTest, TriggerNoticesOnlyTheLayersItIsTestedAgainst) {
+    // A zone for team A's units over one unit of each team: the other team's body, a
+    // body whose solid part on team A's layer sits on a child, and a change of mind.
+    GameObject& zone = MakeBox({0, 1, 0}, {8, 3, 3});
+    auto& trigger = *zone.GetComponent<BoxCollider>();
+    trigger.isTrigger = true;
+    trigger.triggerLayers = LayerMask::Only(Layers::TeamA);
+    auto& zoneRecorder = zone.AddComponent<ContactRecorder>();
+    GameObject& friendly = MakeBall({-2, 1, 0}, 0.5f, Layers::TeamA);
+    friendly.GetComponent<Rigidbody>()->isKinematic = true;
+    GameObject& enemy = MakeBall({2, 1, 0}, 0.5f, Layers::TeamB);
+    enemy.GetComponent<Rigidbody>()->isKinematic = true;
+    auto& enemyRecorder = enemy.AddComponent<ContactRecorder>();
+    GameObject& rider = world.CreateGameObject("Rider");
+    rider.layer = Layers::TeamB;
+    rider.transform().SetPosition({0, 1, 0});
+    rider.AddComponent<Rigidbody>().isKinematic = true;
+    GameObject& seat = world.CreateGameObject("Seat", &rider.transform());
+    seat.layer = Layers::TeamA;
+    seat.AddComponent<SphereCollider>().radius = 0.3f;
+    Run(0.1f);
+    ASSERT_EQ(zoneRecorder.triggeredBy.size(), 2u);
+    EXPECT_EQ(zoneRecorder.triggeredBy[0], friendly.GetComponent<Collider>());
+    EXPECT_EQ(zoneRecorder.triggeredBy[1], seat.GetComponent<Collider>()) << "a body is seen by its parts' layers";
+    EXPECT_EQ(enemyRecorder.triggerEnters, 0) << "the other side hears nothing either";
+
+    trigger.triggerLayers = LayerMask::Everything();
+    Run(0.1f);
+    EXPECT_EQ(zoneRecorder.triggerEnters, 3) << "a wider set takes effect at the next step";
+    EXPECT_EQ(enemyRecorder.triggerEnters, 1);
+}
+
 TEST_F(PhysicsTest, StaticCollidersReportNothingToEachOther) {
     GameObject& zone = MakeBox({0, 0, 0}, {2, 2, 2});
     zone.GetComponent<BoxCollider>()->isTrigger = true;

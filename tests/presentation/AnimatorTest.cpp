@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/animation/Animator.h"
+#include "platform/rendering/MeshRenderer.h"
 
 using namespace skirmish;
 
@@ -62,6 +64,36 @@ protected:
         return x > 180 ? x - 360 : x;
     }
 };
+
+// Nothing draws the world: meshes keep their pose, parts game code reads are posed,
+// and the state's time runs on either way.
+TEST_F(AnimatorFixture, UndrawnWorldPosesOnlyWhatGameCodeReads) {
+    arm.AddComponent<MeshRenderer>();
+    world.Module<AnimationModule>().SetDrawn(false);
+    animator.Play("Walk");
+    world.RunFor(0.25f);
+    EXPECT_NEAR(ArmSwingDegrees(), 0, 1e-4f) << "an arm with only a mesh is not posed";
+    EXPECT_NEAR(animator.stateTimeSeconds(), 0.25f, 0.02f);
+
+    world.Module<AnimationModule>().SetDrawn(true);
+    world.Step(1.0f / 60);
+    EXPECT_GT(ArmSwingDegrees(), 15) << "drawn again, it takes the pose of the time reached";
+
+    // A marker point under the arm (a muzzle): the arm is read through it.
+    World headless;
+    headless.Module<AnimationModule>().SetDrawn(false);
+    GameObject& gunner = headless.CreateGameObject("Unit");
+    GameObject& gunnerBody = headless.CreateGameObject("Body", &gunner.transform());
+    GameObject& gunnerArm = headless.CreateGameObject("Arm", &gunnerBody.transform());
+    gunnerArm.AddComponent<MeshRenderer>();
+    GameObject& muzzle = headless.CreateGameObject("Muzzle", &gunnerArm.transform());
+    muzzle.transform().SetLocalPosition({0, 0, 1});
+    Animator& gunnerAnimator = gunner.AddComponent<Animator>();
+    gunnerAnimator.controller = ControllerFrom(HumanoidController);
+    gunnerAnimator.Play("Walk");
+    headless.RunFor(0.25f);
+    EXPECT_GT(std::fabs(muzzle.transform().position().y), 0.3f) << "the swing lifts the muzzle";
+}
 
 TEST_F(AnimatorFixture, StartsInTheDefaultStateAndSamplesBetweenKeys) {
     world.Step(0.25f);

@@ -228,6 +228,15 @@ TEST_F(DamageAndDeath, ByRagdollHidesTheUnitAndLeavesItStanding) {
     ASSERT_NE(ragdoll, nullptr);
     EXPECT_NEAR((ragdoll->transform().position() - Vector3(1, 0, 8)).magnitude(), 0, 1e-4f);
     EXPECT_NEAR(ragdoll->transform().eulerAngles().y, 180, 1e-3f) << "the body lies where the team B unit faced";
+
+    // The hidden unit stays, but no longer blocks anyone once the lingering components are gone.
+    Ref<GameObject> hidden = &body;
+    world.RunFor(1.9f);
+    EXPECT_NE(body.GetComponent<Rigidbody>(), nullptr);
+    world.RunFor(0.2f);
+    ASSERT_TRUE(hidden);
+    EXPECT_TRUE(body.GetComponentsInChildren<Collider>(true).empty());
+    EXPECT_EQ(body.GetComponent<Rigidbody>(), nullptr);
 }
 
 TEST_F(DamageAndDeath, ByThrowingChildFlingsThePartAndSinksTheUnit) {
@@ -249,6 +258,11 @@ TEST_F(DamageAndDeath, ByThrowingChildFlingsThePartAndSinksTheUnit) {
     world.RunFor(0.1f);
     const Vector3 flight = helmet.GetComponent<Rigidbody>()->velocity();
     EXPECT_LT(flight.z, -1.0f) << "the impulse (0, 5, -5) sends it backwards";
+
+    // Without a collider the part falls through the ground: it goes with the unit.
+    Ref<GameObject> part = &helmet;
+    world.RunFor(8.0f);
+    EXPECT_FALSE(part) << "the thrown part is removed like the unit's remains";
 }
 
 TEST_F(DamageAndDeath, ByReplacingObjectPutsTheReplacementInPlace) {
@@ -262,4 +276,5 @@ TEST_F(DamageAndDeath, ByReplacingObjectPutsTheReplacementInPlace) {
     ASSERT_NE(wreck, nullptr);
     EXPECT_NEAR((wreck->transform().position() - Vector3(6, 0, 1)).magnitude(), 0, 1e-4f);
     EXPECT_NE(body.GetComponent<DeathMovement>(), nullptr);
+    EXPECT_NE(wreck->GetComponent<DeathMovement>(), nullptr) << "the wreck sinks and goes too";
 }

@@ -50,7 +50,7 @@ TEST_F(EffectWorld, APooledEffectReturnsTwoAndAHalfSecondsAfterEachSpawn) {
     EXPECT_EQ(pool.instanceCount(), 1) << "the same instance serves every spawn";
 }
 
-TEST_F(EffectWorld, ARagdollLosesItsPushFirstAndItsCollidersLater) {
+TEST_F(EffectWorld, ARagdollLosesItsPushFirstItsCollidersLaterThenSinksAway) {
     GameObject& ragdoll = Live(R"([{"name": "Ragdoll", "components": [
         {"type": "Rigidbody"}, {"type": "BoxCollider"}, {"type": "ConstantForce", "force": [0, 0, -5]},
         {"type": "DestroyRagdoll", "force": {"ref": "Ragdoll", "component": "ConstantForce"}}],
@@ -65,6 +65,13 @@ TEST_F(EffectWorld, ARagdollLosesItsPushFirstAndItsCollidersLater) {
     world.RunFor(0.5f, 60);
     for (Collider* c : colliders) EXPECT_FALSE(c->enabled()) << "colliders are off after 1 s";
     EXPECT_TRUE(ragdoll.isAlive()) << "the body itself stays";
+    // Then it goes like other remains, instead of falling for ever.
+    Ref<GameObject> watched = &ragdoll;
+    world.RunFor(7.8f, 60);
+    ASSERT_TRUE(watched);
+    EXPECT_LT(ragdoll.transform().position().y, -7.0f);
+    world.RunFor(0.3f, 60);
+    EXPECT_FALSE(watched) << "removed 8 s after its colliders went off";
 }
 
 TEST_F(EffectWorld, ARagdollWithoutAPushOnlyLosesItsColliders) {

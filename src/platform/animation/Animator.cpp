@@ -7,8 +7,27 @@
 #include "platform/ComponentRegistry.h"
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/rendering/Renderer.h"
 
 namespace skirmish {
+
+namespace {
+
+// Whether game code may read anything of this subtree: a component that is not
+// a mesh, or an empty leaf (a marker point such as a muzzle).
+bool ReadByGame(const Transform& part) {
+    if (part.childCount() == 0 && part.gameObject().components().size() <= 1) return true;
+    for (auto& component : part.gameObject().components()) {
+        Component* c = component.get();
+        if (c == &part || dynamic_cast<Renderer*>(c)) continue;
+        return true;
+    }
+    for (const Transform* child : part.children())
+        if (ReadByGame(*child)) return true;
+    return false;
+}
+
+}  // namespace
 
 SKIRMISH_FIELDS(Animator, controller, speed, applyRootMotion)
 SKIRMISH_REGISTER_COMPONENT(Animator, SKIRMISH_METHOD(Animator, Play), SKIRMISH_METHOD(Animator, SetTrigger),
@@ -106,6 +125,7 @@ void Animator::Bind() {
                 Transform* target = track.path.empty() ? &transform() : transform().Find(track.path);
                 if (target) {
                     binding.target = Ref<Transform>(target);
+                    binding.readByGame = target == &transform() || ReadByGame(*target);
                     binding.restValue = ReadProperty(*target, track.property);
                 } else {
                     Log::Warning("Animator on '{}': no child '{}' to animate for '{}'", gameObject().name, track.path,
@@ -147,17 +167,17 @@ void Animator::TakeTriggers() {
     if (chosen) EnterState(bound_->FindState(chosen->to));
 }
 
-void Animator::Advance(float deltaSeconds) {
+void Animator::Advance(float deltaSeconds, bool drawn) {
     if (!EnsureReady()) return;
     TakeTriggers();
     stateTimeSeconds_ += deltaSeconds * speed * state_->speed;
     const AnimationClip* clip = state_->clip.get();
     if (clip && !clip->loop && stateTimeSeconds_ >= clip->lengthSeconds && !state_->next.empty())
         EnterState(bound_->FindState(state_->next));
-    ApplyPose();
+    ApplyPose(drawn);
 }
 
-void Animator::ApplyPose() {
+void Animator::ApplyPose(bool drawn) {
     const AnimationClip* clip = state_->clip.get();
     float clipSeconds = stateTimeSeconds_;
     if (clip && clip->lengthSeconds > 0) {
@@ -175,6 +195,11 @@ void Animator::ApplyPose() {
         for (size_t i = 0; i < clip->tracks.size() && i < trackBindings.size(); ++i) {
             const AnimationTrack& track = clip->tracks[i];
             Binding& binding = bindings_[trackBindings[i]];
+            if (!drawn && !binding.readByGame) {
+                // Left as last posed: counts as animated, so nothing puts it back to rest either.
+                binding.animatedNow = binding.animatedLastPose;
+                continue;
+            }
             Transform* target = binding.target.get();
             if (!target || (binding.path.empty() && !applyRootMotion)) continue;
             Vector3 value = track.Sample(clipSeconds, clip->smooth);
@@ -188,13 +213,15 @@ void Animator::ApplyPose() {
         }
     }
     for (Binding& binding : bindings_) {
+        if (!drawn && !binding.readByGame) continue;
         if (binding.animatedLastPose && !binding.animatedNow && binding.target)
             WriteProperty(*binding.target, binding.property, binding.restValue);
         binding.animatedLastPose = binding.animatedNow;
     }
     // Taken once the whole pose is written, as several properties may share a target.
     for (Binding& binding : bindings_)
-        if (binding.animatedNow) binding.poseVersionAfterWrite = binding.target->poseVersion();
+        if (binding.animatedNow && (drawn || binding.readByGame))
+            if (Transform* target = binding.target.get()) binding.poseVersionAfterWrite = target->poseVersion();
 }
 
 Vector3 Animator::ReadProperty(const Transform& target, AnimatedProperty property) const {
@@ -221,7 +248,7 @@ void AnimationModule::AfterUpdate() {
     float deltaSeconds = world_.time.deltaTime;
     for (size_t i = 0; i < animators_.size(); ++i)
         if (Animator* animator = animators_[i].get(); animator && animator->isActiveAndEnabled())
-            animator->Advance(deltaSeconds);
+            animator->Advance(deltaSeconds, drawn_);
 }
 
 }  // namespace skirmish

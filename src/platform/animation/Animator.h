@@ -15,6 +15,12 @@
 // controller animates. Properties the playing clip does not animate go back
 // to the pose they had when the animator first bound them. Tracks on the
 // animator's own object ("" path) move it only with `applyRootMotion`.
+//
+// In a world nobody draws (AnimationModule::SetDrawn(false)) the animator
+// keeps its states, triggers and times, but poses only the children game code
+// can read: those with colliders or other behaviours below them and those
+// leading to marker points (empty leaf objects such as muzzles); parts that
+// only carry meshes stay as they are until the world is drawn again.
 
 #include <string>
 #include <string_view>
@@ -54,9 +60,10 @@ public:
     float normalizedTime() const;
 
     // One step of `deltaSeconds` (scaled time before `speed`): triggers,
-    // state time, the end of once-clips, then the pose. Called by the
-    // animation module; tests may call it directly.
-    void Advance(float deltaSeconds);
+    // state time, the end of once-clips, then the pose (only of what game
+    // code reads unless `drawn`). Called by the animation module; tests may
+    // call it directly.
+    void Advance(float deltaSeconds, bool drawn = true);
     // Forgets the bound child transforms (after the model was rebuilt).
     void Rebind();
 
@@ -76,13 +83,15 @@ private:
         // the same value on an untouched target needs no write.
         Vector3 writtenValue;
         uint32_t poseVersionAfterWrite = 0;
+        // Something below the target besides meshes: posed even when nobody draws.
+        bool readByGame = true;
     };
     // Makes sure the controller is bound and a state is playing.
     bool EnsureReady();
     void Bind();
     void EnterState(const AnimatorState* state);
     void TakeTriggers();
-    void ApplyPose();
+    void ApplyPose(bool drawn);
     Vector3 ReadProperty(const Transform& target, AnimatedProperty property) const;
     void WriteProperty(Transform& target, AnimatedProperty property, Vector3 value) const;
 
@@ -109,11 +118,15 @@ public:
     explicit AnimationModule(World& world) : world_(world) {}
     void Add(Animator& animator);
     void AfterUpdate() override;
+    // Whether anything draws this world (a window or a picture); true until told otherwise.
+    void SetDrawn(bool drawn) { drawn_ = drawn; }
+    bool drawn() const { return drawn_; }
     size_t animatorCount() const { return animators_.size(); }
 
 private:
     World& world_;
     std::vector<Ref<Animator>> animators_;
+    bool drawn_ = true;
 };
 
 }  // namespace skirmish

@@ -1,5 +1,9 @@
 #include "platform/input/ScriptedInput.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +15,7 @@
 #include "platform/rendering/Screen.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 
 namespace skirmish {
 
@@ -123,9 +128,36 @@ ScriptStep ParseStep(const Json& json, const std::string& where) {
         step.kind = real ? ScriptStep::Kind::WaitReal : ScriptStep::Kind::Wait;
         reader.OnlyKeys({real ? "waitReal" : "wait"});
         step.seconds = reader.Seconds(real ? "waitReal" : "wait", true);
+    } else if (json.contains("expect")) {
+        step.kind = ScriptStep::Kind::Expect;
+        reader.OnlyKeys({"expect", "text", "active", "component", "field", "equals", "within"});
+        step.elementPath = reader.Text(json["expect"], "\"expect\"");
+        step.seconds = reader.Seconds("within", false);
+        const bool text = json.contains("text"), active = json.contains("active"), field = json.contains("field");
+        if (text + active + field != 1) reader.Fail("an expectation names one of \"text\", \"active\" or \"field\"");
+        if (text) {
+            step.expectWhat = "text";
+            if (!json["text"].is_string()) reader.Fail("\"text\" must be a string");
+            step.expected = json["text"];
+        } else if (active) {
+            step.expectWhat = "active";
+            if (!json["active"].is_boolean()) reader.Fail("\"active\" must be true or false");
+            step.expected = json["active"];
+        } else {
+            step.expectWhat = "field";
+            step.name = reader.Text(json["field"], "\"field\"");
+            step.component = reader.Text(json.contains("component") ? json["component"] : Json(), "\"component\"");
+            if (!json.contains("equals")) reader.Fail("a field expectation needs \"equals\"");
+            step.expected = json["equals"];
+        }
+    } else if (json.contains("screenshot")) {
+        step.kind = ScriptStep::Kind::Screenshot;
+        reader.OnlyKeys({"screenshot"});
+        step.elementPath = reader.Text(json["screenshot"], "\"screenshot\"");
     } else {
-        reader.Fail("unknown step (expected tap, hold, move, pinch, key, axis, wait or waitReal)");
+        reader.Fail("unknown step (expected tap, hold, move, pinch, key, axis, wait, waitReal, expect or screenshot)");
     }
+    step.where = where;
     return step;
 }
 
@@ -134,10 +166,23 @@ bool UsesFingers(const ScriptStep& step) {
            step.kind == ScriptStep::Kind::Move || step.kind == ScriptStep::Kind::Pinch;
 }
 
+// A finger that lifted in the last frame is gone by the next one, so a new
+// press may follow at once.
 bool FingersOnScreen(const InputModule& input) {
     for (const Touch& touch : input.touches())
-        if (touch.fingerId == kScriptFinger || touch.fingerId == kScriptSecondFinger) return true;
+        if ((touch.fingerId == kScriptFinger || touch.fingerId == kScriptSecondFinger) &&
+            touch.phase != TouchPhase::Ended && touch.phase != TouchPhase::Canceled)
+            return true;
     return false;
+}
+
+// Numbers compare within a small tolerance: float fields rarely hold the decimal a script writes.
+bool SameValue(const Json& found, const Json& expected) {
+    if (found.is_number() && expected.is_number()) {
+        const double a = found.get<double>(), b = expected.get<double>();
+        return std::fabs(a - b) <= 1e-4 * std::max(1.0, std::fabs(b));
+    }
+    return found == expected;
 }
 
 Vector2 AlongPath(const std::vector<Vector2>& points, float t) {
@@ -204,6 +249,72 @@ void ScriptedInput::Load(std::vector<ScriptStep> steps) {
     steps_ = std::move(steps);
     next_ = 0;
     active_.reset();
+    failure_.reset();
+}
+
+void ScriptedInput::Fail(const ScriptStep&, const std::string& why) {
+    if (failure_) return;
+    Log::Error("{}", why);
+    failure_ = why;
+    next_ = steps_.size();
+    active_.reset();
+    InputModule& input = InputModule::Of(world_);
+    for (const Touch& touch : input.touches())
+        if (touch.fingerId == kScriptFinger || touch.fingerId == kScriptSecondFinger)
+            input.PushFingerUp(touch.fingerId, touch.position);
+}
+
+GameObject* ScriptedInput::ObjectAtPath(const std::string& path) const {
+    std::string rootName = path.substr(0, path.find('/'));
+    std::string rest = rootName.size() < path.size() ? path.substr(rootName.size() + 1) : std::string();
+    for (GameObject* root : world_.RootObjects()) {
+        if (root->name != rootName) continue;
+        if (rest.empty()) return root;
+        if (Transform* found = root->transform().Find(rest)) return &found->gameObject();
+    }
+    return nullptr;
+}
+
+bool ScriptedInput::ExpectationHolds(const ScriptStep& step, std::string& found, bool& objectMissing) const {
+    objectMissing = false;
+    GameObject* object = ObjectAtPath(step.elementPath);
+    if (!object) {
+        objectMissing = true;
+        found = "no object '" + step.elementPath + "'";
+        return false;
+    }
+    if (step.expectWhat == "active") {
+        const bool active = object->activeInHierarchy();
+        found = active ? "active" : "not active";
+        return active == step.expected.get<bool>();
+    }
+    if (step.expectWhat == "text") {
+        const Text* label = object->GetComponent<Text>();
+        if (!label) {
+            objectMissing = true;
+            found = "no label on '" + step.elementPath + "'";
+            return false;
+        }
+        found = "\"" + label->text + "\"";
+        return label->text == step.expected.get<std::string>();
+    }
+    for (auto& component : object->components()) {
+        for (const TypeInfo* type = &component->type(); type; type = type->base) {
+            if (type->name != step.component) continue;
+            const FieldInfo* field = component->type().FindField(step.name);
+            if (!field) {
+                objectMissing = true;
+                found = "no field " + step.component + "." + step.name;
+                return false;
+            }
+            const Json value = field->write(component.get());
+            found = value.dump();
+            return SameValue(value, step.expected);
+        }
+    }
+    objectMissing = true;
+    found = "no component " + step.component + " on '" + step.elementPath + "'";
+    return false;
 }
 
 Transform* ScriptedInput::ElementTransform(const std::string& path) const {
@@ -224,27 +335,27 @@ std::optional<Vector2> ScriptedInput::ElementCentre(const std::string& path) con
     return Vector2{rect.x + rect.width * 0.5f, rect.y + rect.height * 0.5f};
 }
 
-std::optional<Vector2> ScriptedInput::ScreenPointOf(const ScriptStep& step) const {
+std::optional<Vector2> ScriptedInput::ScreenPointOf(const ScriptStep& step) {
     switch (step.target) {
         case ScriptStep::Target::Screen: return step.points.front();
         case ScriptStep::Target::World: {
             Camera* camera = Camera::main(world_);
             if (!camera) {
-                Log::Error("Scripted input: no main camera to see world point ({}, {}, {})", step.worldPoint.x,
-                           step.worldPoint.y, step.worldPoint.z);
+                Fail(step, fmt::format("Scripted input: no main camera to see world point ({}, {}, {})",
+                                       step.worldPoint.x, step.worldPoint.y, step.worldPoint.z));
                 return std::nullopt;
             }
             Vector3 screen = camera->WorldToScreenPoint(step.worldPoint);
             if (screen.z <= 0) {
-                Log::Error("Scripted input: world point ({}, {}, {}) is behind the main camera", step.worldPoint.x,
-                           step.worldPoint.y, step.worldPoint.z);
+                Fail(step, fmt::format("Scripted input: world point ({}, {}, {}) is behind the main camera",
+                                       step.worldPoint.x, step.worldPoint.y, step.worldPoint.z));
                 return std::nullopt;
             }
             const Screen& size = Screen::Of(world_);
             if (screen.x < 0 || screen.y < 0 || screen.x > static_cast<float>(size.width) ||
                 screen.y > static_cast<float>(size.height)) {
-                Log::Error("Scripted input: world point ({}, {}, {}) is off the screen", step.worldPoint.x,
-                           step.worldPoint.y, step.worldPoint.z);
+                Fail(step, fmt::format("Scripted input: world point ({}, {}, {}) is off the screen",
+                                       step.worldPoint.x, step.worldPoint.y, step.worldPoint.z));
                 return std::nullopt;
             }
             return Vector2{screen.x, screen.y};
@@ -252,7 +363,7 @@ std::optional<Vector2> ScriptedInput::ScreenPointOf(const ScriptStep& step) cons
         case ScriptStep::Target::Interface: {
             auto centre = ElementCentre(step.elementPath);
             if (!centre) {
-                Log::Error("Scripted input: no interface element '{}' is shown", step.elementPath);
+                Fail(step, fmt::format("Scripted input: no interface element '{}' is shown", step.elementPath));
                 return centre;
             }
             // The finger lands all the same, as a real one would; the warning
@@ -268,7 +379,9 @@ std::optional<Vector2> ScriptedInput::ScreenPointOf(const ScriptStep& step) cons
 }
 
 void ScriptedInput::Feed(InputModule& input) {
+    if (failure_) return;
     if (active_ && !Advance(input)) return;
+    if (failure_) return;
     active_.reset();
     while (next_ < steps_.size()) {
         const ScriptStep& step = steps_[next_];
@@ -278,7 +391,9 @@ void ScriptedInput::Feed(InputModule& input) {
         ++next_;
         // Steps that press something take the rest of this frame.
         if (!StartStep(step, input)) return;
+        if (failure_) return;
         if (active_ && !Advance(input)) return;
+        if (failure_) return;
         active_.reset();
     }
 }
@@ -292,6 +407,30 @@ bool ScriptedInput::StartStep(const ScriptStep& step, InputModule& input) {
             active_ = ActiveStep{step, {}, step.kind == ScriptStep::Kind::Wait ? gameTime : realTime};
             return true;
         case ScriptStep::Kind::Axis: input.PushAxis(step.name, step.value); return true;
+        case ScriptStep::Kind::Expect: {
+            std::string found;
+            bool objectMissing = false;
+            if (ExpectationHolds(step, found, objectMissing)) return true;
+            // A missing object fails at once; a value may still come within the time given.
+            if (objectMissing || step.seconds <= 0) {
+                Fail(step, fmt::format("{}: expected '{}' {} {}, found {}", step.where, step.elementPath,
+                                       step.expectWhat == "field" ? step.component + "." + step.name : step.expectWhat,
+                                       step.expected.dump(), found));
+                return true;
+            }
+            active_ = ActiveStep{step, {}, gameTime};
+            return true;
+        }
+        case ScriptStep::Kind::Screenshot: {
+            if (!screenshotTaker_) {
+                Log::Info("Scripted input: no display, so no screenshot '{}'", step.elementPath);
+                return true;
+            }
+            std::string error;
+            if (!screenshotTaker_(world_, step.elementPath, error))
+                Fail(step, fmt::format("{}: screenshot '{}' not written: {}", step.where, step.elementPath, error));
+            return true;
+        }
         case ScriptStep::Kind::Key: {
             KeyCode key = KeyCode::None;
             EnumFromName(step.name, key);
@@ -337,6 +476,21 @@ bool ScriptedInput::Advance(InputModule& input) {
             return world_.time.time - running.startTime >= step.seconds;
         case ScriptStep::Kind::WaitReal:
             return world_.time.unscaledTime - running.startTime >= step.seconds;
+        case ScriptStep::Kind::Expect: {
+            std::string found;
+            bool objectMissing = false;
+            if (ExpectationHolds(step, found, objectMissing)) return true;
+            if (objectMissing || world_.time.time - running.startTime >= step.seconds) {
+                const ScriptStep failing = step;
+                Fail(failing, fmt::format("{}: expected '{}' {} {} within {} s, found {}", failing.where,
+                                          failing.elementPath,
+                                          failing.expectWhat == "field" ? failing.component + "." + failing.name
+                                                                        : failing.expectWhat,
+                                          failing.expected.dump(), failing.seconds, found));
+                return true;
+            }
+            return false;
+        }
         default: break;
     }
     // Gestures pressed in an earlier frame (their start took that frame).

@@ -14,13 +14,24 @@
 //   {"axis": "Vertical", "value": 1}        a device axis value (held until changed)
 //   {"wait": 1.5}                           game time (stretched by the time scale)
 //   {"waitReal": 1.5}                       real time (also runs while the game is frozen)
+//   {"expect": "Canvas/Panel/Label", "text": "3/120"}
+//   {"expect": "Canvas/BattleCompleted", "active": true, "within": 300}
+//   {"expect": "BattleManager", "component": "NPCManager", "field": "TeamACount", "equals": 10}
+//                                           a label's text, an object's active state or a
+//                                           reflected field equals the value (numbers within
+//                                           1e-4); "within" keeps looking for that many
+//                                           seconds of game time
+//   {"screenshot": "setup.png"}             a picture of the frame (where a display exists)
 //
 // Gestures ("hold", "move", "pinch") last real seconds, so they also work
-// while the game's time is stopped. A step whose target cannot be found
-// (no main camera, a world point behind it or off the screen, no such
-// element) writes an error and is skipped; a tap on
-// an element that something else covers warns and lands all the same.
+// while the game's time is stopped. A tap waits until the script's previous
+// fingers have lifted, so taps follow each other every second frame. A step
+// whose target cannot be found (no main camera, a world point behind it or
+// off the screen, no such element or object) and an expectation that does
+// not hold fail the script: one error is written and no later step runs. A
+// tap on an element that something else covers warns and lands all the same.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,7 +47,7 @@ namespace skirmish {
 class InputModule;
 
 struct ScriptStep {
-    enum class Kind { Tap, Hold, Move, Pinch, Key, Axis, Wait, WaitReal };
+    enum class Kind { Tap, Hold, Move, Pinch, Key, Axis, Wait, WaitReal, Expect, Screenshot };
     enum class Target { Screen, World, Interface };
     Kind kind = Kind::Wait;
     Target target = Target::Screen;
@@ -47,6 +58,11 @@ struct ScriptStep {
     float value = 0;              // axis value
     float seconds = 0;
     float fromDistance = 0, toDistance = 0;
+    // Expect: what is compared ("text", "active" or "field") and the value it must have.
+    std::string expectWhat;
+    std::string component;
+    Json expected;
+    std::string where;  // "script.json: step 3", for messages
 };
 
 // Parses a script; throws DataError naming `source` and the step for bad input.
@@ -63,6 +79,14 @@ public:
     void Load(std::vector<ScriptStep> steps);
 
     bool done() const { return next_ >= steps_.size() && !active_; }
+    // A step failed (its target was missing or an expectation did not hold);
+    // the script stopped there and `failure()` says why.
+    bool failed() const { return failure_.has_value(); }
+    const std::string& failure() const { return *failure_; }
+
+    // Takes the pictures of "screenshot" steps: true when written, else false with `error` set.
+    using ScreenshotTaker = std::function<bool(World& world, const std::string& path, std::string& error)>;
+    void SetScreenshotTaker(ScreenshotTaker taker) { screenshotTaker_ = std::move(taker); }
     size_t stepIndex() const { return next_; }
     size_t stepCount() const { return steps_.size(); }
 
@@ -77,7 +101,12 @@ private:
     bool StartStep(const ScriptStep& step, InputModule& input);
     // Advances the running step by one frame; true when it has finished.
     bool Advance(InputModule& input);
-    std::optional<Vector2> ScreenPointOf(const ScriptStep& step) const;
+    std::optional<Vector2> ScreenPointOf(const ScriptStep& step);
+    // Stops the script with one error.
+    void Fail(const ScriptStep& step, const std::string& why);
+    // Whether an expectation holds now; `found` describes what was there.
+    bool ExpectationHolds(const ScriptStep& step, std::string& found, bool& objectMissing) const;
+    GameObject* ObjectAtPath(const std::string& path) const;
 
     World& world_;
     std::vector<ScriptStep> steps_;
@@ -88,6 +117,8 @@ private:
         double startTime = 0;           // game or real, by step kind
     };
     std::optional<ActiveStep> active_;
+    std::optional<std::string> failure_;
+    ScreenshotTaker screenshotTaker_;
 };
 
 }  // namespace skirmish

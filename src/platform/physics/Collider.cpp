@@ -14,7 +14,8 @@ SKIRMISH_FIELDS(Collider, isTrigger)
 
 Collider::Collider() = default;
 
-Collider::Collider(const Collider& other) : Behaviour(other), isTrigger(other.isTrigger) {}
+Collider::Collider(const Collider& other)
+    : Behaviour(other), isTrigger(other.isTrigger), triggerLayers(other.triggerLayers) {}
 
 Collider::~Collider() {
     if (handle_ && handle_->world) handle_->world->Remove(*this);

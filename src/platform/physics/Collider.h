@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/Component.h"
+#include "platform/Layers.h"
 #include "platform/Math.h"
 
 namespace skirmish {
@@ -38,6 +39,10 @@ public:
     ~Collider() override;
 
     bool isTrigger = false;
+    // The layers a trigger reports: objects on other layers are never tested
+    // against it. Set by the code that knows who can use the trigger; not
+    // stored in data files.
+    LayerMask triggerLayers = LayerMask::Everything();
 
     // World-space box around the collider.
     Bounds bounds() const;

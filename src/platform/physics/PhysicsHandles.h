@@ -31,6 +31,10 @@ struct ObjectRecord {
     Collider* collider = nullptr;
     const std::vector<Collider*>* children = nullptr;
     int layer = 0;
+    // The layers of the colliders this object stands for, one bit each.
+    uint32_t layerBits = 1;
+    // A trigger notices only objects with a collider on one of these layers.
+    uint32_t noticedLayers = 0xFFFFFFFFu;
     bool isTrigger = false;
     bool staticOrKinematic = true;
 
@@ -82,6 +86,7 @@ struct ColliderHandle {
     Vector3 builtScale;
     bool builtTrigger = false;
     int appliedLayer = 0;
+    uint32_t appliedTriggerLayers = 0xFFFFFFFFu;
     uint64_t syncedRelativeVersion = 0;  // chain version below the owner (whole chain when static)
     uint64_t syncedFullVersion = 0;
 };

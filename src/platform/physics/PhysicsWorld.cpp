@@ -101,10 +101,22 @@ struct PairFilter final : btOverlapFilterCallback {
         if (a->body && a->body == b->body) return false;  // parts of one body
         if (!a->body && !b->body) return false;           // nothing moves, nothing to report
         if (!a->isTrigger && !b->isTrigger && a->staticOrKinematic && b->staticOrKinematic) return false;
+        // A trigger is only tested against what can use it.
+        if (a->isTrigger && !(a->noticedLayers & b->layerBits)) return false;
+        if (b->isTrigger && !(b->noticedLayers & a->layerBits)) return false;
         bool layersKnown = a->layer >= 0 && a->layer < 32 && b->layer >= 0 && b->layer < 32;
         return !(layersKnown && ((*ignoredWith)[static_cast<size_t>(a->layer)] & (1u << b->layer)));
     }
 };
+
+uint32_t LayerBit(int layer) { return layer >= 0 && layer < 32 ? 1u << layer : 0u; }
+
+// The layers of a body's solid parts: what a trigger sees of the body.
+uint32_t BodyLayerBits(const std::vector<Collider*>& children) {
+    uint32_t bits = 0;
+    for (const Collider* child : children) bits |= LayerBit(child->gameObject().layer);
+    return bits;
+}
 
 bool LayerAccepted(LayerMask mask, const Collider* collider) {
     return collider && mask.Contains(collider->gameObject().layer);
@@ -539,8 +551,12 @@ btTransform BodyFrame(const Rigidbody& body, Vector3 centerOfMassLocal) {
 
 }  // namespace
 
-void PhysicsWorld::SyncTransforms() {
+void PhysicsWorld::SyncScene(bool stepFollows) {
     Impl& impl = *impl_;
+    // Bullet recomputes the bounds of every awake object at the start of its step.
+    auto refreshBounds = [&](btCollisionObject& object) {
+        if (!stepFollows || !object.isActive()) impl.dynamics.updateSingleAabb(&object);
+    };
 
     if (impl.matrixVersion != Layers::CollisionMatrixVersion()) {
         impl.matrixVersion = Layers::CollisionMatrixVersion();
@@ -594,7 +610,10 @@ void PhysicsWorld::SyncTransforms() {
             handle.record.body = owner;
             handle.record.isTrigger = collider->isTrigger;
             handle.record.layer = collider->gameObject().layer;
+            handle.record.layerBits = LayerBit(handle.record.layer);
+            handle.record.noticedLayers = collider->isTrigger ? collider->triggerLayers.value : 0xFFFFFFFFu;
             handle.appliedLayer = handle.record.layer;
+            handle.appliedTriggerLayers = collider->triggerLayers.value;
             if (owner) owner->handle_->attached.push_back(collider);
             bool isWheel = shape.kind == ColliderShape::Kind::Wheel;
             if (IsSolidPart(*collider, owner)) {
@@ -623,7 +642,7 @@ void PhysicsWorld::SyncTransforms() {
             // Bodies resting on a static collider moved by code must follow; triggers hold nothing up.
             if (!handle.builtTrigger) WakeTouching(impl.dispatcher, handle.object.get());
             handle.object->setWorldTransform(PoseToBullet(t.TransformPoint(shape.center), t.rotation()));
-            impl.dynamics.updateSingleAabb(handle.object.get());
+            refreshBounds(*handle.object);
         } else if (relative != handle.syncedRelativeVersion && IsSolidPart(*collider, owner)) {
             owner->handle_->shapeDirty = true;  // moved within its body
         }
@@ -631,10 +650,24 @@ void PhysicsWorld::SyncTransforms() {
         handle.syncedFullVersion = full;
 
         int layer = collider->gameObject().layer;
-        if (layer != handle.appliedLayer) {
+        bool noticedChanged = collider->isTrigger && collider->triggerLayers.value != handle.appliedTriggerLayers;
+        if (layer != handle.appliedLayer || noticedChanged) {
             handle.appliedLayer = layer;
+            handle.appliedTriggerLayers = collider->triggerLayers.value;
             handle.record.layer = layer;
-            if (handle.object) impl.dynamics.refreshBroadphaseProxy(handle.object.get());
+            handle.record.layerBits = LayerBit(layer);
+            handle.record.noticedLayers = collider->isTrigger ? collider->triggerLayers.value : 0xFFFFFFFFu;
+            if (handle.object) {
+                impl.dynamics.refreshBroadphaseProxy(handle.object.get());
+            } else if (owner && owner->handle_ && owner->handle_->inWorld) {
+                // A solid part on another layer changes what triggers see of its body.
+                BodyHandle& body = *owner->handle_;
+                uint32_t bits = BodyLayerBits(body.children);
+                if (bits != body.record.layerBits) {
+                    body.record.layerBits = bits;
+                    impl.dynamics.refreshBroadphaseProxy(body.rigidBody.get());
+                }
+            }
         }
     }
 
@@ -728,6 +761,7 @@ void PhysicsWorld::SyncTransforms() {
         }
 
         handle.record.layer = layer;
+        handle.record.layerBits = BodyLayerBits(handle.children);
         handle.record.staticOrKinematic = body->isKinematic;
         handle.appliedKinematic = body->isKinematic;
         handle.appliedMass = mass;
@@ -757,7 +791,7 @@ void PhysicsWorld::SyncTransforms() {
                 }
             }
         } else {
-            impl.dynamics.updateSingleAabb(&rigid);
+            refreshBounds(rigid);
         }
     }
 }
@@ -771,7 +805,7 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
     impl.lastStepSeconds = fixedDeltaTime;
 
     // 1. what changed since the last step
-    SyncTransforms();
+    SyncScene(true);
 
     // 2. move requests, then forces
     for (auto& ref : impl.constantForces) {

@@ -43,7 +43,7 @@ public:
     std::vector<Collider*> OverlapSphere(Vector3 centre, float radius, LayerMask layerMask,
                                          QueryTriggerInteraction triggers);
     // Applies registrations, setting changes and code moves now (step 1 above).
-    void SyncTransforms();
+    void SyncTransforms() { SyncScene(false); }
 
     Vector3 gravity() const { return gravity_; }
     void SetGravity(Vector3 metresPerSecondSq) { gravity_ = metresPerSecondSq; }
@@ -65,6 +65,9 @@ public:
 private:
     struct Impl;
     void DispatchContacts();
+    // Step 1. Before a step, the bounds of objects Bullet keeps awake are left
+    // to the step, which computes them again anyway.
+    void SyncScene(bool stepFollows);
     // Queries see code moves once per frame, and new colliders at once.
     void SyncForQuery();
     World& world_;
