@@ -37,6 +37,13 @@ namespace {
 constexpr const char* kBattleScene = "GamePlay";
 // The play button's routine looks every 0.5 s; two seconds leave it four chances.
 constexpr float kPlayButtonWaitSeconds = 2.0f;
+// Every unit refreshes its target once per SearchDelay (at most 1.5 s in the
+// templates) from the moment it is placed. Pressing play right after the last
+// placement would start the team placed first with targets chosen while the
+// other army was still being placed, and the team placed second with targets
+// chosen among the whole enemy army: an edge for the second. So the armies
+// stand a moment before play, as a player's do.
+constexpr float kArmiesStandSeconds = 1.6f;
 // The results panel is due one second of game time after the decisive death.
 constexpr float kResultsWaitSeconds = 5.0f;
 
@@ -457,7 +464,8 @@ bool PressPlay(World& world, float fps) {
     NPCManager* manager = NPCManager::Instance();
     if (!manager || !manager->Play) return false;
     const Json script = Json::array(
-        {Json{{"expect", kPlayButton}, {"component", "Button"}, {"field", "interactable"}, {"equals", true},
+        {Json{{"wait", kArmiesStandSeconds}},
+         Json{{"expect", kPlayButton}, {"component", "Button"}, {"field", "interactable"}, {"equals", true},
               {"within", kPlayButtonWaitSeconds}},
          Tap(kPlayButton)});
     std::string error;
