@@ -27,6 +27,7 @@ struct BattleCommandOptions {
     std::string saveSetup;  // where to write the set-up once both armies stand
     bool json = false;
     bool watch = false;
+    bool printScript = false;
 };
 
 // Health points to one decimal: the sums of single-precision hits carry no more.
@@ -118,10 +119,8 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
     options.battle.seedGiven = global.seedGiven;
     options.battle.seed = global.seed;
     // A set-up file brings its own seed.
-    if (!global.seedGiven && options.battle.setupFile.empty()) {
-        options.battle.seed = std::random_device{}();
-        std::cerr << "seed " << options.battle.seed << "\n";
-    }
+    const bool drawSeed = !global.seedGiven && options.battle.setupFile.empty();
+    if (drawSeed) options.battle.seed = std::random_device{}();
 
     std::string error;
     std::optional<BattlePlan> plan = PlanBattle(options.battle, error);
@@ -129,12 +128,27 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
         std::cerr << "skirmish battle: " << error << "\n";
         return kExitUsage;
     }
+    if (options.printScript) {
+        std::optional<Json> script = PlanSetupScript(*plan, error);
+        if (!script) {
+            std::cerr << "skirmish battle: " << error << "\n";
+            return kExitFailed;
+        }
+        // One step a line, so a reader (or an editor) sees the touches in order.
+        std::cout << "{\"sandbox\": true, \"steps\": [\n";
+        for (size_t i = 0; i < script->size(); ++i)
+            std::cout << "  " << (*script)[i].dump() << (i + 1 < script->size() ? ",\n" : "\n");
+        std::cout << "]}\n";
+        return kExitOk;
+    }
     bool badInput = false;
     std::unique_ptr<World> world = SetUpBattle(*plan, error, &badInput);
     if (!world) {
         std::cerr << "skirmish battle: " << error << "\n";
         return badInput ? kExitUsage : kExitFailed;
     }
+    // Said only once the request is sound: an error message is the one line of a refused battle.
+    if (drawSeed) std::cerr << "seed " << plan->seed << "\n";
     if (!options.saveSetup.empty() && !WriteSetupFile(options.saveSetup, *world, *plan, error)) {
         std::cerr << "skirmish battle: --save-setup: " << error << "\n";
         return kExitFailed;
@@ -172,6 +186,8 @@ const CommandRegistration registration{20, [](CLI::App& app, GlobalOptions& glob
     command->add_option("--save-setup", options->saveSetup,
                         "Write the set-up (armies, units, upgrade levels, cells, seed) to FILE before the battle starts");
     command->add_flag("--watch", options->watch, "Watch the battle in a window (builds with the viewer)");
+    command->add_flag("--print-script", options->printScript,
+                      "Print the touches that set this battle up (for `skirmish --seed S script FILE`) and stop");
     return [options, &global] { return RunBattleCommand(*options, global); };
 }};
 

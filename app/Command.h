@@ -13,6 +13,7 @@ namespace skirmish::app {
 // Options every subcommand shares.
 struct GlobalOptions {
     std::string dataDir;
+    bool dataDirGiven = false;
     std::string assetsDir;
     std::string logLevel = "info";
     uint64_t seed = 0;

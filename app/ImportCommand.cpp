@@ -1,6 +1,7 @@
 // skirmish import TABLE [--extras FILE] -o ASSET: the character table (and its
 // completion file) become the catalogue asset.
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
@@ -19,15 +20,26 @@ struct ImportOptions {
 };
 
 int RunImport(const ImportOptions& options) {
+    const std::filesystem::path output(options.output);
+    const std::filesystem::path folder = output.has_parent_path() ? output.parent_path() : ".";
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        std::cerr << "skirmish import: the folder " << folder.string() << " of " << options.output
+                  << " does not exist\n";
+        return kExitUsage;
+    }
+    std::string text;
     std::shared_ptr<WritingScriptableObject> asset;
     try {
         asset = CatalogueImport::Import(options.table, options.extras);
-    } catch (const DataError& error) {
-        std::cerr << "skirmish import: " << error.what() << "\n";
+        text = CatalogueImport::CheckedAssetText(*asset, options.output);
+    } catch (const DataError& dataError) {
+        std::cerr << "skirmish import: " << dataError.what() << "\n";
         return kExitUsage;
     }
-    if (!Storage::WriteTextFileAtomically(options.output, CatalogueImport::AssetText(*asset))) {
-        std::cerr << "skirmish import: cannot write " << options.output << "\n";
+    std::string reason;
+    if (!Storage::WriteTextFileAtomically(output, text, &reason)) {
+        std::cerr << "skirmish import: " << reason << "\n";
         return kExitFailed;
     }
     std::cout << "Wrote " << asset->MetaData.size() << " characters to " << options.output << "\n";

@@ -9,6 +9,7 @@
 
 #include "app/Command.h"
 #include "battle/BattleSetup.h"
+#include "flow/CampaignSetup.h"
 #include "platform/World.h"
 
 #ifdef SKIRMISH_HAS_VIEWER
@@ -28,6 +29,8 @@ struct SnapshotCommandOptions {
     bool battleGiven = false;
     int frames = 1;
     bool report = false;
+    int32_t level = 0;      // a campaign level to open instead; 0 for none
+    bool playLevel = false;  // place team A by the built-in placement and press play
 };
 
 // "WxH" with both sides from 16 to 8192 pixels.
@@ -45,6 +48,20 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 // exactly as `skirmish battle` does. Null after a message on bad input.
 std::unique_ptr<World> MakeWorld(const SnapshotCommandOptions& options, const GlobalOptions& global, int& exitCode) {
     exitCode = kExitUsage;
+    if (options.level > 0) {
+        std::string error;
+        bool badInput = false;
+        std::unique_ptr<World> world = OpenCampaignLevel(options.level, global.seed, true, error, &badInput);
+        if (world && options.playLevel && (!PlaceTeamAWithinBudget(*world, 60, error) || !PressPlay(*world, 60))) {
+            if (error.empty()) error = "the play button did not start the battle";
+            world.reset();
+        }
+        if (!world) {
+            std::cerr << "skirmish snapshot: --level: " << error << "\n";
+            exitCode = badInput ? kExitUsage : kExitFailed;
+        }
+        return world;
+    }
     if (!options.battleGiven) {
         auto world = std::make_unique<World>();
         if (world->LoadSceneNow(options.scene)) return world;
@@ -137,6 +154,11 @@ const CommandRegistration registration{80, [](CLI::App& app, GlobalOptions& glob
         ->default_val(1)
         ->check(CLI::Range(1, 100000));
     command->add_flag("--report", options->report, "Print the drawing time per frame");
+    command->add_option("--level", options->level, "Open this campaign level (its set-up, with the enemy army) instead")
+        ->check(CLI::PositiveNumber)
+        ->excludes(scene)
+        ->excludes("--battle");
+    command->add_flag("--play", options->playLevel, "With --level: place team A by the built-in placement and press play");
     return [options, &global] { return RunSnapshot(*options, global); };
 }};
 

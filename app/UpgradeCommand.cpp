@@ -13,6 +13,7 @@
 #include "progress/GameStartup.h"
 #include "progress/SaveData.h"
 #include "progress/UpgradeLogic.h"
+#include "progress/ZRN_SaveLoad.h"
 
 namespace skirmish::app {
 
@@ -25,6 +26,14 @@ int FindCharacter(const std::string& name) {
     return -1;
 }
 
+// The character's upgrade id as the upgrade test reads it: its first entry
+// (a save may hold two); -1 without one.
+int32_t CurrentUpgrade(int32_t characterId) {
+    for (const auto& entry : SaveData::Instance()->CharacterIDs)
+        if (entry.CharacterID == characterId) return entry.UpgradeID;
+    return -1;
+}
+
 int RunUpgrade(const std::string& name) {
     // Checked before the start-up, which writes the save file: bad input changes nothing.
     const int characterId = FindCharacter(name);
@@ -32,11 +41,10 @@ int RunUpgrade(const std::string& name) {
         std::cerr << "skirmish upgrade: no character named \"" << name << "\" (see skirmish catalogue)\n";
         return kExitUsage;
     }
-    StartUpProgress();
+    // The save could not be read or written: buying on top of a new game would replace the player's progress.
+    if (!StartUpProgress()) return kExitFailed;
     SaveData& save = *SaveData::Instance();
-    int upgradeId = -1;
-    for (const auto& entry : save.CharacterIDs)
-        if (entry.CharacterID == characterId) upgradeId = entry.UpgradeID;
+    const int32_t upgradeId = CurrentUpgrade(characterId);
 
     // The card's pieces the press touches: the button with its price label and the gem counter.
     World world;
@@ -49,13 +57,12 @@ int RunUpgrade(const std::string& name) {
 
     const int gemsBefore = save.Gems;
     logic.Upgrade(characterId, upgradeId, &gemsText, &button);
-    int upgradeAfter = upgradeId;
-    for (const auto& entry : SaveData::Instance()->CharacterIDs)
-        if (entry.CharacterID == characterId) upgradeAfter = entry.UpgradeID;
+    if (ZRN_SaveLoad::Failure()) return kExitFailed;  // bought in memory only: the player has not got it
+    const int32_t upgradeAfter = CurrentUpgrade(characterId);
 
     const int gemsAfter = SaveData::Instance()->Gems;
-    if (upgradeAfter > upgradeId) {
-        auto meta = GameMeta::GetCharacterMeta(characterId, upgradeAfter);
+    auto meta = GameMeta::GetCharacterMeta(characterId, upgradeAfter);
+    if (upgradeAfter > upgradeId && meta) {
         std::cout << "Bought " << EnumName(meta->CharacterAttributes->UpgradeLevel) << " of " << name << " for "
                   << (gemsBefore - gemsAfter) << " gems" << (button.interactable ? "" : " (now at its last level)")
                   << "\n";
@@ -63,10 +70,11 @@ int RunUpgrade(const std::string& name) {
         std::cout << "Not bought: " << name << " has no upgrades\n";
     } else if (!GameMeta::IsUpgradeAvailable(characterId)) {
         std::cout << "Not bought: " << name << " is at its last level\n";
-    } else {
-        auto next = GameMeta::GetCharacterMeta(characterId, upgradeId + 1);
+    } else if (auto next = GameMeta::GetCharacterMeta(characterId, upgradeId + 1)) {
         std::cout << "Not bought: " << EnumName(next->CharacterAttributes->UpgradeLevel) << " of " << name
                   << " costs " << next->CharacterAttributes->GemsPrice << " gems\n";
+    } else {
+        std::cout << "Not bought: " << name << " has no level above " << upgradeId << "\n";
     }
     std::cout << "Gems: " << gemsAfter << "\n";
     return upgradeAfter > upgradeId ? kExitOk : kExitFailed;

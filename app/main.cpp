@@ -4,9 +4,11 @@
 #include <iostream>
 
 #include "app/Command.h"
+#include "platform/FileLock.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
+#include "progress/ZRN_SaveLoad.h"
 
 namespace skirmish::app {
 
@@ -22,11 +24,35 @@ bool ApplyGlobalOptions(const GlobalOptions& options) {
         return false;
     }
     Log::SetLevel(level);
+    if (options.dataDirGiven && options.dataDir.empty()) {
+        std::cerr << "skirmish: --data-dir must name a folder\n";
+        return false;
+    }
     if (!options.dataDir.empty()) Storage::SetPersistentDataPath(options.dataDir);
     if (!options.assetsDir.empty()) Storage::SetAssetPath(options.assetsDir);
     if (options.seedGiven) Random::InitState(options.seed);
     return true;
 }
+
+namespace {
+
+// Commands that never read or write progress need no lock on the data folder.
+bool KeepsProgress(const std::string& command) { return command != "import" && command != "catalogue"; }
+
+void SayWaiting(const std::string& folder) {
+    std::cerr << "skirmish: waiting for another skirmish that uses the data folder " << folder << "\n";
+}
+
+// A command that got to its end but could not keep the player's progress has failed.
+int WithProgressKept(int code) {
+    auto failure = ZRN_SaveLoad::Failure();
+    if (!failure || code == kExitUsage) return code;
+    // The diagnostic log has said it already unless it is silenced.
+    if (Log::GetLevel() > LogLevel::Error) std::cerr << "skirmish: " << *failure << "\n";
+    return kExitFailed;
+}
+
+}  // namespace
 
 }  // namespace skirmish::app
 
@@ -38,19 +64,26 @@ int main(int argc, char** argv) {
     app.fallthrough();
 
     GlobalOptions options;
-    app.add_option("--data-dir", options.dataDir,
+    app.add_option_function<std::string>(
+        "--data-dir",
+        [&](const std::string& folder) {
+            options.dataDir = folder;
+            options.dataDirGiven = true;
+        },
                    "Folder for the save file and preferences (default: $SKIRMISH_DATA_DIR or "
                    "$XDG_DATA_HOME/skirmish)");
     app.add_option("--assets", options.assetsDir, "Folder of the game's authored data (default: the built-in assets)");
     app.add_option("--log-level", options.logLevel, "Diagnostic log level: debug, info, warning, error, off")
         ->default_val("info");
-    app.add_option_function<uint64_t>(
+    app.add_option_function<std::string>(
         "--seed",
-        [&](const uint64_t& seed) {
-            options.seed = seed;
+        [&](const std::string& text) {
+            if (!skirmish::Random::ParseSeed(text, options.seed))
+                throw CLI::ValidationError("--seed", "must be a whole number from 0 to 18446744073709551615, not \"" +
+                                                         text + "\"");
             options.seedGiven = true;
         },
-        "Seed of the random generator (printed when not given)");
+        "Seed of the random generator, 0 to 18446744073709551615 (printed when not given)");
 
     auto& commands = Commands();
     std::stable_sort(commands.begin(), commands.end(), [](auto& a, auto& b) { return a.order < b.order; });
@@ -82,5 +115,12 @@ int main(int argc, char** argv) {
         return code == 0 ? kExitOk : kExitUsage;
     }
     if (!ApplyGlobalOptions(options)) return kExitUsage;
-    return run ? run() : kExitUsage;
+    if (!run) return kExitUsage;
+    // Read, change, write: two processes on one data folder would each write
+    // back what they read and lose the other's change. Held to the end.
+    skirmish::FileLock lock;
+    auto chosen = app.get_subcommands();
+    if (!chosen.empty() && KeepsProgress(chosen.front()->get_name()))
+        lock = skirmish::FileLock::Acquire(skirmish::Storage::PersistentDataPath(), SayWaiting);
+    return WithProgressKept(run());
 }

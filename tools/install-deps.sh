@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Skirmish builds, tests and runs with.
 # Idempotent: only packages that are missing are installed. Works as root, uses sudo otherwise.
+# --fuzz: also what the fuzz preset needs (clang and its libFuzzer).
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,10 @@ packages=(
   xvfb xauth libgl1-mesa-dri libglx-mesa0 libegl-mesa0 fonts-dejavu-core
   gnuplot-nox
 )
+# The fuzz preset (tools/test.sh --deep) only: libFuzzer comes with clang's runtime libraries.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

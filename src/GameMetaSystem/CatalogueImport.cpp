@@ -63,11 +63,25 @@ std::shared_ptr<WritingScriptableObject> Import(const std::string& tablePath, co
     ReadDataFromJSON& converter = ReadDataFromJSON::Instance();
     converter.SetVariables(tablePath);
     converter.GetData(tablePath);
+    // The conversion turns such a table into no characters; an empty catalogue is of no use to the game.
+    if (converter.MetaValues.empty())
+        throw DataError(tablePath + ": no character rows (a table needs rows with a CharacterID of 1 or more)");
     if (!extrasPath.empty()) ApplyCompletion(converter.MetaValues, extrasPath);
     return CreateScriptableObject::Instance().CreateAsset(converter.MetaValues);
 }
 
 std::string AssetText(const WritingScriptableObject& asset) { return asset.ToJson().dump(2) + "\n"; }
+
+std::string CheckedAssetText(const WritingScriptableObject& asset, const std::string& assetName) {
+    std::string text = AssetText(asset);
+    Json written = Json::parse(text, nullptr, false);
+    if (written.is_discarded()) throw DataError(assetName + ": the asset would not be valid JSON");
+    auto loaded = WritingScriptableObject::FromJson(written, assetName);
+    if (loaded->MetaData.size() != asset.MetaData.size())
+        throw DataError(fmt::format("{}: the asset would load {} characters instead of {}", assetName,
+                                    loaded->MetaData.size(), asset.MetaData.size()));
+    return text;
+}
 
 }  // namespace CatalogueImport
 

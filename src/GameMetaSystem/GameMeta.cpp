@@ -1,5 +1,7 @@
 #include "GameMetaSystem/GameMeta.h"
 
+#include <vector>
+
 #include "platform/ProcessContext.h"
 #include "progress/SaveData.h"
 #include "progress/ZRN_SaveLoad.h"
@@ -44,22 +46,21 @@ std::shared_ptr<const CharacterAttribute> GameMeta::GetUpgradeMeta(int32_t Chara
     return meta ? meta->CharacterAttributes : nullptr;
 }
 
-void GameMeta::InitializeMetaList() {
-    if (!SaveData::Instance()) return;  // nothing to sync before the start-up made the live record
+bool GameMeta::InitializeMetaList() {
+    if (!SaveData::Instance()) return false;  // nothing to sync before the start-up made the live record
     auto& records = GetMetaList();
     auto& upgradeList = SaveData::Instance()->CharacterIDs;
     const int32_t characterCount = static_cast<int32_t>(records.size());
-    if (upgradeList.empty()) {
-        for (int32_t i = 0; i < characterCount; ++i)
-            if (records[i]->CharacterType != CharacterTypes::Epic) AddCharacterToSaveData(i);
-    } else if (static_cast<int32_t>(upgradeList.size()) != characterCount) {
-        // Characters added to the end of the catalogue since the save join at
-        // upgrade id 0; existing entries keep their levels.
-        for (int32_t i = 0; i < characterCount; ++i)
-            if (records[i]->CharacterType != CharacterTypes::Epic && i >= static_cast<int32_t>(upgradeList.size()))
-                AddCharacterToSaveData(i);
-    }
-    ZRN_SaveLoad::SaveProgress();
+    // Characters added to the catalogue since the save join at upgrade id 0;
+    // existing entries keep their levels. Telling "has no entry" by the list's
+    // length would give a character a second entry whenever an epic one (which
+    // never has an entry) stands before it.
+    std::vector<bool> hasEntry(static_cast<size_t>(characterCount), false);
+    for (const auto& entry : upgradeList)
+        if (entry.CharacterID >= 0 && entry.CharacterID < characterCount) hasEntry[entry.CharacterID] = true;
+    for (int32_t i = 0; i < characterCount; ++i)
+        if (records[i]->CharacterType != CharacterTypes::Epic && !hasEntry[i]) AddCharacterToSaveData(i);
+    return ZRN_SaveLoad::SaveProgress();
 }
 
 void GameMeta::AddCharacterToSaveData(int32_t charID) {

@@ -34,11 +34,13 @@ public:
 
     // ---- the player's upgrade list (kept in SaveData::Instance()->CharacterIDs) ----
 
-    // Gives every non-epic character an upgrade-list entry (appending the ones
-    // that joined the catalogue since the save was made), then saves.
-    static void InitializeMetaList();
+    // Gives every non-epic character an upgrade-list entry (appending, in
+    // catalogue order, the ones that have none yet: characters that joined the
+    // catalogue since the save was made), then saves. False when the save failed.
+    static bool InitializeMetaList();
     static void AddCharacterToSaveData(int32_t charID);
-    // True while the character's entry is below its last statistics row.
+    // True while the character's entry (its first, should a save hold two) is
+    // below its last statistics row.
     static bool IsUpgradeAvailable(int32_t charID);
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "GameMetaSystem/CSVParsing.h"
 #include "platform/ProcessContext.h"
 
@@ -12,24 +14,43 @@ SKIRMISH_FIELDS(ReadDataFromJSON, Meta, MetaValues, MaxCharacterId, JSONPath, Da
 
 ReadDataFromJSON& ReadDataFromJSON::Instance() { return ProcessContext::Get<ReadDataFromJSON>(); }
 
-void ReadDataFromJSON::GetData() { Convert(CSVParsing::Instance().listMeta); }
+void ReadDataFromJSON::GetData() {
+    const std::string& path = CSVParsing::Instance().pathData;
+    Convert(CSVParsing::Instance().listMeta, path.empty() ? "table" : path);
+}
 
 void ReadDataFromJSON::GetData(const std::string& JSONPathFromHDD) {
-    Convert(CSVParsing::Instance().readData(JSONPathFromHDD));
+    Convert(CSVParsing::Instance().readData(JSONPathFromHDD), JSONPathFromHDD);
 }
 
 void ReadDataFromJSON::SetVariables(const std::string& JSONPathFromHDD) { JSONPath = JSONPathFromHDD; }
 
-void ReadDataFromJSON::Convert(std::vector<MetaInfo> rows) {
+void ReadDataFromJSON::Convert(std::vector<MetaInfo> rows, const std::string& tableName) {
     Meta = std::move(rows);
     MetaValues.clear();
     MaxCharacterId = 0;
-    for (const MetaInfo& row : Meta) MaxCharacterId = std::max(MaxCharacterId, row.CharacterID);
+    size_t highestRow = 0;
+    for (size_t i = 0; i < Meta.size(); ++i)
+        if (Meta[i].CharacterID > MaxCharacterId) {
+            MaxCharacterId = Meta[i].CharacterID;
+            highestRow = i;
+        }
     if (MaxCharacterId <= 0) return;
+    // Every id up to the highest becomes a record, so one mistyped id would
+    // otherwise make millions of empty ones.
+    if (MaxCharacterId > kMaxCharacterId)
+        throw DataError(fmt::format("{}: data row {}: CharacterID {} is above {}, the highest id a catalogue may have",
+                                    tableName, highestRow + 1,
+                                    MaxCharacterId, kMaxCharacterId));
+    // The rows of each id in file order, found in one pass over the table.
+    std::vector<std::vector<int32_t>> rowsOfCharacter(static_cast<size_t>(MaxCharacterId) + 1);
+    for (size_t i = 0; i < Meta.size(); ++i)
+        if (Meta[i].CharacterID > 0) rowsOfCharacter[Meta[i].CharacterID].push_back(static_cast<int32_t>(i));
+    MetaValues.reserve(static_cast<size_t>(MaxCharacterId));
     // Every id up to the highest yields a record at position id - 1, so
     // catalogue positions match the table's ids even across gaps.
     for (int32_t characterId = 1; characterId <= MaxCharacterId; ++characterId) {
-        val = RetrieveValueOfSameCharacter(Meta, characterId);
+        val = std::move(rowsOfCharacter[characterId]);
         auto record = std::make_shared<GameMetaData>();
         for (int32_t index : val) {
             const MetaInfo& row = Meta[index];

@@ -26,9 +26,13 @@ public:
     std::string DatabaseAssetExtension = ".asset";
     std::vector<int32_t> val;
 
+    // The highest CharacterID a table may use; a higher one is refused before anything is built.
+    static constexpr int32_t kMaxCharacterId = 100000;
+
     static ReadDataFromJSON& Instance();
 
-    // Converts the rows CSVParsing::Instance() read last.
+    // Converts the rows CSVParsing::Instance() read last. Throws DataError for
+    // an id above kMaxCharacterId.
     void GetData();
     // Reads the table at the path (throws DataError if it cannot) and converts it.
     void GetData(const std::string& JSONPathFromHDD);
@@ -44,7 +48,7 @@ public:
     SKIRMISH_RECORD(ReadDataFromJSON)
 
 private:
-    void Convert(std::vector<MetaInfo> rows);
+    void Convert(std::vector<MetaInfo> rows, const std::string& tableName);
 };
 
 }  // namespace skirmish

@@ -41,8 +41,9 @@ constexpr float kPlayButtonWaitSeconds = 2.0f;
 // templates) from the moment it is placed. Pressing play right after the last
 // placement would start the team placed first with targets chosen while the
 // other army was still being placed, and the team placed second with targets
-// chosen among the whole enemy army: an edge for the second. So the armies
-// stand a moment before play, as a player's do.
+// chosen among the whole enemy army: an edge for the second. So once both
+// armies are placed they stand a moment before play, as a player's do. (In a
+// campaign the enemy stands from the start and only team A is placed.)
 constexpr float kArmiesStandSeconds = 1.6f;
 // The results panel is due one second of game time after the decisive death.
 constexpr float kResultsWaitSeconds = 5.0f;
@@ -52,6 +53,10 @@ std::string ArmyNames() {
     for (auto& [name, value] : EnumInfoOf<ArmyType>().members) names += (names.empty() ? "" : ", ") + std::string(name);
     return names;
 }
+
+// Far above what any battlefield holds, so a mistyped count is refused before
+// a list of that many units is built.
+constexpr int32_t kMaxUnitsPerTeam = 100000;
 
 bool ParseCount(const std::string& text, int32_t& count) {
     if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), ::isdigit)) return false;
@@ -104,8 +109,8 @@ bool PlanTeam(const std::string& order, const char* option, int32_t defaultUnits
     const auto& catalogue = GameMeta::GetMetaList();
 
     if (colon == std::string::npos) {
-        if (mixCount < 1) {
-            error = fmt::format("{}: the number of units must be at least 1, not {}", option, mixCount);
+        if (mixCount < 1 || mixCount > kMaxUnitsPerTeam) {
+            error = fmt::format("{}: the number of units must be 1 to {}, not {}", option, kMaxUnitsPerTeam, mixCount);
             return false;
         }
         if (placeable.empty()) {
@@ -126,8 +131,10 @@ bool PlanTeam(const std::string& order, const char* option, int32_t defaultUnits
             error = fmt::format("{}: \"{}\" is not NAME*N (N a whole number)", option, Trim(entry));
             return false;
         }
-        if (count < 1) {
-            error = fmt::format("{}: the number of {} must be at least 1, not {}", option, name, count);
+        if (count < 1 || count > kMaxUnitsPerTeam - static_cast<int32_t>(plan.characterIds.size())) {
+            error = count < 1 ? fmt::format("{}: the number of {} must be at least 1, not {}", option, name, count)
+                              : fmt::format("{}: a team has at most {} units, not {} or more", option,
+                                            kMaxUnitsPerTeam, plan.characterIds.size() + static_cast<size_t>(count));
             return false;
         }
         int32_t found = -1;
@@ -241,11 +248,15 @@ constexpr int64_t kSetupSlackFrames = 100000;
 std::string TeamLetter(NPCTeams team) { return team == NPCTeams::TeamA ? "A" : "B"; }
 
 Json Tap(const std::string& element) { return Json{{"tapUI", element}}; }
-Json TapWorld(Vector3 point) { return Json{{"tapWorld", Json::array({point.x, point.y, point.z})}}; }
+// Three decimals keep a script readable and change no cell a tap lands on.
+double Rounded(float value) { return std::round(static_cast<double>(value) * 1000.0) / 1000.0; }
+Json TapWorld(Vector3 point) {
+    return Json{{"tapWorld", Json::array({Rounded(point.x), Rounded(point.y), Rounded(point.z)})}};
+}
 
 // A team's touches: its tab, then for each character in order of first
 // appearance a press and release of its button and one tap per unit on its cell.
-void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<CellInfo*>& cells) {
+void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<CellInfo*>& cells, bool drag) {
     const std::string letter = TeamLetter(team.team);
     script.push_back(Tap(fmt::format("{}/Tabs/Team{}Tab", kCharacterArea, letter)));
     std::vector<int32_t> order;
@@ -253,9 +264,32 @@ void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<Cel
         if (std::find(order.begin(), order.end(), characterId) == order.end()) order.push_back(characterId);
     for (int32_t characterId : order) {
         script.push_back(Tap(fmt::format("{}/Team{}Panel/{}", kCharacterArea, letter, NameOf(characterId))));
-        for (size_t i = 0; i < team.characterIds.size(); ++i)
-            if (team.characterIds[i] == characterId) script.push_back(TapWorld(cells[i]->transform().position()));
+        Json dragPoints = Json::array();
+        for (size_t i = 0; i < team.characterIds.size(); ++i) {
+            if (team.characterIds[i] != characterId) continue;
+            Json tap = TapWorld(cells[i]->transform().position());
+            if (drag) dragPoints.push_back(tap["tapWorld"]);
+            else script.push_back(tap);
+        }
+        if (drag) script.push_back(Json{{"dragWorld", dragPoints}});
     }
+}
+
+// The armies' stand as a wait that ends in the middle of a frame, so rounding
+// of the game clock never decides the frame of the tap on PLAY. Without PLAY
+// in the same script, two frames pass before PressPlay taps (RunInputScript's
+// last lift, then the first frame of PressPlay's own script), and they are
+// part of the stand, so both ways tap PLAY in the same frame.
+float StandSeconds(float fps, bool playInSameScript) {
+    const double frames = std::ceil(static_cast<double>(kArmiesStandSeconds) * fps);
+    return static_cast<float>((frames - (playInSameScript ? 0.5 : 2.5)) / fps);
+}
+
+// PLAY is tapped once its routine has made it usable (within half a second).
+void AppendPlayTouches(Json& script) {
+    script.push_back(Json{{"expect", kPlayButton}, {"component", "Button"}, {"field", "interactable"}, {"equals", true},
+                          {"within", kPlayButtonWaitSeconds}});
+    script.push_back(Tap(kPlayButton));
 }
 
 }  // namespace
@@ -276,10 +310,11 @@ void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) 
                                      "Replay the set-up saved in FILE (armies, units, upgrade levels, cells, seed, frame rate)");
     for (const char* replaced : {"--a", "--b", "--units", "--fps"}) setup->excludes(command.get_option(replaced));
     if (withSeed)
-        command.add_option_function<uint64_t>(
+        command.add_option_function<std::string>(
             "--seed",
-            [&options](const uint64_t& seed) {
-                options.seed = seed;
+            [&options](const std::string& text) {
+                if (!Random::ParseSeed(text, options.seed))
+                    throw CLI::ValidationError("--seed", "must be a whole number from 0 to 18446744073709551615");
                 options.seedGiven = true;
             },
             "Seed of the random generator");
@@ -310,8 +345,8 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
         plan->maxTimeSeconds = options.maxTimeSeconds;
         return plan;
     }
-    if (options.units < 1) {
-        error = fmt::format("--units: the number of units must be at least 1, not {}", options.units);
+    if (options.units < 1 || options.units > kMaxUnitsPerTeam) {
+        error = fmt::format("--units: the number of units must be 1 to {}, not {}", kMaxUnitsPerTeam, options.units);
         return std::nullopt;
     }
     if (!(options.fps > 0) || !(options.maxTimeSeconds > 0)) {
@@ -340,7 +375,7 @@ Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay) {
     world.MakeCurrent();
     Json script = Json::array();
     const PlacementCamera* camera = PlacementCamera::Instance();
-    script.push_back(Json{{"wait", camera ? camera->SecondsUntilSettled() + kCameraSettleMarginSeconds : 0.0f}});
+    script.push_back(Json{{"wait", camera ? Rounded(camera->SecondsUntilSettled() + kCameraSettleMarginSeconds) : 0.0}});
     script.push_back(Tap(fmt::format("{}/TeamARow/{}", kArmyChoice, EnumName(plan.teamA.army))));
     script.push_back(Tap(fmt::format("{}/TeamBRow/{}", kArmyChoice, EnumName(plan.teamB.army))));
     script.push_back(Tap(fmt::format("{}/Done", kArmyChoice)));
@@ -350,14 +385,11 @@ Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay) {
         GameObject* grid = (team->team == NPCTeams::TeamA ? manager->GridA : manager->GridB).get();
         const std::vector<CellInfo*> cells = CellsForTeam(grid, *team);
         if (cells.size() < team->characterIds.size()) continue;
-        AppendTeamTouches(script, *team, cells);
+        AppendTeamTouches(script, *team, cells, plan.dragPlacement);
     }
-    if (pressPlay) {
-        // The play button's routine makes it usable within half a second.
-        script.push_back(Json{{"expect", kPlayButton}, {"component", "Button"}, {"field", "interactable"},
-                              {"equals", true}, {"within", kPlayButtonWaitSeconds}});
-        script.push_back(Tap(kPlayButton));
-    }
+    if (!plan.teamA.characterIds.empty() && !plan.teamB.characterIds.empty())
+        script.push_back(Json{{"wait", StandSeconds(plan.fps, pressPlay)}});
+    if (pressPlay) AppendPlayTouches(script);
     if (previous) previous->MakeCurrent();
     return script;
 }
@@ -386,7 +418,10 @@ bool RunInputScript(World& world, const Json& script, float fps, std::string& er
         error = fmt::format("the set-up script did not finish: at step {} of {}", input.stepIndex(), input.stepCount());
         return false;
     }
-    // The last step's finger lifts in the frame after it.
+    // The frame in which the last finger lifts: a last tap on a button clicks
+    // then, and a unit placed by the last touch sets itself up. A script run
+    // in pieces and the same steps run in one go reach the same frames, since
+    // a following press waits for that lift anyway.
     world.Step(frameSeconds);
     return true;
 }
@@ -438,10 +473,11 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
     }
 
     StartUpProgress();
-    // The player's own path: every unit is placed by a touch on its cell.
+    // The player's own path: every unit is placed by a touch on its cell. The
+    // generator starts again from the seed when the touches begin, so the same
+    // script replayed by hand (`skirmish script`) gives the same battle, and a
+    // set-up replayed from a file (no cells to draw) fights the same battle too.
     const Json script = SetupScript(*world, plan, false);
-    // The battle's own draws start from the seed once the cells are chosen, so
-    // a set-up replayed from a file (no choice to draw for) fights the same battle.
     Random::InitState(plan.seed);
     {
         const UpgradeLevelsWhilePlacing upgradeLevels(plan.upgradeLevels);
@@ -460,14 +496,25 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
     return world;
 }
 
+std::optional<Json> PlanSetupScript(const BattlePlan& plan, std::string& error) {
+    World* previous = World::Current();
+    Random::InitState(plan.seed);
+    GameManager& game = GameManager::Instance();
+    game.Sandbox = true;
+    World scratch;
+    scratch.MakeCurrent();
+    std::optional<Json> script;
+    if (!scratch.LoadSceneNow(kBattleScene)) error = fmt::format("the battle scene \"{}\" could not be loaded", kBattleScene);
+    else script = SetupScript(scratch, plan, true);
+    if (previous) previous->MakeCurrent();
+    return script;
+}
+
 bool PressPlay(World& world, float fps) {
     NPCManager* manager = NPCManager::Instance();
     if (!manager || !manager->Play) return false;
-    const Json script = Json::array(
-        {Json{{"wait", kArmiesStandSeconds}},
-         Json{{"expect", kPlayButton}, {"component", "Button"}, {"field", "interactable"}, {"equals", true},
-              {"within", kPlayButtonWaitSeconds}},
-         Tap(kPlayButton)});
+    Json script = Json::array();
+    AppendPlayTouches(script);
     std::string error;
     if (!RunInputScript(world, script, fps, error)) return false;
     return GameManager::Instance().BattleStarted;

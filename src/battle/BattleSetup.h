@@ -59,6 +59,9 @@ struct TeamPlan {
 struct BattlePlan {
     TeamPlan teamA;
     TeamPlan teamB;
+    // Place each character's units with one finger held over their cells
+    // (a frame a unit) instead of one tap each (two frames a unit).
+    bool dragPlacement = false;
     uint64_t seed = 0;
     float fps = 60;
     float maxTimeSeconds = 600;
@@ -78,15 +81,24 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
 // army of each team on the army rows, then per team with units its tab, per
 // character (in order of first appearance) a press and release of its button
 // and one tap per unit on its cell (the team plan's cells, else free cells
-// chosen with the seeded generator, front rows first, a few left empty), every tap two frames; with
-// `pressPlay` it ends by tapping PLAY once PLAY can be pressed. A team with no
+// chosen with the seeded generator, front rows first, a few left empty), every
+// tap two frames (or, with plan.dragPlacement, one held drag over the cells, a
+// frame a unit); when both teams are placed, a wait of 1.6 s in which every
+// unit's target refresh sees the whole enemy army; with `pressPlay` it ends
+// by tapping PLAY once PLAY can be pressed. A team with no
 // units gets no touches (a campaign places team A only). Uses the random
 // generator, so the same seed gives the same script.
 Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay);
 
+// SetupScript with PLAY for `plan`, made in a scratch world of the battle
+// scene: what `skirmish battle` would touch, for `skirmish script` to replay
+// (started with the same --seed). Nothing when the scene cannot be loaded.
+std::optional<Json> PlanSetupScript(const BattlePlan& plan, std::string& error);
+
 // Runs an input script in `world` at `fps` frames per second of game time
-// until it ends (plus one frame for the last lift); false with `error` when a
-// step failed or the script did not finish.
+// until it ends, and the frame in which its last finger lifts (so a last tap
+// has clicked and the last unit placed has set itself up); false with
+// `error` when a step failed or the script did not finish.
 bool RunInputScript(World& world, const Json& script, float fps, std::string& error);
 
 // Seeds the random generator, loads the battle scene in sandbox mode, runs the

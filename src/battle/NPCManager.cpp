@@ -1,5 +1,7 @@
 #include "battle/NPCManager.h"
 
+#include <utility>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -48,16 +50,7 @@ struct NPCManagerOffice {
     Ref<NPCManager> instance;
 };
 
-// What the target search reads of one candidate and that cannot change while a search runs.
-struct SearchCandidate {
-    Transform* position = nullptr;
-    NPCBehaviour* unit = nullptr;
-    Vector3 point{};
-    bool isAircraft = false;
-};
-
-bool IsAircraft(NPCBehaviour& unit) {
-    NPCBehaviourType* kind = unit.GetBehaviouType();
+bool IsAircraft(const NPCBehaviourType* kind) {
     return kind && (kind->Type == NPCTypes::AirWithContinueFire || kind->Type == NPCTypes::AirWithStaticFire);
 }
 
@@ -86,6 +79,7 @@ void NPCManager::AddToNPCList(NPCTeams Team, NPCBehaviour* AI, Transform* Self) 
     stateMachines.emplace_back(Self ? Self->gameObject().GetComponent<NPCStateManager>() : nullptr);
     roster.emplace_back(AI, Self);
     ++count;
+    ++rosterVersion_;
     if (spawner) spawner->ChangeUIElement();
 }
 
@@ -103,6 +97,7 @@ void NPCManager::RemoveFromNPCList(NPCTeams Team, NPCBehaviour* AI, Transform* /
         if (i < stateMachines.size()) stateMachines.erase(stateMachines.begin() + static_cast<ptrdiff_t>(i));
         roster.erase(roster.begin() + static_cast<ptrdiff_t>(i));
         --count;
+        ++rosterVersion_;
     }
 }
 
@@ -118,54 +113,80 @@ Transform* NPCManager::FindNearestNPC(NPCTeams Team, Transform* Attacker_T, NPCB
     return SearchForTargetNPC(TeamB_NPC, TeamA_NPC, CurrentPos, Attacker_NPC);
 }
 
+const std::vector<NPCManager::SearchCandidate>& NPCManager::CandidatesOf(const std::vector<NPCs>& roster) {
+    CandidateList& list = &roster == &TeamA_NPC ? teamACandidates_ : teamBCandidates_;
+    const World* scene = world();
+    const uint64_t removals = scene ? scene->removalCount() : 0;
+    if (scene && list.built && list.rosterData == roster.data() && list.rosterSize == roster.size() &&
+        list.rosterVersion == rosterVersion_ && list.removalCount == removals)
+        return list.entries;
+    // Entries whose position object or unit is gone are skipped by every search, so they are left out.
+    list.entries.clear();
+    for (const NPCs& entry : roster) {
+        Transform* position = entry.AITransform.get();
+        NPCBehaviour* unit = entry.AI.get();
+        if (position && unit) list.entries.push_back({position, unit, unit->GetBehaviouType()});
+    }
+    list.rosterData = roster.data();
+    list.rosterSize = roster.size();
+    list.rosterVersion = rosterVersion_;
+    list.removalCount = removals;
+    list.built = true;
+    return list.entries;
+}
+
 Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, const std::vector<NPCs>& Targets_POI,
                                           Vector3 CurrentPos, NPCBehaviour* Attacker_NPC) {
     if (!Attacker_NPC) return nullptr;
     const NPCWeapon* weapon = Attacker_NPC->GetComponent<NPCWeapon>();
     const bool meleeSearcher = weapon && weapon->Weapon == NPCWeapons::MELEE;
 
-    // Positions, liveness and kinds are read once: nothing the search does moves or removes a candidate.
-    std::vector<SearchCandidate> candidates;
-    candidates.reserve(Targets_POI.size());
-    int32_t mostAttackers = 0;
+    // Positions, counts and kinds are read once: nothing the search does moves a candidate
+    // or changes another unit's count. Only the searcher's own count changes, should it
+    // ever be among the candidates.
+    const std::vector<SearchCandidate>& candidates = CandidatesOf(Targets_POI);
     bool searcherIsCandidate = false;
-    for (const NPCs& entry : Targets_POI) {
-        SearchCandidate candidate;
-        candidate.position = entry.AITransform.get();
-        candidate.unit = entry.AI.get();
-        if (candidate.position) candidate.point = candidate.position->position();
-        if (candidate.unit) {
-            candidate.isAircraft = IsAircraft(*candidate.unit);
-            mostAttackers = std::max(mostAttackers, candidate.unit->CurrentAttackers);
-            searcherIsCandidate |= candidate.unit == Attacker_NPC;
-        }
-        candidates.push_back(candidate);
+    measured_.clear();
+    for (const SearchCandidate& candidate : candidates) {
+        measured_.push_back({(candidate.position->position() - CurrentPos).sqrMagnitude(),
+                             candidate.unit->CurrentAttackers, IsAircraft(candidate.kind)});
+        searcherIsCandidate |= candidate.unit == Attacker_NPC;
     }
 
     float best = std::numeric_limits<float>::infinity();
     Transform* result = nullptr;
-    for (int64_t pass = 0; pass < static_cast<int64_t>(Attackers.size()) + 1; ++pass) {
-        bool passChangedSomething = false;
-        for (const SearchCandidate& candidate : candidates) {
-            if (!candidate.position) continue;
-            const float distanceSq = (candidate.point - CurrentPos).sqrMagnitude();
-            if (!(distanceSq < best)) continue;
-            if (!candidate.unit) continue;
-            if (candidate.unit->CurrentAttackers > pass) continue;
-            passChangedSomething = true;
+    for (int64_t pass = 0; pass < static_cast<int64_t>(Attackers.size()) + 1;) {
+        bool endedAtAircraft = false;
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            const Measured& candidate = measured_[i];
+            if (!(candidate.distanceSq < best)) continue;
+            const int32_t attackers = searcherIsCandidate && candidates[i].unit == Attacker_NPC
+                                          ? Attacker_NPC->CurrentAttackers
+                                          : candidate.attackers;
+            if (attackers > pass) continue;
             if (candidate.isAircraft && meleeSearcher) {
                 // A sword cannot reach an aircraft, but it still closes the distance for this pass.
-                best = distanceSq;
+                best = candidate.distanceSq;
+                endedAtAircraft = true;
                 break;
             }
-            result = candidate.position;
-            Attacker_NPC->TargetAI_B = candidate.unit;
-            Attacker_NPC->AssignAttacker(candidate.position, candidate.unit);
-            best = distanceSq;
+            result = candidates[i].position;
+            Attacker_NPC->TargetAI_B = candidates[i].unit;
+            Attacker_NPC->AssignAttacker(candidates[i].position, candidates[i].unit);
+            best = candidate.distanceSq;
         }
-        // Once every candidate is admitted, a pass that changed nothing leaves every later
-        // pass with the same state, so they would change nothing either.
-        if (!passChangedSomething && pass >= mostAttackers && !searcherIsCandidate) break;
+        if (endedAtAircraft || searcherIsCandidate) {
+            ++pass;  // the next pass sees candidates this one did not reach
+            continue;
+        }
+        // This pass looked at every candidate it admits, so `best` is now at most each of
+        // their distances and a pass admitting no one else changes nothing. The next pass
+        // that can is the lowest attacker count above this one of a candidate still nearer
+        // than `best`; without one the search is over.
+        int64_t next = std::numeric_limits<int64_t>::max();
+        for (const Measured& candidate : measured_)
+            if (candidate.distanceSq < best && candidate.attackers > pass) next = std::min<int64_t>(next, candidate.attackers);
+        pass = next;
     }
     return result;
 }
@@ -250,14 +271,18 @@ void NPCManager::EndBattle(NPCBehaviour* trans) {
         if (TeamACount != 0 && TeamBCount != 0) return;
         game.Prefab_to_Instantiate = {};
         game.TaskComplete();
-        if (SaveData* save = SaveData::Instance()) save->Gems += 10;
+        if (SaveData* save = SaveData::Instance(); save && !std::exchange(sandboxRewardPaid, true)) save->Gems += 10;
         ActivateActionCam(focus);
         StartRoutine(FadeActive(BattleCompleted, 1.0f));
         return;
     }
     if (TeamBCount == 0) {
         game.Prefab_to_Instantiate = {};
+        // A level already lost (out of time, or its army gone) stays lost, so
+        // no won panel and no second slow motion over its failed dialog.
+        const bool levelAlreadyLost = game.GameStatus == "Loose";
         game.TaskComplete();
+        if (levelAlreadyLost) return;
         if (team == NPCTeams::TeamB) ActivateActionCam(focus);
         StartRoutine(FadeActive(BattleCompleted, 1.0f));
     } else if (TeamACount == 0) {

@@ -16,6 +16,7 @@
 namespace skirmish {
 
 class NPCBehaviour;
+class NPCBehaviourType;
 class NPCStateManager;
 class NPCSpawner;
 class ActiveDeactiveBattleStarted;
@@ -73,6 +74,7 @@ public:
 private:
     Ref<NPCSpawner> spawner;
     bool check = true;
+    bool sandboxRewardPaid = false;  // every later death repeats the end, but the reward is paid once
 
 public:
     PopUpInfo info;
@@ -121,6 +123,36 @@ public:
 private:
     Transform* SearchForTargetNPC(const std::vector<NPCs>& Attackers, const std::vector<NPCs>& Targets_POI,
                                   Vector3 CurrentPos, NPCBehaviour* Attacker_NPC);
+
+    // A roster's live entries as the target search reads them, kept until the
+    // roster changes or anything leaves the scene (a copy starts empty).
+    struct SearchCandidate {
+        Transform* position = nullptr;
+        NPCBehaviour* unit = nullptr;
+        NPCBehaviourType* kind = nullptr;
+    };
+    struct CandidateList {
+        std::vector<SearchCandidate> entries;
+        const NPCs* rosterData = nullptr;
+        size_t rosterSize = 0;
+        uint64_t rosterVersion = 0;
+        uint64_t removalCount = 0;
+        bool built = false;
+        CandidateList() = default;
+        CandidateList(const CandidateList&) {}
+        CandidateList& operator=(const CandidateList&) { return *this; }
+    };
+    const std::vector<SearchCandidate>& CandidatesOf(const std::vector<NPCs>& roster);
+    CandidateList teamACandidates_;
+    CandidateList teamBCandidates_;
+    uint64_t rosterVersion_ = 0;  // grows with every registration and removal
+    // Per search: each candidate's squared distance and attacker count.
+    struct Measured {
+        float distanceSq;
+        int32_t attackers;
+        bool isAircraft;
+    };
+    std::vector<Measured> measured_;
 
     SKIRMISH_COMPONENT(NPCManager, Behaviour)
 };

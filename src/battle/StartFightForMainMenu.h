@@ -11,6 +11,9 @@ public:
     void Awake() override;
 
     SKIRMISH_COMPONENT(StartFightForMainMenu, Behaviour)
+
+private:
+    Routine StartWhenUnitsRegistered();
 };
 
 }  // namespace skirmish

@@ -1,5 +1,7 @@
 #include "platform/Random.h"
 
+#include <charconv>
+
 #include "platform/ProcessContext.h"
 
 namespace skirmish {
@@ -45,6 +47,17 @@ Vector2 insideUnitCircle() {
         Vector2 p{Range(-1.0f, 1.0f), Range(-1.0f, 1.0f)};
         if (p.sqrMagnitude() <= 1.0f) return p;
     }
+}
+
+bool ParseSeed(std::string_view text, uint64_t& seed) {
+    if (text.empty() || text.size() > 20) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    uint64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return false;
+    seed = value;
+    return true;
 }
 
 }  // namespace Random

@@ -4,6 +4,7 @@
 // depend on the standard library's distributions.
 
 #include <cstdint>
+#include <string_view>
 #include <random>
 
 #include "platform/Math.h"
@@ -12,6 +13,10 @@ namespace skirmish {
 
 namespace Random {
 void InitState(uint64_t seed);
+// A seed as typed: decimal digits only, 0 to 18446744073709551615. False for
+// anything else (a sign, a number too large, trailing text), so "-1" or an
+// over-long number never wraps round to some other seed.
+bool ParseSeed(std::string_view text, uint64_t& seed);
 // Integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
 int Range(int minInclusive, int maxExclusive);
 // Float in [minInclusive, maxInclusive].

@@ -271,7 +271,11 @@ template <typename E>
 struct ValueTraits<E, std::enable_if_t<ReflectedEnum<E>>> {
     static void Read(E& v, const Json& j, LoadContext& ctx) {
         if (j.is_number_integer()) {
-            v = static_cast<E>(j.get<int32_t>());
+            // A number stands for the member of that value; any other number is no member at all.
+            const int64_t raw = j.get<int64_t>();
+            if (raw < INT32_MIN || raw > INT32_MAX || EnumInfoOf<E>().NameOf(static_cast<int32_t>(raw)).empty())
+                ctx.Fail(std::string(std::to_string(raw)) + " is not a member of " + EnumInfoOf<E>().name);
+            v = static_cast<E>(static_cast<int32_t>(raw));
             return;
         }
         if (!j.is_string() || !EnumFromName(j.get<std::string>(), v))

@@ -1,5 +1,7 @@
 #include "platform/SceneLoader.h"
 
+#include <fmt/format.h>
+
 #include "platform/Assets.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Layers.h"
@@ -102,6 +104,7 @@ void SceneLoader::ApplyObjectFields(GameObject& object, const Json& description,
         ctx.field = "scale";
         ValueTraits<Vector3>::Read(t.localScale_, description["scale"], ctx);
     }
+    t.RefreshPlainFrame();
     if (description.contains("components")) {
         ctx.field = "components";
         if (!description["components"].is_array()) ctx.Fail("expected a list of components");
@@ -110,8 +113,12 @@ void SceneLoader::ApplyObjectFields(GameObject& object, const Json& description,
     ctx.field.clear();
 }
 
-void SceneLoader::BuildObject(const Json& description, Transform* parent, ObjectForest& forest, LoadContext& ctx) {
+void SceneLoader::BuildObject(const Json& description, Transform* parent, ObjectForest& forest, LoadContext& ctx,
+                              int depth) {
     std::string parentPath = ctx.objectPath;
+    // Each level costs stack here and in every walk of the tree later (activation, search, removal).
+    if (depth > kMaxNestingDepth)
+        ctx.Fail(fmt::format("objects nested more than {} levels deep", kMaxNestingDepth));
     if (!description.is_object()) ctx.Fail("expected an object description");
     std::string name = "GameObject";
     if (description.contains("name")) {
@@ -145,7 +152,8 @@ void SceneLoader::BuildObject(const Json& description, Transform* parent, Object
     if (description.contains("children")) {
         ctx.field = "children";
         if (!description["children"].is_array()) ctx.Fail("expected a list of children");
-        for (const Json& child : description["children"]) BuildObject(child, &object->transform(), forest, ctx);
+        for (const Json& child : description["children"])
+            BuildObject(child, &object->transform(), forest, ctx, depth + 1);
     }
     ctx.objectPath = parentPath;
 }
@@ -156,7 +164,7 @@ ObjectForest SceneLoader::ParseObjects(const Json& objects, const std::string& f
     ctx.file = file;
     ctx.findObject = [&forest](const std::string& path) { return FindInForest(forest, path, true); };
     if (!objects.is_array()) ctx.Fail("expected a list of objects");
-    for (const Json& description : objects) BuildObject(description, nullptr, forest, ctx);
+    for (const Json& description : objects) BuildObject(description, nullptr, forest, ctx, 1);
     for (size_t i = 0; i < ctx.fixups.size(); ++i) ctx.fixups[i]();
     return forest;
 }
@@ -171,7 +179,7 @@ ObjectForest SceneLoader::ParseTemplateFile(const std::string& assetPath) {
     if (description.is_discarded()) ctx.Fail("not valid JSON");
     ObjectForest forest;
     ctx.findObject = [&forest](const std::string& path) { return FindInForest(forest, path, false); };
-    BuildObject(description, nullptr, forest, ctx);
+    BuildObject(description, nullptr, forest, ctx, 1);
     for (size_t i = 0; i < ctx.fixups.size(); ++i) ctx.fixups[i]();
     // Templates are never live: their own callbacks never run.
     return forest;
@@ -220,6 +228,7 @@ std::vector<std::unique_ptr<GameObject>> SceneLoader::CloneTree(const GameObject
     t.localPosition_ = source.localPosition_;
     t.localRotation_ = source.localRotation_;
     t.localScale_ = source.localScale_;
+    t.RefreshPlainFrame();
     table[&original] = copy.get();
     table[&source] = &t;
     for (size_t i = 1; i < original.components_.size(); ++i) {

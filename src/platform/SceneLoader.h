@@ -33,6 +33,9 @@ struct ObjectForest {
 
 class SceneLoader {
 public:
+    // How deep objects may nest in one file; a deeper file is refused, naming the place.
+    static constexpr int kMaxNestingDepth = 100;
+
     // Parses assets/scenes/<name>.json; nothing (and one error logged) if it is missing or bad.
     static std::optional<ObjectForest> ParseScene(const std::string& name);
     // Parses a template file; throws DataError naming file, object and field.
@@ -44,7 +47,8 @@ public:
     static std::vector<std::unique_ptr<GameObject>> CloneTree(const GameObject& original);
 
 private:
-    static void BuildObject(const Json& description, Transform* parent, ObjectForest& forest, LoadContext& ctx);
+    static void BuildObject(const Json& description, Transform* parent, ObjectForest& forest, LoadContext& ctx,
+                            int depth);
     static void ApplyObjectFields(GameObject& object, const Json& description, LoadContext& ctx, bool isInstance);
     static void ApplyComponent(GameObject& object, const Json& description, LoadContext& ctx, bool mayOverride);
     static std::vector<std::unique_ptr<GameObject>> CloneTree(const GameObject& original, RemapTable& table);

@@ -2,11 +2,19 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <system_error>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <system_error>
+
+#include <fmt/format.h>
 
 #include "platform/Log.h"
 #include "platform/ProcessContext.h"
@@ -52,37 +60,191 @@ fs::path AssetPath() {
 
 void SetAssetPath(const fs::path& folder) { Paths().assetOverride = folder; }
 
-std::optional<std::string> ReadTextFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return text.str();
+namespace {
+
+std::string Reason(int error) { return std::strerror(error); }
+
+bool flushToDisk = true;  // process-wide on purpose: a fresh process context must not turn it back on
+
+// Flushes a folder's entry list (a rename or link inside it) to the disk.
+bool SyncFolder(const fs::path& folder) {
+    if (!flushToDisk) return true;
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
-bool WriteTextFileAtomically(const fs::path& file, const std::string& text) {
-    std::error_code error;
-    if (file.has_parent_path()) fs::create_directories(file.parent_path(), error);
-    fs::path temporary = file;
-    temporary += ".tmp-" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << text;
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(temporary, error);
-            return false;
-        }
+bool WriteAll(int fd, const std::string& text) {
+    size_t written = 0;
+    while (written < text.size()) {
+        ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += static_cast<size_t>(n);
     }
-    fs::rename(temporary, file, error);
-    if (error) {
-        fs::remove(temporary, error);
+    return true;
+}
+
+// The permission bits a plain create would give under the process's umask.
+mode_t CreatedFileMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+std::string RandomSuffix() {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device device;
+    std::string suffix;
+    for (int i = 0; i < 6; ++i) suffix += kLetters[device() % (sizeof(kLetters) - 1)];
+    return suffix;
+}
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+}  // namespace
+
+FileRead ReadFile(const fs::path& file, size_t maxBytes) {
+    FileRead result;
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        result.status = errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
+        result.error = Reason(errno);
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.error = S_ISDIR(info.st_mode) ? "it is a folder" : "not a regular file";
+        ::close(fd);
+        return result;
+    }
+    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        result.status = ReadStatus::TooLarge;
+        result.error = fmt::format("larger than {} bytes", maxBytes);
+        ::close(fd);
+        return result;
+    }
+    result.text.resize(static_cast<size_t>(info.st_size));
+    size_t got = 0;
+    for (;;) {
+        if (got == result.text.size()) {
+            // The file may have grown since fstat: read on to its real end, within the limit.
+            if (result.text.size() >= maxBytes + 1) break;
+            result.text.resize(std::min(maxBytes + 1, result.text.size() + 4096));
+        }
+        ssize_t n = ::read(fd, result.text.data() + got, result.text.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            result.error = Reason(errno);
+            result.text.clear();
+            ::close(fd);
+            return result;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    result.text.resize(got);
+    if (got > maxBytes) {
+        result.status = ReadStatus::TooLarge;
+        result.error = fmt::format("larger than {} bytes", maxBytes);
+        result.text.clear();
+        return result;
+    }
+    result.status = ReadStatus::Read;
+    return result;
+}
+
+std::optional<std::string> ReadTextFile(const fs::path& file, size_t maxBytes) {
+    FileRead read = ReadFile(file, maxBytes);
+    if (read.status != ReadStatus::Read) return std::nullopt;
+    return std::move(read.text);
+}
+
+bool WriteTextFileAtomically(const fs::path& file, const std::string& text, std::string* error) {
+    const fs::path folder = file.parent_path();
+    // mkostemp opens with O_CREAT | O_EXCL: a name that exists, a link included, is never opened.
+    std::string temporary = file.string() + ".tmp-XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, fmt::format("cannot create a file in {}: {}", folder.empty() ? "." : folder.string(), Reason(errno)));
+        return false;
+    }
+    auto fail = [&](const char* step) {
+        SetError(error, fmt::format("cannot {} {}: {}", step, temporary, Reason(errno)));
+        if (fd >= 0) ::close(fd);
+        ::unlink(temporary.c_str());
+        return false;
+    };
+    if (::fchmod(fd, CreatedFileMode()) != 0) return fail("set the permissions of");
+    if (!WriteAll(fd, text)) return fail("write");
+    if (flushToDisk && ::fsync(fd) != 0) return fail("flush");
+    int closing = fd;
+    fd = -1;
+    if (::close(closing) != 0) return fail("close");
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        SetError(error, fmt::format("cannot replace {}: {}", file.string(), Reason(errno)));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (!SyncFolder(folder)) {
+        SetError(error, fmt::format("cannot flush the folder of {}: {}", file.string(), Reason(errno)));
         return false;
     }
     return true;
+}
+
+void SetFlushToDisk(bool flush) { flushToDisk = flush; }
+
+bool IsTemporaryFileName(const std::string& fileName) {
+    const auto mark = fileName.rfind(".tmp-");
+    return mark != std::string::npos && mark > 0 && fileName.size() == mark + 5 + 6;
+}
+
+void RemoveStaleTemporaryFiles(const fs::path& folder) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        // Older versions named them "<file>.tmp-<process id>".
+        const auto mark = name.rfind(".tmp-");
+        bool oldStyle = mark != std::string::npos && mark > 0 && mark + 5 < name.size() &&
+                        std::all_of(name.begin() + static_cast<long>(mark) + 5, name.end(), ::isdigit);
+        if (!IsTemporaryFileName(name) && !oldStyle) continue;
+        if (!it->is_regular_file(error) && !it->is_symlink(error)) continue;
+        // unlink never follows a link: a planted link is removed, not its target.
+        ::unlink(it->path().c_str());
+    }
+}
+
+bool KeepCopy(const fs::path& file, const fs::path& copy, const std::string& text, std::string* error) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string name = copy.string() + ".tmp-" + RandomSuffix();
+        if (::link(file.c_str(), name.c_str()) == 0) {
+            if (::rename(name.c_str(), copy.c_str()) != 0) {
+                SetError(error, fmt::format("cannot create {}: {}", copy.string(), Reason(errno)));
+                ::unlink(name.c_str());
+                return false;
+            }
+            if (!SyncFolder(copy.parent_path())) {
+                SetError(error, fmt::format("cannot flush the folder of {}: {}", copy.string(), Reason(errno)));
+                return false;
+            }
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        if (errno == EPERM || errno == ENOTSUP || errno == EXDEV || errno == EMLINK) break;  // no links here
+        SetError(error, fmt::format("cannot create {}: {}", copy.string(), Reason(errno)));
+        return false;
+    }
+    if (text.empty()) {
+        SetError(error, fmt::format("cannot create {}", copy.string()));
+        return false;
+    }
+    return WriteTextFileAtomically(copy, text, error);
 }
 
 }  // namespace Storage

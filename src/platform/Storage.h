@@ -3,6 +3,7 @@
 // preferences) and the authored asset folder it reads from.
 
 #include <filesystem>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -19,10 +20,40 @@ void SetPersistentDataPath(const std::filesystem::path& folder);
 std::filesystem::path AssetPath();
 void SetAssetPath(const std::filesystem::path& folder);
 
-std::optional<std::string> ReadTextFile(const std::filesystem::path& file);
-// Writes through a temporary file in the same folder and a rename, so a crash
-// never leaves a half-written file behind. False (and nothing changed) on failure.
-bool WriteTextFileAtomically(const std::filesystem::path& file, const std::string& text);
+// Reading a file whole, telling a missing file from one that is there but
+// cannot be read (no permission, an I/O error, a folder in its place), so a
+// caller never mistakes the second for the first.
+enum class ReadStatus { Read, Missing, TooLarge, Failed };
+struct FileRead {
+    ReadStatus status = ReadStatus::Failed;
+    std::string text;   // the whole file when Read
+    std::string error;  // why not, when not Read
+};
+inline constexpr size_t kDefaultReadLimit = size_t(256) << 20;
+// Reads at most `maxBytes`; a longer file is TooLarge and nothing is read.
+FileRead ReadFile(const std::filesystem::path& file, size_t maxBytes = kDefaultReadLimit);
+std::optional<std::string> ReadTextFile(const std::filesystem::path& file, size_t maxBytes = kDefaultReadLimit);
+
+// Writes through a temporary file of an unpredictable name, created
+// exclusively in the same folder (never through a planted link), flushed to
+// the disk together with the folder before and after the rename, so a crash
+// or power cut leaves the old file or the new one, whole. The folder must
+// exist. False (the old file untouched, `error` saying why) on failure.
+bool WriteTextFileAtomically(const std::filesystem::path& file, const std::string& text, std::string* error = nullptr);
+// Whether those writes wait for the disk (fsync). On by default; only the fuzz
+// programs, which write thousands of throw-away files a second, turn it off.
+void SetFlushToDisk(bool flush);
+// The pattern of those temporary names: "<file name>.tmp-" and six characters.
+bool IsTemporaryFileName(const std::string& fileName);
+// Removes what a killed writer left behind in `folder`: every temporary
+// file of WriteTextFileAtomically and KeepCopy. Only call it while no other
+// process writes there (under the data folder's lock).
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
+// Makes `copy` a second name of `file` (a hard link, or a copy of `text`
+// where links are not supported), replacing an older `copy`; `file` itself is
+// never touched. False with `error` on failure.
+bool KeepCopy(const std::filesystem::path& file, const std::filesystem::path& copy, const std::string& text,
+              std::string* error = nullptr);
 }  // namespace Storage
 
 // The integer preference store: a small JSON file in the persistent data folder.

@@ -17,16 +17,18 @@ void Transform::SetLocalPosition(Vector3 p) {
 
 void Transform::SetLocalRotation(Quaternion q) {
     localRotation_ = q.normalized();
+    RefreshPlainFrame();
     MarkMoved();
 }
 
 void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
+    RefreshPlainFrame();
     MarkMoved();
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    Vector3 inParent = localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
+    Vector3 inParent = plainFrame_ ? localPosition_ + local : localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
     return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
@@ -40,7 +42,13 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
 
 Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quaternion Transform::rotation() const {
+    if (!parent_) return localRotation_;
+    const Quaternion above = parent_->rotation();
+    if (plainFrame_) return above;
+    if (above.x == 0 && above.y == 0 && above.z == 0 && above.w == 1) return localRotation_;
+    return above * localRotation_;
+}
 
 Vector3 Transform::lossyScale() const {
     return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;

@@ -20,7 +20,8 @@ public:
         : Component(other),
           localPosition_(other.localPosition_),
           localRotation_(other.localRotation_),
-          localScale_(other.localScale_) {}
+          localScale_(other.localScale_),
+          plainFrame_(other.plainFrame_) {}
 
     // ---- local pose ----
     Vector3 localPosition() const { return localPosition_; }
@@ -81,6 +82,11 @@ private:
     friend class World;
     friend class SceneLoader;
     void MarkMoved() { ++poseVersion_; }
+    // Holders of other objects are mostly unturned and unscaled: their points need no rotation.
+    void RefreshPlainFrame() {
+        plainFrame_ = localRotation_.x == 0 && localRotation_.y == 0 && localRotation_.z == 0 &&
+                      localRotation_.w == 1 && localScale_.x == 1 && localScale_.y == 1 && localScale_.z == 1;
+    }
 
     Vector3 localPosition_{};
     Quaternion localRotation_{};
@@ -88,6 +94,7 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     uint32_t poseVersion_ = 0;
+    bool plainFrame_ = true;  // no local rotation and a scale of one
 };
 
 }  // namespace skirmish

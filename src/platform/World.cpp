@@ -344,6 +344,7 @@ void World::RemoveComponentNow(Component& component) {
         needsCompaction_ = true;
     }
     component.ReleaseLiveness();
+    ++removalCount_;
     auto& list = owner.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == &component; });
     if (it != list.end()) list.erase(it);
@@ -367,6 +368,7 @@ void World::RemoveNow(GameObject& object) {
     object.transform().SetParent(nullptr, true);
     for (auto& component : object.components_) component->ReleaseLiveness();
     object.ReleaseLiveness();
+    ++removalCount_;
     needsCompaction_ = true;
     if (object.worldSlot_ < objects_.size() && objects_[object.worldSlot_].get() == &object)
         objects_[object.worldSlot_].reset();

@@ -118,6 +118,10 @@ public:
     bool LoadSceneNow(const std::string& name);
     const std::string& activeSceneName() const { return activeScene_; }
 
+    // Grows whenever an object or a component leaves the scene (its references
+    // read empty from then on), so a cache of live objects knows when to look again.
+    uint64_t removalCount() const { return removalCount_; }
+
     // ---- modules ----
     template <typename T>
     T& Module() {
@@ -159,6 +163,7 @@ private:
     // Awake/OnEnable for a subtree that has just become active.
     void ActivateSubtree(GameObject& object);
     void DeactivateSubtree(GameObject& object);
+    uint64_t removalCount_ = 0;
     void RemoveNow(GameObject& object);
     void RemoveComponentNow(Component& component);
     void FlushStarts();

@@ -4,29 +4,32 @@
 
 #include "GameMetaSystem/GameMeta.h"
 #include "flow/GameManager.h"
+#include "platform/Log.h"
 #include "progress/SaveData.h"
 #include "progress/ZRN_SaveLoad.h"
 
 namespace skirmish {
 
-void InitializeGame() {
+bool InitializeGame() {
     SaveData::SetInstance(std::make_shared<SaveData>());
-    ZRN_SaveLoad::LoadProgress();
+    const bool loaded = ZRN_SaveLoad::LoadProgress();
     GameManager::Instance().Initialized = true;
+    return loaded;
 }
 
-void StartUpProgress() {
-    if (GameManager::Instance().Initialized) return;
-    InitializeGame();
-    GameMeta::InitializeMetaList();
+bool StartUpProgress() {
+    if (GameManager::Instance().Initialized) return !ZRN_SaveLoad::Failure();
+    const bool loaded = InitializeGame();
+    const bool synced = GameMeta::InitializeMetaList();
+    return loaded && synced;
 }
 
-void ResetProgress() {
-    SaveData::SetInstance(nullptr);
-    ZRN_SaveLoad::DeleteProgress();
+bool ResetProgress() {
+    // Deleting first would leave no save at all if the process died before the
+    // new one is written; the sync's save replaces the old file whole instead.
     SaveData::SetInstance(std::make_shared<SaveData>());
-    ZRN_SaveLoad::LoadProgress();
-    GameMeta::InitializeMetaList();
+    Log::Info("New Game Creation Successful --> {}", ZRN_SaveLoad::GetSavePath());
+    return GameMeta::InitializeMetaList();
 }
 
 }  // namespace skirmish

@@ -9,7 +9,7 @@
 
 namespace skirmish {
 
-SKIRMISH_FIELDS(UpgradeInfo, characterId, upgradeid, tmp, TroopName, Health, Damage, Speed, Icon)
+SKIRMISH_FIELDS(UpgradeInfo, characterId, upgradeid, tmp, TroopName, Health, Damage, Speed, Icon, Level)
 SKIRMISH_REGISTER_COMPONENT(UpgradeInfo, SKIRMISH_METHOD(UpgradeInfo, UpdateData));
 
 void UpgradeInfo::Start() {
@@ -26,6 +26,7 @@ void UpgradeInfo::UpdateData() {
     if (Damage) Damage->text = fmt::format("{}", meta->CharacterAttributes->Damage);
     if (Speed) Speed->text = fmt::format("{}", meta->CharacterAttributes->Speed);
     if (Icon) Icon->sprite = meta->IconA;
+    if (Level) Level->text = fmt::format("Level {}", upgradeid + 1);
 }
 
 }  // namespace skirmish

@@ -1,6 +1,6 @@
 #pragma once
 // One character card of the upgrade screen: the character's name, the
-// statistics of its current level and its portrait.
+// statistics of its current level, the level itself and its portrait.
 
 #include <cstdint>
 
@@ -21,6 +21,7 @@ public:
     Ref<Text> Damage;
     Ref<Text> Speed;
     Ref<Image> Icon;
+    Ref<Text> Level;  // "Level 2" for upgrade id 1
 
     // Name, statistics and portrait from the catalogue.
     void Start() override;

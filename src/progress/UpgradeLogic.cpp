@@ -25,8 +25,11 @@ Text* UpgradeLogic::PriceLabel(Button& button) {
 
 void UpgradeLogic::Upgrade(int32_t characterId, int32_t upgradeid, Text* Gems_Text, Button* btn) {
     SaveData* save = SaveData::Instance();
-    const int32_t nextLevel = upgradeid + 1;
-    auto nextRow = GameMeta::GetCharacterMeta(characterId, nextLevel);
+    // An id from a stored file may be anything: only a level that has a row
+    // above it can be bought (and adding one then cannot overflow).
+    auto currentRow = GameMeta::GetCharacterMeta(characterId, upgradeid);
+    const int32_t nextLevel = currentRow ? upgradeid + 1 : -1;
+    auto nextRow = currentRow ? GameMeta::GetCharacterMeta(characterId, nextLevel) : nullptr;
     if (save && nextRow && GameMeta::IsUpgradeAvailable(characterId) &&
         save->Gems >= nextRow->CharacterAttributes->GemsPrice) {
         UpgradeCharacters* screen = UpgradeCharacters::Instance();

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "platform/Log.h"
+#include "platform/ProcessContext.h"
 #include "platform/Storage.h"
 #include "progress/SaveData.h"
 
@@ -19,6 +20,21 @@ namespace {
 // The layout of the file and of the digest text; changing it makes every
 // existing save fail its check once.
 constexpr int kIndentSpaces = 4;
+// A save holds one small entry per character; anything far larger is not one of ours.
+constexpr size_t kMaxSaveFileBytes = size_t(4) << 20;
+constexpr size_t kMaxUpgradeListEntries = 100000;
+
+struct SaveFileState {
+    bool savingStopped = false;  // the file could not be read: never replace it
+    std::optional<std::string> failure;
+};
+
+SaveFileState& State() { return ProcessContext::Get<SaveFileState>(); }
+
+void RecordFailure(const std::string& message) {
+    Log::Error(message);
+    if (!State().failure) State().failure = message;
+}
 
 bool ReadInt32(const OrderedJson& value, int32_t& out) {
     if (!value.is_number_integer()) return false;
@@ -35,13 +51,14 @@ bool ReadBool(const OrderedJson& value, bool& out) {
 }
 
 bool ReadCharacterIDs(const OrderedJson& value, std::vector<CharacterIdentification>& out) {
-    if (!value.is_array()) return false;
+    if (!value.is_array() || value.size() > kMaxUpgradeListEntries) return false;
     std::vector<CharacterIdentification> entries;
     for (const auto& item : value) {
         if (!item.is_object()) return false;
         CharacterIdentification entry;
         if (item.contains("CharacterID") && !ReadInt32(item["CharacterID"], entry.CharacterID)) return false;
         if (item.contains("UpgradeID") && !ReadInt32(item["UpgradeID"], entry.UpgradeID)) return false;
+        if (entry.CharacterID < 0 || entry.UpgradeID < 0) return false;  // no catalogue position or level
         entries.push_back(entry);
     }
     out = std::move(entries);
@@ -50,12 +67,14 @@ bool ReadCharacterIDs(const OrderedJson& value, std::vector<CharacterIdentificat
 
 // Every member present replaces its field; members of other names are
 // ignored. False when the text is not a JSON object or a member has the
-// wrong kind of value: such a file is treated like a tampered one.
+// wrong kind of value or one the game never writes (a level below 1, a
+// negative character or upgrade id): such a file is treated like a tampered one.
 bool ReadSaveText(const std::string& text, SaveData& record) {
     OrderedJson file = OrderedJson::parse(text, nullptr, false);
     if (file.is_discarded() || !file.is_object()) return false;
     SaveData read = record;
     if (file.contains("Level") && !ReadInt32(file["Level"], read.Level)) return false;
+    if (read.Level < 1) return false;
     if (file.contains("Coins") && !ReadInt32(file["Coins"], read.Coins)) return false;
     if (file.contains("Gems") && !ReadInt32(file["Gems"], read.Gems)) return false;
     if (file.contains("Sound") && !ReadBool(file["Sound"], read.Sound)) return false;
@@ -73,6 +92,10 @@ bool ReadSaveText(const std::string& text, SaveData& record) {
 }  // namespace
 
 std::string ZRN_SaveLoad::GetSavePath() { return (Storage::PersistentDataPath() / "SavedGame.json").string(); }
+
+std::string ZRN_SaveLoad::GetBackupPath() { return GetSavePath() + ".bak"; }
+
+std::optional<std::string> ZRN_SaveLoad::Failure() { return State().failure; }
 
 OrderedJson ZRN_SaveLoad::ToJson(const SaveData& record) {
     OrderedJson characters = OrderedJson::array();
@@ -110,40 +133,65 @@ std::string ZRN_SaveLoad::HashGenerator(const std::string& saveContent) {
     return hex;
 }
 
-void ZRN_SaveLoad::SaveProgress() {
+bool ZRN_SaveLoad::SaveProgress() {
     SaveData* live = SaveData::Instance();
     if (!live) {
         Log::Error("No live save record to save: the game's start-up has not run !");
-        return;
+        return false;
+    }
+    if (State().savingStopped) {
+        Log::Warning("Progress not saved: the save file could not be read at start-up --> {}", GetSavePath());
+        return false;
     }
     live->hashOfSaveData = HashGenerator(SaveObjectJSON());
     // Replaced through a temporary file so a crash mid-write cannot cost the player the old file.
-    if (!Storage::WriteTextFileAtomically(GetSavePath(), ToText(*live)))
-        Log::Error("Save file could not be written --> {}", GetSavePath());
+    std::string reason;
+    if (!Storage::WriteTextFileAtomically(GetSavePath(), ToText(*live), &reason)) {
+        RecordFailure(fmt::format("Save file could not be written ({}) --> {}", reason, GetSavePath()));
+        return false;
+    }
+    return true;
 }
 
-void ZRN_SaveLoad::LoadProgress() {
+bool ZRN_SaveLoad::LoadProgress() {
     SaveData* live = SaveData::Instance();
     if (!live) {
         Log::Error("No live save record to load into: the game's start-up has not run !");
-        return;
+        return false;
     }
     const std::string path = GetSavePath();
-    std::error_code ignored;
-    if (!std::filesystem::exists(path, ignored)) {
+    Storage::RemoveStaleTemporaryFiles(Storage::PersistentDataPath());
+    Storage::FileRead file = Storage::ReadFile(path, kMaxSaveFileBytes);
+    if (file.status == Storage::ReadStatus::Missing) {
         Log::Info("New Game Creation Successful --> {}", path);
         SaveProgress();
-        return;
+        return true;
     }
-    std::optional<std::string> text = Storage::ReadTextFile(path);
-    bool readable = text && ReadSaveText(*text, *live);
+    if (file.status == Storage::ReadStatus::Failed) {
+        State().savingStopped = true;
+        RecordFailure(fmt::format("Save file could not be read ({}); it is left as it is and progress will not be "
+                                  "saved --> {}",
+                                  file.error, path));
+        return false;
+    }
+    bool readable = file.status == Storage::ReadStatus::Read && ReadSaveText(file.text, *live);
     if (!readable || HashGenerator(SaveObjectJSON()) != live->hashOfSaveData) {
+        // The reset replaces the file, so the player can still get the old one back from beside it.
+        std::string reason;
+        if (!Storage::KeepCopy(path, GetBackupPath(), file.text, &reason)) {
+            State().savingStopped = true;
+            RecordFailure(fmt::format("Save file failed its check but could not be kept aside ({}); it is left as it "
+                                      "is and progress will not be saved --> {}",
+                                      reason, path));
+            SaveData::SetInstance(std::make_shared<SaveData>());
+            return false;
+        }
         SaveData::SetInstance(std::make_shared<SaveData>());
-        DeleteProgress();
         SaveProgress();
         Log::Warning("Save file modification detected, Resetting your progress !");
     }
     Log::Info("Game Load Successful --> {}", path);
+    return true;
 }
 
 void ZRN_SaveLoad::DeleteProgress() {

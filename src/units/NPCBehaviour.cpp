@@ -524,7 +524,7 @@ void NPCBehaviour::AssignAttacker(Transform* Attacker_Transform, NPCBehaviour* A
 
 void NPCBehaviour::RemoveAttacker(NPCBehaviour* Attacker) {
     const auto removed = std::erase_if(NPCAttackers, [Attacker](const NPCs& entry) { return entry.AI == Attacker; });
-    CurrentAttackers -= static_cast<int32_t>(removed);
+    CurrentAttackers = std::max(0, CurrentAttackers - static_cast<int32_t>(removed));
 }
 
 void NPCBehaviour::ClearAttackerList() {

@@ -47,6 +47,33 @@ TEST_F(CatalogueCommandTest, BadTableExitsTwoNamingThePlaceAndLeavesTheAssetAlon
 
     EXPECT_EQ(Run("import '" + (dataDir / "missing.csv").string() + "' -o '" + output + "'").exitCode, 2);
     EXPECT_EQ(Run("import '" + table + "'").exitCode, 2) << "the output is required";
+
+    // Faults of the table that once crashed the command or wrote an asset the game rejects.
+    for (const std::string& text : {std::string("CharacterID,Name\r\n1,Foot\xff\r\n"),
+                                   std::string("CharacterID,Name\r\n2147483647,Footman\r\n"),
+                                   std::string("CharacterID,Name,Health\r\n1,Footman,1e39\r\n"),
+                                   std::string("CharacterID,Name\r\n0,Footman\r\n")}) {
+        SCOPED_TRACE(text);
+        auto refused = Run("import '" + Write("bad.csv", text) + "' -o '" + output + "'");
+        EXPECT_EQ(refused.exitCode, 2) << refused.err;
+        EXPECT_NE(refused.err.find("bad.csv"), std::string::npos) << refused.err;
+        EXPECT_EQ(Storage::ReadTextFile(output).value_or(""), "previous asset");
+    }
+}
+
+TEST_F(CatalogueCommandTest, ImportWritesOnlyIntoAFolderThatExistsAndNeverThroughALink) {
+    std::string table = Write("good.csv", "CharacterID,Name,Health\r\n1,Footman,150\r\n");
+    auto missingFolder = Run("import '" + table + "' -o '" + (dataDir / "no" / "such" / "GameMeta.json").string() + "'");
+    EXPECT_EQ(missingFolder.exitCode, 2);
+    EXPECT_NE(missingFolder.err.find("does not exist"), std::string::npos) << missingFolder.err;
+    EXPECT_FALSE(std::filesystem::exists(dataDir / "no"));
+
+    const auto victim = Write("victim.txt", "precious");
+    const auto output = dataDir / "GameMeta.json";
+    for (int pid = 1; pid < 64; ++pid) std::filesystem::create_symlink(victim, output.string() + ".tmp-" + std::to_string(pid));
+    auto written = Run("import '" + table + "' -o '" + output.string() + "'");
+    EXPECT_EQ(written.exitCode, 0) << written.err;
+    EXPECT_EQ(Storage::ReadTextFile(victim), "precious");
 }
 
 TEST_F(CatalogueCommandTest, CatalogueListsEveryCharacterAsTextOrJson) {

@@ -80,6 +80,15 @@ TEST_F(ImportTest, BadCellsAreErrorsNamingLineColumnAndText) {
         {"CharacterID,Coins\n1,99999999999\n", {"line 2", "Coins"}},
         {"CharacterID,Health\n1,100,7\n", {"line 2", "3 fields"}},
         {"CharacterID,Name\n1,\"never closed\n", {"line 2", "never closed"}},
+        // Text the asset (JSON) cannot hold.
+        {"CharacterID,Name\n1,Foot\xffman\n", {"line 2", "Name", "not valid UTF-8"}},
+        {"CharacterID,Name\n1,ok\n2,\xc3\n", {"line 3", "Name", "not valid UTF-8"}},
+        {"CharacterID,Name\n1,\xed\xa0\x80\n", {"line 2", "not valid UTF-8"}},     // a UTF-16 surrogate
+        {"CharacterID,Name\n1,\xc0\xaf\n", {"line 2", "not valid UTF-8"}},         // an over-long form
+        {"CharacterID,Na\xffme\n1,x\n", {"line 1", "not valid UTF-8"}},
+        // A float cell beyond the float range would be written as null.
+        {"CharacterID,Health\n1,1e39\n", {"line 2", "Health", "1e39"}},
+        {"CharacterID,Speed\n1,-3.5e38\n", {"line 2", "Speed"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
@@ -90,6 +99,60 @@ TEST_F(ImportTest, BadCellsAreErrorsNamingLineColumnAndText) {
             for (const auto& mention : c.mentions) EXPECT_NE(std::string(error.what()).find(mention), std::string::npos) << error.what();
         }
     }
+}
+
+TEST_F(ImportTest, IdsAreBoundedBeforeAnythingIsBuilt) {
+    for (const char* id : {"100001", "20000000", "2147483647"}) {
+        SCOPED_TRACE(id);
+        try {
+            Convert(kHeader + "1,Knights,Footman,Melee,1,150,20,3.5,5,1.5,100,0\r\n" + id +
+                    ",Knights,Typo,Melee,1,150,20,3.5,5,1.5,100,0\r\n");
+            ADD_FAILURE() << "accepted";
+        } catch (const DataError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find("table.csv: data row 2: CharacterID " + std::string(id)), std::string::npos) << message;
+            EXPECT_NE(message.find("100000"), std::string::npos) << message;
+        }
+    }
+    auto records = Convert(kHeader + "100000,Knights,Last,Melee,1,150,20,3.5,5,1.5,100,0\r\n");
+    ASSERT_EQ(records.size(), 100000u) << "the highest id allowed still imports";
+    EXPECT_EQ(records.back()->CharacterName, "Last");
+}
+
+TEST_F(ImportTest, WhatTheGameWouldRejectIsNeverAnAsset) {
+    struct Case {
+        std::string table;
+        std::string extras;
+        std::string mentions;
+    };
+    const std::string footman = kHeader + "1,Knights,Footman,Melee,1,150,20,3.5,5,1.5,100,0\r\n";
+    const Case cases[] = {
+        {kHeader + "0,Knights,Nobody,Melee,1,150,20,3.5,5,1.5,100,0\r\n-3,Orcs,Nobody,Melee,1,1,1,1,1,1,1,1\r\n", "",
+         "no character rows"},
+        {kHeader, "", "no character rows"},
+        {footman, R"({"characters": [{"CharacterID": 1, "CharacterName": "Footman", "PurchaseType": 99}]})",
+         "99 is not a member of PurchaseTypes"},
+        {footman, R"({"characters": [{"CharacterID": 1, "CharacterName": "Footman", "Army": -1}]})",
+         "is not a member of ArmyType"},
+        {footman, R"({"characters": [{"CharacterID": 1, "CharacterName": "Footman", "RequiredRank": 4294967296}]})",
+         "is not a member of PlayerRanks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table + c.extras);
+        try {
+            auto asset = CatalogueImport::Import(WriteTable("t.csv", c.table),
+                                                 c.extras.empty() ? "" : WriteTable("extras.json", c.extras));
+            CatalogueImport::CheckedAssetText(*asset, "out.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const DataError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos) << error.what();
+        }
+    }
+    // A member given by its number is still fine.
+    auto asset = CatalogueImport::Import(
+        WriteTable("t.csv", footman),
+        WriteTable("extras.json", R"({"characters": [{"CharacterID": 1, "CharacterName": "Footman", "PurchaseType": 1}]})"));
+    EXPECT_NO_THROW(CatalogueImport::CheckedAssetText(*asset, "out.json"));
 }
 
 TEST_F(ImportTest, NumbersAcceptDecimalPointSignAndExponent) {

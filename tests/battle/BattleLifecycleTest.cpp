@@ -162,6 +162,7 @@ TEST_P(EndBattleTable, DecidesByModeAndCounters) {
     BattleWorld scene(c.sandbox);
     ASSERT_TRUE(scene.loaded);
     SaveData::SetInstance(std::make_shared<SaveData>());
+    GameManager::Instance().Initialized = true;  // this record, not the one in the shared test folder
     NPCBehaviour& dying = scene.Spawn(c.dying, {5, 0, 5});
     scene.Frames(1);
     NPCManager& manager = *scene.manager;
@@ -171,7 +172,10 @@ TEST_P(EndBattleTable, DecidesByModeAndCounters) {
     manager.EndBattle(&dying);
     auto* controller = scene.world->FindWithTag("GameController")->GetComponent<ZRN_GameController>();
     EXPECT_EQ(controller->levelChecks(), c.levelChecks);
-    EXPECT_EQ(SaveData::Instance()->Gems, c.sandbox && !c.levelChecks.empty() ? 10 : 0);
+    // The battle manager's own gems; a campaign level's reward is the level controller's.
+    if (c.sandbox) {
+        EXPECT_EQ(SaveData::Instance()->Gems, c.levelChecks.empty() ? 0 : 10);
+    }
     EXPECT_EQ(manager.camm->activeSelf(), c.cameraMoves);
     if (c.cameraMoves) {
         EXPECT_EQ(manager.camm->transform().position(), dying.transform().position());
@@ -197,16 +201,18 @@ INSTANTIATE_TEST_SUITE_P(
                       EndCase{"CampaignBothStanding", false, 1, 1, NPCTeams::TeamA, {}, false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EndBattle, SandboxRepeatsOnEveryLaterDeath) {
+TEST(EndBattle, SandboxRepeatsOnEveryLaterDeathButPaysOnce) {
     BattleWorld scene(true);
     ASSERT_TRUE(scene.loaded);
     SaveData::SetInstance(std::make_shared<SaveData>());
+    GameManager::Instance().Initialized = true;
     NPCBehaviour& unit = scene.Spawn(NPCTeams::TeamA, {0, 0, 0});
     scene.Frames(1);
     scene.manager->TeamBCount = 0;
     scene.manager->EndBattle(&unit);
     scene.manager->EndBattle(&unit);
-    EXPECT_EQ(SaveData::Instance()->Gems, 20);
+    scene.manager->EndBattle(&unit);
+    EXPECT_EQ(SaveData::Instance()->Gems, 10) << "deaths after the end pay nothing more";
 }
 
 }  // namespace

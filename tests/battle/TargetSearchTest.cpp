@@ -198,6 +198,18 @@ TEST(TargetSearchAgainstReference, RandomRostersGiveTheSameTargetAndAttackerList
 
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
+        // Between searches the field changes as in a battle: enemies move, one leaves the
+        // scene without leaving its roster, another joins.
+        if (round % 25 == 10) teamB[random() % teamB.size()]->transform().SetPosition({coordinate(random), 0, coordinate(random)});
+        if (round == 60) {
+            scene.world->Destroy(teamB[3]->gameObject());
+            teamB.erase(teamB.begin() + 3);
+            scene.Frames(1);
+        }
+        if (round == 120) {
+            teamB.push_back(&scene.Spawn(NPCTeams::TeamB, {coordinate(random), 0, coordinate(random)}));
+            scene.Frames(1);
+        }
         for (NPCBehaviour* enemy : teamB) {
             enemy->CurrentAttackers = static_cast<int32_t>(random() % 9);
             enemy->GetBehaviouType()->Type = random() % 5 == 0 ? NPCTypes::AirWithContinueFire : NPCTypes::Melee;

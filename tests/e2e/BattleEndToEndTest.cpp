@@ -217,6 +217,10 @@ TEST(BattleCommand, BadInputExitsTwoAndChangesNothing) {
         "--a Knights:Footman*x",           // a count that is not a number
         "--a Knights*500",                 // more units than free cells
         "--fps 0",                         // no frame rate
+        "--fps nan",                       // no number at all
+        "--a Knights*999999999",           // a count no battlefield holds: refused before it is built
+        "--units 999999999",
+        "--a Knights:Footman*60000,Paladin*60000",  // counts that only together are too many
     };
     for (const char* arguments : cases) {
         SCOPED_TRACE(arguments);
@@ -226,6 +230,10 @@ TEST(BattleCommand, BadInputExitsTwoAndChangesNothing) {
         EXPECT_TRUE(run.out.empty()) << run.out;
         EXPECT_FALSE(run.err.empty());
         EXPECT_TRUE(fs::is_empty(data)) << "something was written";
+        // Without a seed the refusal is still the one line it prints.
+        CommandRun unseeded = RunSkirmish(std::string("battle ") + arguments, data);
+        EXPECT_EQ(unseeded.exitCode, 2);
+        EXPECT_EQ(unseeded.err.find("seed "), std::string::npos) << unseeded.err;
     }
 }
 

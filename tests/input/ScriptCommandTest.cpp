@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -75,6 +76,43 @@ TEST_F(ScriptCommand, RefusesBadInputWithExitCodeTwo) {
 
     Outcome missing = Run((folder_ / "absent.json").string());
     EXPECT_EQ(missing.exitCode, 2) << missing.output;
+
+    // Numbers a range check would let through (every comparison with NaN is false) or that run nothing.
+    const std::string valid = WriteScript("[]") + " --scene ScriptStage ";
+    for (const char* option : {"--fps nan", "--fps -nan", "--fps inf", "--max-seconds nan", "--after nan",
+                               "--after 1e9", "--after -1"}) {
+        SCOPED_TRACE(option);
+        Outcome outcome = Run(valid + option);
+        EXPECT_EQ(outcome.exitCode, 2) << outcome.output;
+        EXPECT_NE(outcome.output.find("must be a number from"), std::string::npos) << outcome.output;
+    }
+}
+
+TEST_F(ScriptCommand, AStepNamingNothingFailsWithOneMessageAndExitCodeOne) {
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {R"([{"wait": 0.1}, {"tapUI": "Canvas/Nowhere"}, {"wait": 0.1}])",
+         "script failed at step 2 of 3: Scripted input: no interface element 'Canvas/Nowhere' is shown\n"},
+        {R"([{"expect": "Canvas/Play", "active": false}])",
+         "script.json: step 1: expected 'Canvas/Play' active false, found active\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        Outcome outcome = Run(WriteScript(c.script) + " --scene ScriptStage");
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_NE(outcome.output.find(c.message), std::string::npos) << outcome.output;
+        EXPECT_EQ(std::count(outcome.output.begin(), outcome.output.end(), '\n'), 1) << outcome.output;
+    }
+}
+
+TEST_F(ScriptCommand, AScriptObjectNamesItsScene) {
+    Outcome outcome = Run(WriteScript(R"({"scene": "ScriptStage", "steps": [{"tapUI": "Canvas/Play"}]})"));
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("scene \"ScriptStage\""), std::string::npos) << outcome.output;
+    Outcome unknown = Run(WriteScript(R"({"scene": "ScriptStage", "stepz": []})"));
+    EXPECT_EQ(unknown.exitCode, 2) << unknown.output;
 }
 
 }  // namespace

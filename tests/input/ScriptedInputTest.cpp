@@ -182,6 +182,27 @@ TEST_F(Scripted, ATapOnAWorldPointLandsWhereTheMainCameraSeesIt) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "Scripted input: no main camera to see world point (2, 1, 10)"));
 }
 
+TEST_F(Scripted, ADragOverWorldPointsVisitsOnePointAFrameThenLifts) {
+    GameObject& cameraObject = world.CreateGameObject("Main Camera");
+    cameraObject.tag = "MainCamera";
+    Camera& camera = cameraObject.AddComponent<Camera>();
+    const Vector3 points[] = {{-2, 0, 10}, {0, 1, 12}, {3, 0, 9}};
+    ASSERT_TRUE(script().LoadFromString(R"([{"dragWorld": [[-2, 0, 10], [0, 1, 12], [3, 0, 9]]}])"));
+    std::vector<Touch> seen;
+    RunScript([&] {
+        for (const Touch& touch : input().touches()) seen.push_back(touch);
+    });
+    ASSERT_EQ(seen.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        const Vector3 expected = camera.WorldToScreenPoint(points[i]);
+        EXPECT_NEAR(seen[i].position.x, expected.x, 1e-3f) << i;
+        EXPECT_NEAR(seen[i].position.y, expected.y, 1e-3f) << i;
+        EXPECT_NE(seen[i].phase, TouchPhase::Ended) << i;
+    }
+    EXPECT_EQ(seen[0].phase, TouchPhase::Began);
+    EXPECT_EQ(seen[3].phase, TouchPhase::Ended);
+}
+
 TEST_F(Scripted, ExpectationsPassOrStopTheScriptWithOneMessage) {
     Json scene = Json::parse(R"([
       {"name": "Panel", "active": false, "children": [{"name": "Label", "components": [{"type": "Text", "text": "3/120"}]}]},
@@ -329,8 +350,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"not_json", "[{", "bad.json: not valid JSON"},
         BadScript{"not_a_list", R"({"tap": [1, 2]})", "bad.json: an input script must be a list of steps"},
         BadScript{"unknown_step", R"([{"wait": 1}, {"jump": 3}])",
-                  "bad.json: step 2: unknown step (expected tap, hold, move, pinch, key, axis, wait, waitReal, expect or "
-                  "screenshot)"},
+                  "bad.json: step 2: unknown step (expected tap, hold, move, dragWorld, pinch, key, axis, wait, waitReal, "
+                  "expect or screenshot)"},
         BadScript{"bad_point", R"([{"tap": [1]}])", "bad.json: step 1: tap must be a screen point [x, y]"},
         BadScript{"hold_without_seconds", R"([{"hold": [1, 2]}])",
                   "bad.json: step 1: a hold names one point and \"seconds\""},

@@ -157,6 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{R"({"name": "U", "components": [{"type": "Soldier", "Helth": 3}]})", "field 'Helth': no such field"},
         BadFile{R"({"name": "U", "components": [{"type": "Soldier", "mood": "Sleepy"}]})",
                 "field 'mood': expected a member of Mood"},
+        BadFile{R"({"name": "U", "components": [{"type": "Soldier", "mood": 99}]})",
+                "field 'mood': 99 is not a member of Mood"},
         BadFile{R"({"name": "U", "components": [{"type": "Wizard"}]})", "unknown component type 'Wizard'"},
         BadFile{R"({"name": "U", "children": [{"name": "C", "components": [{"type": "Soldier", "weapon": {"ref": "Nope"}}]}]})",
                 "object 'U/C (Soldier)': field 'weapon': no object at 'Nope'"},
@@ -165,6 +167,34 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{R"({"name": "U", "components": [{"type": "Soldier", "material": "nothing"}]})",
                 "field 'material': cannot load asset"},
         BadFile{R"({"name": "U", "layer": 40})", "field 'layer'"}, BadFile{R"({"name": )", "not valid JSON"}));
+
+// Objects nested `depth` levels deep, each named after its level.
+std::string NestedObjects(int depth) {
+    std::string text;
+    for (int level = 1; level <= depth; ++level) text += R"({"name": "L)" + std::to_string(level) + R"(", "children": [)";
+    for (int level = 1; level <= depth; ++level) text += "]}";
+    return text;
+}
+
+TEST_F(AssetFolder, NestingIsBoundedAndRefusedWithOneErrorNamingThePlace) {
+    const int limit = SceneLoader::kMaxNestingDepth;
+    Write("prefabs/Deepest.json", NestedObjects(limit));
+    EXPECT_NE(Assets::Template("prefabs/Deepest"), nullptr) << "the limit itself is fine";
+    for (int depth : {limit + 1, 30000}) {
+        SCOPED_TRACE(depth);
+        Write("prefabs/TooDeep" + std::to_string(depth) + ".json", NestedObjects(depth));
+        Write("scenes/TooDeep.json", R"({"objects": [)" + NestedObjects(depth) + "]}");
+        LogCapture log;
+        EXPECT_EQ(Assets::Template("prefabs/TooDeep" + std::to_string(depth)), nullptr);
+        EXPECT_FALSE(SceneLoader::ParseScene("TooDeep"));
+        ASSERT_EQ(log.lines().size(), 2u);
+        for (const LogLine& line : log.lines()) {
+            EXPECT_NE(line.text.find("nested more than " + std::to_string(limit) + " levels"), std::string::npos)
+                << line.text.substr(0, 300);
+            EXPECT_NE(line.text.find("L1/L2/L3"), std::string::npos) << "names the place";
+        }
+    }
+}
 
 TEST_F(AssetFolder, ScenesLoadReplaceAndKeepPersistentObjects) {
     Write("scenes/One.json", R"({"objects": [

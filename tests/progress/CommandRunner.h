@@ -17,11 +17,11 @@ struct CommandResult {
     std::string err;
 };
 
-inline CommandResult RunSkirmish(const std::string& arguments, const std::filesystem::path& scratch) {
+// Runs a shell command line, its output collected in `scratch`.
+inline CommandResult RunProgram(const std::string& commandLine, const std::filesystem::path& scratch) {
     const auto outFile = scratch / "command.out";
     const auto errFile = scratch / "command.err";
-    std::string line = std::string("'") + SKIRMISH_BINARY + "' " + arguments + " >'" + outFile.string() + "' 2>'" +
-                       errFile.string() + "'";
+    std::string line = commandLine + " >'" + outFile.string() + "' 2>'" + errFile.string() + "'";
     int status = std::system(line.c_str());
     CommandResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -30,6 +30,10 @@ inline CommandResult RunSkirmish(const std::string& arguments, const std::filesy
     std::filesystem::remove(outFile);
     std::filesystem::remove(errFile);
     return result;
+}
+
+inline CommandResult RunSkirmish(const std::string& arguments, const std::filesystem::path& scratch) {
+    return RunProgram(std::string("'") + SKIRMISH_BINARY + "' " + arguments, scratch);
 }
 
 }  // namespace skirmish::testing

@@ -9,6 +9,11 @@
 #include "progress/SaveData.h"
 #include "progress/ZRN_SaveLoad.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <regex>
+
 namespace skirmish {
 namespace {
 
@@ -41,18 +46,30 @@ protected:
     }
 };
 
-TEST_F(ProgressCommandTest, SaveCommandsStartTheWayTheSplashScreenDoes) {
+TEST_F(ProgressCommandTest, SavePathAndShowOnlyLook) {
     auto path = Run("save path");
     EXPECT_EQ(path.exitCode, 0);
     EXPECT_EQ(path.out, SaveFile().string() + "\n");
-    EXPECT_NE(path.err.find("New Game Creation Successful --> " + SaveFile().string()), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(dataDir)) << "nothing written";
 
+    auto missing = Run("save show");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("no save file yet at " + SaveFile().string()), std::string::npos) << missing.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dataDir)) << "nothing written";
+
+    SaveWithGems(320);
+    const auto before = Storage::ReadTextFile(SaveFile());
     auto show = Run("save show");
     ASSERT_EQ(show.exitCode, 0);
-    OrderedJson shown = OrderedJson::parse(show.out, nullptr, false);
-    ASSERT_TRUE(shown.is_object());
-    EXPECT_EQ(shown["CharacterIDs"].size(), NonEpicCharacters()) << "the catalogue sync ran";
-    EXPECT_NE(show.err.find("Game Load Successful --> "), std::string::npos);
+    EXPECT_EQ(show.out, *before + "\n");
+    EXPECT_EQ(Storage::ReadTextFile(SaveFile()), before);
+
+    std::filesystem::remove(SaveFile());
+    std::filesystem::create_directory(SaveFile());
+    auto folder = Run("save show");
+    EXPECT_EQ(folder.exitCode, 1);
+    EXPECT_NE(folder.err.find("it is a folder"), std::string::npos) << folder.err;
+    EXPECT_TRUE(std::filesystem::is_directory(SaveFile())) << "an empty folder in its place is not removed";
 }
 
 TEST_F(ProgressCommandTest, SaveResetStartsANewGameWithTheFullRoster) {
@@ -69,7 +86,9 @@ TEST_F(ProgressCommandTest, SaveResetStartsANewGameWithTheFullRoster) {
 }
 
 TEST_F(ProgressCommandTest, BadInputExitsTwoAndWritesNothing) {
-    for (const char* arguments : {"save frobnicate", "save", "upgrade Nobody", "upgrade"}) {
+    for (const char* arguments : {"save frobnicate", "save", "upgrade Nobody", "upgrade", "--seed -1 save reset",
+                                  "--seed 18446744073709551616 save reset", "--seed 99999999999999999999999 save reset",
+                                  "--seed 12abc save reset", "--seed '' save reset"}) {
         SCOPED_TRACE(arguments);
         auto result = Run(arguments);
         EXPECT_EQ(result.exitCode, 2);
@@ -101,6 +120,20 @@ TEST_F(ProgressCommandTest, UpgradeBuysOneLevelPerPressWhileGemsLast) {
     EXPECT_EQ(second.err.find("Save file modification detected"), std::string::npos) << "the command's saves are valid";
 }
 
+TEST_F(ProgressCommandTest, ASaveWithTwoEntriesForOneCharacterBuysForBoth) {
+    const std::string name = GameMeta::GetMetaList().at(0)->CharacterName;
+    SaveWithGems(100000);
+    SaveData::Instance()->CharacterIDs.push_back({0, 3});  // what an older catalogue sync could leave
+    ZRN_SaveLoad::SaveProgress();
+
+    auto result = Run("upgrade " + name);
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("Bought LevelTwo of " + name), std::string::npos) << result.out;
+    OrderedJson file = ReadSaveFile();
+    EXPECT_EQ(file["CharacterIDs"][0]["UpgradeID"], 1);
+    EXPECT_EQ(file["CharacterIDs"].back()["UpgradeID"], 1);
+}
+
 TEST_F(ProgressCommandTest, EpicCharactersHaveNothingToBuy) {
     std::string epic;
     for (const auto& record : GameMeta::GetMetaList())
@@ -111,6 +144,87 @@ TEST_F(ProgressCommandTest, EpicCharactersHaveNothingToBuy) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.out.find("Not bought: " + epic + " has no upgrades"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Gems: 10000"), std::string::npos);
+}
+
+TEST_F(ProgressCommandTest, AnEmptyDataFolderNameIsRefused) {
+    auto result = RunSkirmish("--data-dir '' save reset", scratch);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("--data-dir must name a folder"), std::string::npos) << result.err;
+}
+
+int Occurrences(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// The commands that read, change and write progress, each able to change the save.
+const char* const kProgressCommands[] = {"upgrade {name}", "save reset",
+                                         "battle --seed 3 --a Knights*2 --b Orcs*2 --max-time 2"};
+
+std::string WithName(std::string command, const std::string& name) {
+    return std::regex_replace(command, std::regex("\\{name\\}"), name);
+}
+
+TEST_F(ProgressCommandTest, AnUnreadableSaveFailsTheCommandAndIsLeftAlone) {
+    std::filesystem::create_directories(SaveFile() / "inside");
+    const std::string name = GameMeta::GetMetaList().at(0)->CharacterName;
+    for (const char* command : kProgressCommands) {
+        SCOPED_TRACE(command);
+        auto result = Run(WithName(command, name));
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(Occurrences(result.err, "Save file could not be read"), 1) << result.err;
+        EXPECT_EQ(result.out.find("Bought"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::is_directory(SaveFile() / "inside"));
+    }
+}
+
+TEST_F(ProgressCommandTest, AReadOnlyDataFolderFailsTheCommandAndKeepsTheSave) {
+    const std::string name = GameMeta::GetMetaList().at(0)->CharacterName;
+    SaveWithGems(100000);
+    const auto before = Storage::ReadTextFile(SaveFile());
+    ASSERT_EQ(::chmod(dataDir.c_str(), 0555), 0);
+    // The superuser writes anywhere: run the commands as an ordinary user then.
+    const std::string asUser = ::geteuid() == 0 ? "--reuid=65534 --regid=65534 --clear-groups " : "";
+    for (const char* command : kProgressCommands) {
+        SCOPED_TRACE(command);
+        testing::CommandResult result;
+        const std::string arguments = "--data-dir '" + dataDir.string() + "' " + WithName(command, name);
+        if (asUser.empty()) {
+            result = RunSkirmish(arguments, scratch);
+        } else {
+            ASSERT_EQ(::chmod(scratch.c_str(), 0777), 0);
+            result = testing::RunProgram("setpriv " + asUser + "'" + SKIRMISH_BINARY + "' " + arguments, scratch);
+        }
+        EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+        EXPECT_EQ(Occurrences(result.err, "Save file could not be written"), 1) << result.err;
+        EXPECT_EQ(result.out.find("Bought"), std::string::npos) << result.out;
+        EXPECT_EQ(result.out.find("Progress reset"), std::string::npos) << result.out;
+        EXPECT_EQ(Storage::ReadTextFile(SaveFile()), before);
+    }
+    ::chmod(dataDir.c_str(), 0700);
+}
+
+TEST_F(ProgressCommandTest, ConcurrentUpgradesLoseNoPurchase) {
+    const auto& catalogue = GameMeta::GetMetaList();
+    std::vector<std::string> names;
+    int price = 0;
+    for (size_t id = 0; id < catalogue.size() && names.size() < 4; ++id)
+        if (catalogue[id]->CharacterType != CharacterTypes::Epic) {
+            names.push_back(catalogue[id]->CharacterName);
+            price += catalogue[id]->CharacterAttributes.at(1)->GemsPrice;
+        }
+    ASSERT_EQ(names.size(), 4u);
+    SaveWithGems(price + 7);
+    std::string line;
+    for (const std::string& name : names)
+        line += "'" + std::string(SKIRMISH_BINARY) + "' --log-level off --data-dir '" + dataDir.string() +
+                "' upgrade '" + name + "' >/dev/null 2>&1 & ";
+    ASSERT_EQ(std::system((line + "wait").c_str()), 0);
+
+    OrderedJson file = ReadSaveFile();
+    EXPECT_EQ(file["Gems"], 7) << "every purchase was paid for";
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(file["CharacterIDs"][i]["UpgradeID"], 1) << names[i];
 }
 
 }  // namespace

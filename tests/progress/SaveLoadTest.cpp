@@ -207,18 +207,34 @@ TEST_F(SaveLoadTest, MissingGraphicsMemberKeepsItsDefaultAndTheFileLoads) {
     EXPECT_EQ(SaveData::Instance()->Level, 3);
 }
 
-TEST_F(SaveLoadTest, UnreadableFilesResetLikeATamperedOneInsteadOfCrashing) {
-    const char* texts[] = {"", "not json at all", "{\"Level\": 3,", "[1, 2, 3]", "{\"Coins\": \"lots\"}",
-                           "{\"CharacterIDs\": [1, 2]}", "{\"Level\": 1e400}", "{\"Level\": 3000000000}"};
-    for (const char* text : texts) {
-        SCOPED_TRACE(text);
-        WriteSaveFile(std::string(text));
+TEST_F(SaveLoadTest, FilesThatAreNoSaveResetLikeATamperedOneAndAreKeptAside) {
+    const std::string texts[] = {"", "not json at all", "{\"Level\": 3,", "[1, 2, 3]", "{\"Coins\": \"lots\"}",
+                                 "{\"CharacterIDs\": [1, 2]}", "{\"Level\": 1e400}", "{\"Level\": 3000000000}",
+                                 // values the game never writes
+                                 "{\"Level\": 0}", "{\"Level\": -4}",
+                                 "{\"CharacterIDs\": [{\"CharacterID\": -1, \"UpgradeID\": 0}]}",
+                                 "{\"CharacterIDs\": [{\"CharacterID\": 0, \"UpgradeID\": -2}]}",
+                                 // far too large to be a save
+                                 "{\"Level\": 2, \"pad\": \"" + std::string(5 << 20, 'x') + "\"}"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 60));
+        WriteSaveFile(text);
         LogCapture log;
-        InitializeGame();
+        EXPECT_TRUE(InitializeGame());
         EXPECT_TRUE(log.Contains(LogLevel::Warning, kTamperWarning));
         EXPECT_EQ(SaveData::Instance()->Level, 1);
         EXPECT_TRUE(ReadSaveFile().is_object()) << "replaced by a new-game file";
+        EXPECT_EQ(Storage::ReadTextFile(ZRN_SaveLoad::GetBackupPath()), text) << "the old file is kept beside it";
+        EXPECT_FALSE(ZRN_SaveLoad::Failure());
     }
+}
+
+TEST_F(SaveLoadTest, TamperedFileKeptAsideReplacesAnOlderCopy) {
+    WriteSaveFile(std::string("first"));
+    InitializeGame();
+    WriteSaveFile(std::string("second"));
+    InitializeGame();
+    EXPECT_EQ(Storage::ReadTextFile(ZRN_SaveLoad::GetBackupPath()), "second");
 }
 
 TEST_F(SaveLoadTest, SaveReplacesTheFileWholeAndLeavesNoTemporaryFiles) {

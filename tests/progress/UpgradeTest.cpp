@@ -70,6 +70,71 @@ TEST_F(UpgradeListTest, SyncAppendsCharactersThatJoinedTheCatalogueAndKeepsLevel
     EXPECT_EQ(list[11], CharacterIdentification(11, 0));
 }
 
+TEST_F(UpgradeListTest, SyncNeverGivesACharacterASecondEntry) {
+    // Epic characters (no entry) standing before others once made the sync append existing ones again.
+    struct Case {
+        const char* what;
+        std::vector<TinyCharacter> catalogue;
+        std::vector<CharacterIdentification> saved;
+        std::vector<CharacterIdentification> expected;
+    };
+    const Case cases[] = {
+        {"epic first", Join(Characters(1, "Epic"), Characters(2, "Melee", 1)), {{1, 2}, {2, 1}}, {{1, 2}, {2, 1}}},
+        {"epic first, a character joined",
+         Join(Join(Characters(1, "Epic"), Characters(2, "Melee", 1)), Characters(1, "Ranged", 3)),
+         {{1, 2}, {2, 1}},
+         {{1, 2}, {2, 1}, {3, 0}}},
+        {"epic in the middle", Join(Join(Characters(1, "Melee"), Characters(2, "Epic", 1)), Characters(1, "Melee", 3)),
+         {{0, 3}},
+         {{0, 3}, {3, 0}}},
+        {"a save that already holds two entries keeps them",
+         Join(Characters(1, "Epic"), Characters(2, "Melee", 1)),
+         {{1, 2}, {2, 1}, {2, 0}},
+         {{1, 2}, {2, 1}, {2, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProcessContext::Reset();
+        Storage::SetPersistentDataPath(dataDir);
+        UseCatalogue(c.catalogue);
+        SaveData::SetInstance(std::make_shared<SaveData>());
+        SaveData::Instance()->CharacterIDs = c.saved;
+        for (int sync = 0; sync < 3; ++sync) EXPECT_TRUE(GameMeta::InitializeMetaList());
+        EXPECT_EQ(SaveData::Instance()->CharacterIDs, c.expected);
+    }
+}
+
+TEST_F(UpgradeListTest, StoredIdsOutOfRangeBuyNothingAndNeverOverflow) {
+    UseCatalogue(Characters(1, "Melee"));
+    struct Case {
+        std::vector<CharacterIdentification> saved;
+        int32_t pressedFor;
+        std::vector<CharacterIdentification> expected;
+    };
+    const Case cases[] = {
+        {{{0, INT32_MAX}}, INT32_MAX, {{0, INT32_MAX}}},
+        {{{0, 7}}, 7, {{0, 7}}},
+        {{{0, 3}}, 3, {{0, 3}}},
+        {{{0, 0}}, -1, {{0, 0}}},
+        {{{0, 0}}, INT32_MIN, {{0, 0}}},
+        // Two entries of one character: the test reads the first, and a purchase moves both.
+        {{{0, 0}, {0, 3}}, 0, {{0, 1}, {0, 1}}},
+        {{{0, 3}, {0, 0}}, 0, {{0, 3}, {0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pressedFor);
+        SaveData::SetInstance(std::make_shared<SaveData>());
+        SaveData::Instance()->CharacterIDs = c.saved;
+        SaveData::Instance()->Gems = 1000;
+        World world;
+        auto& logic = world.CreateGameObject("Logic").AddComponent<UpgradeLogic>();
+        logic.Upgrade(0, c.pressedFor, nullptr, nullptr);
+        EXPECT_EQ(SaveData::Instance()->CharacterIDs, c.expected);
+        const bool bought = c.expected != c.saved;
+        EXPECT_EQ(SaveData::Instance()->Gems, bought ? 900 : 1000);
+    }
+}
+
 TEST_F(UpgradeListTest, UpgradeIsAvailableBelowTheLastRowOnly) {
     UseCatalogue(Join(Characters(1, "Melee"), Characters(1, "Epic", 1)));
     NewGame();

@@ -3,6 +3,7 @@
 // button, in a fresh data folder: the fixture of the end-to-end battle tests.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -22,7 +23,9 @@ struct SandboxBattle {
     bool started = false;
 
     SandboxBattle(const std::string& a, const std::string& b, uint64_t seed, const std::string& dataFolderName) {
-        std::filesystem::path data = std::filesystem::path(::testing::TempDir()) / dataFolderName;
+        // One folder a process: CTest runs the tests of a program side by side.
+        std::filesystem::path data =
+            std::filesystem::path(::testing::TempDir()) / (dataFolderName + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(data);
         std::filesystem::create_directories(data);
         Storage::SetPersistentDataPath(data);

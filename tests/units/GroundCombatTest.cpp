@@ -421,11 +421,11 @@ TEST_F(GroundCombat, AttackerBookkeeping) {
     attacker->RemoveAttacker(enemy);
     EXPECT_EQ(attacker->CurrentAttackers, 0) << "nothing to remove";
 
-    // A unit with no entries but a count of 0 still loses one per removed entry only.
+    // An entry whose count was already taken down elsewhere: the count stops at zero.
     attacker->AssignAttacker(&enemy->transform(), enemy);
     attacker->CurrentAttackers = 0;
     attacker->RemoveAttacker(enemy);
-    EXPECT_EQ(attacker->CurrentAttackers, -1) << "RemoveAttacker has no lower bound";
+    EXPECT_EQ(attacker->CurrentAttackers, 0) << "a count of attackers never goes below zero";
 }
 
 TEST_F(GroundCombat, RetreatPrologueDropsTargetsAndAttackers) {

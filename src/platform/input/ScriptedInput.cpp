@@ -99,6 +99,13 @@ ScriptStep ParseStep(const Json& json, const std::string& where) {
         if (!points.is_array() || points.size() < 2) reader.Fail("\"move\" must list at least two screen points");
         for (const Json& point : points) step.points.push_back(reader.Point(point, "each point of \"move\""));
         step.seconds = reader.Seconds("seconds", false);
+    } else if (json.contains("dragWorld")) {
+        step.kind = ScriptStep::Kind::Drag;
+        step.target = ScriptStep::Target::World;
+        reader.OnlyKeys({"dragWorld"});
+        const Json& points = json["dragWorld"];
+        if (!points.is_array() || points.empty()) reader.Fail("\"dragWorld\" must list at least one world point");
+        for (const Json& point : points) step.worldPoints.push_back(reader.WorldPoint(point, "each point of \"dragWorld\""));
     } else if (json.contains("pinch")) {
         step.kind = ScriptStep::Kind::Pinch;
         reader.OnlyKeys({"pinch"});
@@ -155,7 +162,8 @@ ScriptStep ParseStep(const Json& json, const std::string& where) {
         reader.OnlyKeys({"screenshot"});
         step.elementPath = reader.Text(json["screenshot"], "\"screenshot\"");
     } else {
-        reader.Fail("unknown step (expected tap, hold, move, pinch, key, axis, wait, waitReal, expect or screenshot)");
+        reader.Fail("unknown step (expected tap, hold, move, dragWorld, pinch, key, axis, wait, waitReal, expect or "
+                    "screenshot)");
     }
     step.where = where;
     return step;
@@ -163,7 +171,8 @@ ScriptStep ParseStep(const Json& json, const std::string& where) {
 
 bool UsesFingers(const ScriptStep& step) {
     return step.kind == ScriptStep::Kind::Tap || step.kind == ScriptStep::Kind::Hold ||
-           step.kind == ScriptStep::Kind::Move || step.kind == ScriptStep::Kind::Pinch;
+           step.kind == ScriptStep::Kind::Move || step.kind == ScriptStep::Kind::Drag ||
+           step.kind == ScriptStep::Kind::Pinch;
 }
 
 // A finger that lifted in the last frame is gone by the next one, so a new
@@ -256,6 +265,7 @@ void ScriptedInput::Fail(const ScriptStep&, const std::string& why) {
     if (failure_) return;
     Log::Error("{}", why);
     failure_ = why;
+    failedStep_ = next_;  // steps count from 1, and next_ has passed the failing one
     next_ = steps_.size();
     active_.reset();
     InputModule& input = InputModule::Of(world_);
@@ -457,6 +467,20 @@ bool ScriptedInput::StartStep(const ScriptStep& step, InputModule& input) {
             input.PushFingerDown(kScriptFinger, step.points.front());
             active_ = ActiveStep{step, step.points, realTime};
             return false;
+        case ScriptStep::Kind::Drag: {
+            // Every point is resolved now, from where the camera is when the finger goes down.
+            std::vector<Vector2> resolved;
+            for (const Vector3& point : step.worldPoints) {
+                ScriptStep single = step;
+                single.worldPoint = point;
+                auto screenPoint = ScreenPointOf(single);
+                if (!screenPoint) return true;
+                resolved.push_back(*screenPoint);
+            }
+            input.PushFingerDown(kScriptFinger, resolved.front());
+            active_ = ActiveStep{step, std::move(resolved), realTime};
+            return false;
+        }
         case ScriptStep::Kind::Pinch: {
             Vector2 centre = step.points.front(), half{step.fromDistance * 0.5f, 0};
             input.PushFingerDown(kScriptFinger, centre - half);
@@ -492,6 +516,15 @@ bool ScriptedInput::Advance(InputModule& input) {
             return false;
         }
         default: break;
+    }
+    if (step.kind == ScriptStep::Kind::Drag) {
+        // One point a frame; the finger lifts where the last point is.
+        if (++running.reached >= running.resolved.size()) {
+            input.PushFingerUp(kScriptFinger, running.resolved.back());
+            return true;
+        }
+        input.PushFingerMove(kScriptFinger, running.resolved[running.reached]);
+        return false;
     }
     // Gestures pressed in an earlier frame (their start took that frame).
     double elapsed = world_.time.unscaledTime - running.startTime;

@@ -8,6 +8,9 @@
 //   {"hold": [x, y], "seconds": 1}          a finger held still (also "holdWorld", "holdUI")
 //   {"move": [[x0, y0], [x1, y1]], "seconds": 0.5}
 //                                           a finger dragged along the points
+//   {"dragWorld": [[x0, y0, z0], [x1, y1, z1], ...]}
+//                                           a finger held on the world points seen by the
+//                                           main camera, one point a frame, lifted after the last
 //   {"pinch": {"center": [x, y], "from": 200, "to": 100, "seconds": 0.5}}
 //                                           two fingers, their distance going from..to
 //   {"key": "Escape"}                       a key pressed for one frame
@@ -47,12 +50,13 @@ namespace skirmish {
 class InputModule;
 
 struct ScriptStep {
-    enum class Kind { Tap, Hold, Move, Pinch, Key, Axis, Wait, WaitReal, Expect, Screenshot };
+    enum class Kind { Tap, Hold, Move, Drag, Pinch, Key, Axis, Wait, WaitReal, Expect, Screenshot };
     enum class Target { Screen, World, Interface };
     Kind kind = Kind::Wait;
     Target target = Target::Screen;
     std::vector<Vector2> points;  // screen points (tap, hold, move; the pinch centre)
     Vector3 worldPoint;
+    std::vector<Vector3> worldPoints;  // dragWorld
     std::string elementPath;
     std::string name;             // key or axis name
     float value = 0;              // axis value
@@ -83,6 +87,8 @@ public:
     // the script stopped there and `failure()` says why.
     bool failed() const { return failure_.has_value(); }
     const std::string& failure() const { return *failure_; }
+    // The 1-based number of the step that failed.
+    size_t failedStep() const { return failedStep_; }
 
     // Takes the pictures of "screenshot" steps: true when written, else false with `error` set.
     using ScreenshotTaker = std::function<bool(World& world, const std::string& path, std::string& error)>;
@@ -115,9 +121,11 @@ private:
         ScriptStep step;
         std::vector<Vector2> resolved;  // resolved screen points
         double startTime = 0;           // game or real, by step kind
+        size_t reached = 0;             // dragWorld: the point the finger is on
     };
     std::optional<ActiveStep> active_;
     std::optional<std::string> failure_;
+    size_t failedStep_ = 0;
     ScreenshotTaker screenshotTaker_;
 };
 

@@ -1,0 +1,16 @@
+#include "flow/BackKey.h"
+
+#include "flow/SceneFlow.h"
+#include "platform/ComponentRegistry.h"
+#include "platform/GameObject.h"
+
+namespace skirmish {
+
+SKIRMISH_FIELDS(BackKey, onBack)
+SKIRMISH_REGISTER_COMPONENT(BackKey);
+
+void BackKey::Update() {
+    if (SceneFlow::BackKeyPressed()) onBack.Invoke();
+}
+
+}  // namespace skirmish

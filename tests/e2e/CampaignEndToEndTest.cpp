@@ -1,0 +1,261 @@
+// Campaign levels through the real battle scene: won, lost, retried, moved on
+// from and finished, and `skirmish campaign` as a user runs it, with the save
+// file read back by `skirmish save show` and spent by `skirmish upgrade`.
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "battle/BattleSetup.h"
+#include "battle/NPCManager.h"
+#include "flow/CampaignSetup.h"
+#include "flow/GameManager.h"
+#include "flow/ZRN_GameController.h"
+#include "platform/Storage.h"
+#include "platform/World.h"
+#include "platform/ui/Text.h"
+#include "progress/SaveData.h"
+#include "progress/ZRN_SaveLoad.h"
+#include "setup/AutoLevelGeneration.h"
+#include "units/NPCBehaviour.h"
+
+namespace skirmish {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FreshDataFolder(const std::string& name) {
+    // Unique per process: test cases run side by side, and so may other checkouts' suites.
+    fs::path folder = fs::path(::testing::TempDir()) / ("skirmish-campaign-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::string Slurp(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct CommandRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+CommandRun RunSkirmish(const std::string& arguments, const fs::path& dataFolder) {
+    const fs::path out = dataFolder.parent_path() / (dataFolder.filename().string() + ".out");
+    const fs::path err = dataFolder.parent_path() / (dataFolder.filename().string() + ".err");
+    const std::string command = "'" + std::string(SKIRMISH_BINARY) + "' --data-dir '" + dataFolder.string() + "' " +
+                                arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Slurp(out), Slurp(err)};
+}
+
+// A campaign level opened in a data folder of its own, team A placed by the built-in placement.
+struct CampaignLevel {
+    std::unique_ptr<World> world;
+    ZRN_GameController* controller = nullptr;
+    NPCManager* manager = nullptr;
+
+    CampaignLevel(int32_t level, const std::string& folder, bool startBattle = true, uint64_t seed = 3) {
+        Storage::SetPersistentDataPath(FreshDataFolder(folder));
+        std::string error;
+        world = OpenCampaignLevel(level, seed, true, error);
+        EXPECT_NE(world, nullptr) << error;
+        if (!world) return;
+        Refresh();
+        if (!startBattle) return;
+        EXPECT_TRUE(PlaceTeamAWithinBudget(*world, 60, error)) << error;
+        EXPECT_TRUE(PressPlay(*world, 60));
+    }
+    void Refresh() {
+        controller = LevelController();
+        manager = NPCManager::Instance();
+    }
+    void Seconds(float gameSeconds) {
+        const double until = world->time.time + gameSeconds;
+        while (world->time.time < until - 1e-6 && world->time.timeScale > 0) world->Step(1.0f / 60);
+    }
+    // Steps until the level controller has decided the level (a death lands at the unit's next tick).
+    bool UntilDecided() {
+        for (int frame = 0; frame < 600 && !controller->levelDecided(); ++frame) world->Step(1.0f / 60);
+        return controller->levelDecided();
+    }
+    void WipeOut(NPCTeams team) {
+        const auto roster = team == NPCTeams::TeamA ? manager->TeamA_NPC : manager->TeamB_NPC;
+        for (const NPCs& entry : roster)
+            if (NPCBehaviour* unit = entry.AI.get()) unit->ReceiveDamage(1e9f);
+    }
+    bool Shown(const Ref<GameObject>& dialog) const { return dialog && dialog->activeInHierarchy(); }
+};
+
+TEST(CampaignLevels, SceneStartSetsUpTheLevelAndItsEnemyArmy) {
+    CampaignLevel level(3, "start", false);
+    ASSERT_TRUE(level.controller);
+    const AutoLevelGeneration* generator = level.world->FindObjectOfType<AutoLevelGeneration>();
+    ASSERT_TRUE(generator);
+    level.world->Step(1.0f / 60);  // the enemy units join their roster
+    EXPECT_EQ(level.manager->TeamBCount, generator->Level[2].numberOfNPC);
+    EXPECT_GT(GameManager::Instance().placedAmount, 0);
+    EXPECT_EQ(GameManager::Instance().Objectives, 1);
+    // Level 3 is timed: the timer's first step ran at scene start.
+    const Level_Data& data = level.controller->Levels[2];
+    ASSERT_TRUE(data.isTimeBased);
+    EXPECT_TRUE(level.controller->Game_Elements.Timer->activeInHierarchy());
+    EXPECT_EQ(level.controller->Game_Elements.Timer_txt->text,
+              fmt::format("{:02d}:{:02d}", (data.Minutes * 60 + data.Seconds - 1) / 60, (data.Minutes * 60 + data.Seconds - 1) % 60));
+    // Only this level's root stays.
+    level.world->Step(1.0f / 60);
+    EXPECT_TRUE(level.controller->Levels[2].LevelObject);
+    EXPECT_FALSE(level.controller->Levels[0].LevelObject);
+}
+
+TEST(CampaignLevels, WonLevelPaysSavesSlowsThenFreezesAndNextLevelLoadsTheNextOne) {
+    CampaignLevel level(1, "won");
+    ASSERT_TRUE(level.controller);
+    level.WipeOut(NPCTeams::TeamB);
+    ASSERT_TRUE(level.UntilDecided());
+    EXPECT_FLOAT_EQ(level.world->time.timeScale, 0.2f);  // the action view
+    EXPECT_EQ(SaveData::Instance()->Gems, 30);
+    EXPECT_EQ(SaveData::Instance()->Level, 2);
+    const Json saved = Json::parse(*Storage::ReadTextFile(ZRN_SaveLoad::GetSavePath()));
+    EXPECT_EQ(saved["Gems"], 30);
+    EXPECT_EQ(saved["Level"], 2);
+
+    level.Seconds(10);
+    EXPECT_TRUE(level.Shown(level.controller->Game_Elements.LevelComplete));
+    EXPECT_TRUE(level.Shown(level.controller->NextButton));
+    EXPECT_EQ(level.world->time.timeScale, 0);  // frozen behind the dialog
+
+    level.controller->NextLevel();
+    level.world->Step(1.0f / 60);  // the load happens at the end of the frame
+    level.world->Step(1.0f / 60);  // and the new scene starts
+    level.Refresh();
+    ASSERT_TRUE(level.controller);
+    EXPECT_EQ(GameManager::Instance().CurrentLevel, 2);
+    EXPECT_EQ(level.controller->currentLevel, 2);
+    EXPECT_EQ(level.world->time.timeScale, 1);
+    EXPECT_FALSE(level.controller->levelDecided());
+    level.world->Step(1.0f / 60);
+    EXPECT_EQ(level.manager->TeamBCount, level.world->FindObjectOfType<AutoLevelGeneration>()->Level[1].numberOfNPC);
+}
+
+TEST(CampaignLevels, LostLevelChangesNoProgressAndRetryReloadsIt) {
+    CampaignLevel level(2, "lost");
+    ASSERT_TRUE(level.controller);
+    const std::string before = *Storage::ReadTextFile(ZRN_SaveLoad::GetSavePath());
+    level.WipeOut(NPCTeams::TeamA);
+    ASSERT_TRUE(level.UntilDecided());
+    level.Seconds(10);
+    EXPECT_EQ(level.controller->lostForReason(), 1);
+    EXPECT_TRUE(level.Shown(level.controller->Game_Elements.LevelFailed));
+    EXPECT_EQ(level.controller->Game_Elements.GameOverText->text, level.controller->States[1].Reason);
+    EXPECT_EQ(*Storage::ReadTextFile(ZRN_SaveLoad::GetSavePath()), before);
+    EXPECT_EQ(SaveData::Instance()->Gems, 0);
+
+    // The enemy's last unit falling after the loss does not turn it into a win.
+    level.WipeOut(NPCTeams::TeamB);
+    level.world->time.timeScale = 1;
+    level.Seconds(3);
+    EXPECT_EQ(level.manager->TeamBCount, 0);
+    EXPECT_FALSE(level.Shown(level.manager->BattleCompleted));
+    EXPECT_EQ(*Storage::ReadTextFile(ZRN_SaveLoad::GetSavePath()), before);
+
+    level.controller->RetryLevel();
+    level.world->Step(1.0f / 60);
+    level.world->Step(1.0f / 60);
+    level.Refresh();
+    ASSERT_TRUE(level.controller);
+    EXPECT_EQ(level.controller->currentLevel, 2);
+    EXPECT_TRUE(GameManager::Instance().GameStatus.empty());
+    EXPECT_FALSE(level.controller->levelDecided());
+}
+
+TEST(CampaignLevels, LastLevelShowsFinalCompleteAndOffersNoNextLevel) {
+    CampaignLevel level(7, "final");
+    ASSERT_TRUE(level.controller);
+    ASSERT_EQ(level.controller->PlayableLevels, 7);
+    level.WipeOut(NPCTeams::TeamB);
+    ASSERT_TRUE(level.UntilDecided());
+    level.Seconds(10);
+    EXPECT_TRUE(level.Shown(level.controller->Game_Elements.FinalComplete));
+    EXPECT_FALSE(level.Shown(level.controller->Game_Elements.LevelComplete));
+    level.controller->NextLevel();
+    level.world->Step(1.0f / 60);
+    EXPECT_EQ(GameManager::Instance().CurrentLevel, 7);
+    EXPECT_EQ(LevelController(), level.controller);
+}
+
+// ---- the command -----------------------------------------------------------------
+
+TEST(CampaignCommand, FirstLevelWonPaysGemsThatBuyAnUpgrade) {
+    const fs::path data = FreshDataFolder("command");
+    CommandRun run = RunSkirmish("--seed 5 --log-level off campaign --level 1 --json", data);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json result = Json::parse(run.out);
+    EXPECT_EQ(result["outcome"], "won");
+    EXPECT_EQ(result["gemsPaid"], 30);
+    EXPECT_EQ(result["gems"], 30);
+    EXPECT_EQ(result["levelUnlocked"], 2);
+    EXPECT_EQ(result["saveFile"], (data / "SavedGame.json").string());
+    EXPECT_LE(result["spent"].get<int>(), result["budget"].get<int>());
+    EXPECT_GT(result["teams"]["TeamA"]["start"].get<int>(), 0);
+
+    CommandRun show = RunSkirmish("--log-level off save show", data);
+    ASSERT_EQ(show.exitCode, 0) << show.err;
+    const Json saved = Json::parse(show.out);
+    EXPECT_EQ(saved["Level"], 2);
+    EXPECT_EQ(saved["Gems"], 30);
+
+    CommandRun upgrade = RunSkirmish("--log-level off upgrade Footman", data);
+    EXPECT_EQ(upgrade.exitCode, 0) << upgrade.out << upgrade.err;
+    EXPECT_NE(upgrade.out.find("Bought LevelTwo of Footman"), std::string::npos) << upgrade.out;
+
+    // Level 2 is open now, level 3 is not.
+    CommandRun locked = RunSkirmish("--seed 5 campaign --level 3", data);
+    EXPECT_EQ(locked.exitCode, 2);
+    EXPECT_NE(locked.err.find("level 3 is locked: reach it by winning level 2"), std::string::npos) << locked.err;
+}
+
+TEST(CampaignCommand, SameSeedSameOutputByteForByte) {
+    const std::string arguments = "--seed 9 --log-level off campaign --level 2 --unlocked";
+    const fs::path data = FreshDataFolder("repeat");
+    CommandRun first = RunSkirmish(arguments, data);
+    fs::remove_all(data);
+    fs::create_directories(data);
+    CommandRun second = RunSkirmish(arguments, data);
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_NE(first.out.find("Campaign level 2 of 7"), std::string::npos) << first.out;
+}
+
+TEST(CampaignCommand, LockedOrMissingLevelsExitTwoAndWriteNothing) {
+    struct Case {
+        const char* arguments;
+        const char* message;
+    } cases[] = {
+        {"campaign --level 3", "level 3 is locked: reach it by winning level 2"},
+        {"campaign --level 99 --unlocked", "there is no level 99: the campaign has levels 1 to 7"},
+        {"campaign --level 0", "there is no level 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const fs::path data = FreshDataFolder("refused");
+        CommandRun run = RunSkirmish(std::string("--seed 1 --log-level off ") + c.arguments, data);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_TRUE(fs::is_empty(data)) << "something was written";
+    }
+}
+
+}  // namespace
+}  // namespace skirmish
