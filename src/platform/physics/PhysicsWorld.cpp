@@ -749,6 +749,10 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             }
             rigid.setLinearFactor(physics_detail::ToBullet(LinearFactor(body->constraints)));
             rigid.setAngularFactor(physics_detail::ToBullet(AngularFactor(body->constraints)));
+            // Bullet's factors only mask forces and impulses; a speed the body had on an
+            // axis when that axis was frozen would carry it along that axis for ever.
+            rigid.setLinearVelocity(rigid.getLinearVelocity() * rigid.getLinearFactor());
+            rigid.setAngularVelocity(rigid.getAngularVelocity() * rigid.getAngularFactor());
             rigid.updateInertiaTensor();
             rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
             rigid.setGravity(body->useGravity ? physics_detail::ToBullet(gravity_) : btVector3(0, 0, 0));
