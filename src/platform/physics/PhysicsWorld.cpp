@@ -750,7 +750,10 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             rigid.setLinearFactor(physics_detail::ToBullet(LinearFactor(body->constraints)));
             rigid.setAngularFactor(physics_detail::ToBullet(AngularFactor(body->constraints)));
             rigid.updateInertiaTensor();
-            rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            // A body that cannot turn has no gyroscopic term to work out at every step.
+            const bool turns = AngularFactor(body->constraints) != Vector3::zero();
+            rigid.setFlags(turns ? rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                                 : (rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY) & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
             rigid.setGravity(body->useGravity ? physics_detail::ToBullet(gravity_) : btVector3(0, 0, 0));
             rigid.setDamping(DampingFor(body->drag, impl.lastStepSeconds), DampingFor(body->angularDrag, impl.lastStepSeconds));
             // Fast small bodies (projectiles) sweep instead of tunnelling.
