@@ -8,7 +8,7 @@
 //
 // Walking: two armies walk away from each other, no unit touches another.
 // Pressing: two armies push into each other from the first step, the fronts
-// held at their meeting line and the ranks behind pressing on into a crowd.
+// overlapping at their meeting line and every rank pushing on the one ahead.
 
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
@@ -63,6 +63,7 @@ inline FloorFigures RunPhysicsFloor(int units, bool pressing, double gameSeconds
     std::vector<std::unique_ptr<btCompoundShape>> compounds;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     std::vector<float> headings;  // +1 walks towards +z, -1 towards -z
+    std::vector<float> stops;     // pressing: how far from the meeting line a unit pushes
     const int perTeam = std::max(1, units / 2);
     const int columns = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(perTeam)) * 1.5));
     for (int i = 0; i < units; ++i) {
@@ -96,6 +97,7 @@ inline FloorFigures RunPhysicsFloor(int units, bool pressing, double gameSeconds
         body.setCcdSweptSphereRadius(kRadius * 0.8f);
         world.addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         headings.push_back(heading);
+        stops.push_back(0.5f * kRadius + rank * 1.9f * kRadius);
     }
 
     const int steps = std::max(1, static_cast<int>(gameSeconds / kStep));
@@ -105,8 +107,9 @@ inline FloorFigures RunPhysicsFloor(int units, bool pressing, double gameSeconds
             btRigidBody& body = *bodies[i];
             btTransform moved = body.getWorldTransform();
             btVector3 origin = moved.getOrigin() + btVector3(0, 0, headings[i] * kSpeed * kStep);
-            // Pressing armies push on at their meeting line instead of walking through each other.
-            if (pressing) origin.setZ(headings[i] > 0 ? std::min(origin.z(), -0.5f * kRadius) : std::max(origin.z(), 0.5f * kRadius));
+            // Pressing armies close up rank behind rank, the fronts overlapping at the meeting
+            // line, and keep pushing there instead of walking through each other.
+            if (pressing) origin.setZ(headings[i] > 0 ? std::min(origin.z(), -stops[i]) : std::max(origin.z(), stops[i]));
             moved.setOrigin(origin);
             body.setWorldTransform(moved);
             body.setInterpolationWorldTransform(moved);

@@ -197,12 +197,18 @@ struct SeenContact {
     ContactPoint contact;  // seen from `first`: the normal points towards it
 };
 
+// Wakes what can move; static colliders stay asleep (Bullet would otherwise
+// recompute their bounds at every step although they never move by themselves).
+void Wake(const btCollisionObject* object) {
+    if (!object->isStaticObject()) const_cast<btCollisionObject*>(object)->activate(true);
+}
+
 // Bodies resting on something that goes away must notice it.
 void WakeTouching(btCollisionDispatcher& dispatcher, const btCollisionObject* leaving) {
     for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
-        if (manifold->getBody0() == leaving) const_cast<btCollisionObject*>(manifold->getBody1())->activate(true);
-        else if (manifold->getBody1() == leaving) const_cast<btCollisionObject*>(manifold->getBody0())->activate(true);
+        if (manifold->getBody0() == leaving) Wake(manifold->getBody1());
+        else if (manifold->getBody1() == leaving) Wake(manifold->getBody0());
     }
 }
 
@@ -210,7 +216,7 @@ void WakeTouching(btCollisionDispatcher& dispatcher, const btCollisionObject* le
 void WakeOverlapping(btCollisionWorld& world, btCollisionObject& arriving) {
     struct Waker final : btBroadphaseAabbCallback {
         bool process(const btBroadphaseProxy* proxy) override {
-            static_cast<btCollisionObject*>(proxy->m_clientObject)->activate(true);
+            Wake(static_cast<btCollisionObject*>(proxy->m_clientObject));
             return true;
         }
     } waker;
@@ -630,6 +636,8 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
                     handle.record.staticOrKinematic = false;
                 } else {
                     handle.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+                    // Asleep: only code moves it, and such a move refreshes its bounds.
+                    handle.object->forceActivationState(ISLAND_SLEEPING);
                     handle.record.staticOrKinematic = true;
                 }
                 impl.dynamics.addCollisionObject(handle.object.get(), btBroadphaseProxy::DefaultFilter,
@@ -749,8 +757,15 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             }
             rigid.setLinearFactor(physics_detail::ToBullet(LinearFactor(body->constraints)));
             rigid.setAngularFactor(physics_detail::ToBullet(AngularFactor(body->constraints)));
+            // Bullet's factors only mask forces and impulses; a speed the body had on an
+            // axis when that axis was frozen would carry it along that axis for ever.
+            rigid.setLinearVelocity(rigid.getLinearVelocity() * rigid.getLinearFactor());
+            rigid.setAngularVelocity(rigid.getAngularVelocity() * rigid.getAngularFactor());
             rigid.updateInertiaTensor();
-            rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            // A body that cannot turn has no gyroscopic term to work out at every step.
+            const bool turns = AngularFactor(body->constraints) != Vector3::zero();
+            rigid.setFlags(turns ? rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                                 : (rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY) & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
             rigid.setGravity(body->useGravity ? physics_detail::ToBullet(gravity_) : btVector3(0, 0, 0));
             rigid.setDamping(DampingFor(body->drag, impl.lastStepSeconds), DampingFor(body->angularDrag, impl.lastStepSeconds));
             // Fast small bodies (projectiles) sweep instead of tunnelling.
