@@ -317,6 +317,9 @@ void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) 
     command.add_option("--max-time", options.maxTimeSeconds, "Game seconds after which a running battle ends undecided (up to a day)")
         ->default_val(600)
         ->check(CLI::Range(0.01, 86400.0));
+    command.add_flag("--drag", options.dragPlacement,
+                     "Place each character's units with one finger dragged over their cells (a frame a unit) "
+                     "instead of a tap each");
     command.add_option("--field", options.field, "Battlefield: standard (24 x 18 cells a team) or large (64 x 44)")
         ->default_val("standard");
     command.add_option("--look", options.look, "Battlefield look, e.g. Meadow or Desert (the scene's when not given)");
@@ -384,6 +387,7 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
     plan.fps = options.fps;
     plan.maxTimeSeconds = options.maxTimeSeconds;
     plan.field = options.field;
+    plan.dragPlacement = options.dragPlacement;
     plan.look = options.look;
     return plan;
 }

@@ -41,6 +41,7 @@ struct BattleOptions {
     float fps = 60;                   // fixed frame rate of the run
     float maxTimeSeconds = 600;       // game seconds before a running battle counts as undecided
     std::string field = "standard";   // the battlefield: "standard" or "large" (BattlefieldScene)
+    bool dragPlacement = false;       // --drag: one held drag per character instead of a tap per unit
     std::string look;                 // battlefield look by name; empty keeps the scene's
     std::string setupFile;            // a set-up file to replay in place of --a, --b, --units and --fps
 };
@@ -49,7 +50,7 @@ struct BattleOptions {
 // "large" GamePlayLarge (grids for 2,816 units a team); "" for any other name.
 std::string BattlefieldScene(const std::string& field);
 
-// Adds --a, --b, --units, --fps, --max-time, --field, --look, --setup (and --seed when asked) to a command.
+// Adds --a, --b, --units, --fps, --max-time, --field, --look, --setup, --drag (and --seed when asked) to a command.
 void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed);
 // Reads options from one string ("--a Knights*30 --b Orcs*3 --seed 7"); false with a message on bad input.
 bool ParseBattleOptions(const std::string& commandLine, BattleOptions& options, std::string& error);
