@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <tuple>
 #include <memory>
 #include <random>
 
+#include "app/BattleReport.h"
 #include "app/Command.h"
 #include "battle/BattleStatistics.h"
 #include "flow/CampaignSetup.h"
@@ -31,9 +31,6 @@ struct CampaignOptions {
     float fps = 60;
     float maxTimeSeconds = 900;
 };
-
-// Health points to one decimal: the sums of single-precision hits carry no more.
-double RoundedDamage(double damage) { return std::round(damage * 10.0) / 10.0; }
 
 std::string Clock(float seconds) {
     const int32_t whole = static_cast<int32_t>(seconds);
@@ -63,39 +60,7 @@ OrderedJson ResultJson(const CampaignResult& result, uint64_t seed, float fps) {
     out["campaignComplete"] = result.outcome == "won" && result.level == result.playableLevels;
     out["highestLevel"] = result.unlockedLevel;
     out["saveFile"] = result.savePath;
-    const BattleStatisticsSummary& statistics = result.battle.statistics;
-    auto team = [](const TeamTally& tally, const TeamStatistics& totals, bool withArmy) {
-        OrderedJson t;
-        t["army"] = withArmy ? OrderedJson(EnumName(tally.army)) : OrderedJson("generated");
-        t["start"] = tally.start;
-        t["alive"] = tally.alive;
-        t["kills"] = totals.kills;
-        t["damageDealt"] = RoundedDamage(totals.damageDealt);
-        t["damageTaken"] = RoundedDamage(totals.damageTaken);
-        return t;
-    };
-    out["teams"]["TeamA"] = team(result.battle.teamA, statistics.teamA, true);
-    out["teams"]["TeamB"] = team(result.battle.teamB, statistics.teamB, false);
-    out["decidingUnit"] = nullptr;
-    if (statistics.decided) {
-        out["decidingUnit"]["team"] = EnumName(statistics.decidingTeam);
-        out["decidingUnit"]["character"] = statistics.decidingUnit;
-        out["decidingUnit"]["lastDeath"] = statistics.decidingVictim;
-    }
-    out["characters"] = OrderedJson::array();
-    for (const CharacterStatistics& row : statistics.characters) {
-        OrderedJson c;
-        c["team"] = EnumName(row.team);
-        c["name"] = row.name;
-        if (!row.carrier.empty()) c["cameWith"] = row.carrier;
-        c["kind"] = EnumName(row.kind);
-        c["start"] = row.placed;
-        c["alive"] = row.alive;
-        c["kills"] = row.kills;
-        c["damageDealt"] = RoundedDamage(row.damageDealt);
-        c["damageTaken"] = RoundedDamage(row.damageTaken);
-        out["characters"].push_back(c);
-    }
+    AddStatisticsJson(out, result.battle, "generated");
     return out;
 }
 
@@ -123,26 +88,7 @@ std::string ResultTable(const CampaignResult& result, uint64_t seed, float fps) 
         out += fmt::format("Level unlocked: none (levels 1 to {} open)\n", openLevels);
     out += fmt::format("Save file: {}\n", result.savePath);
 
-    const BattleResult& battle = result.battle;
-    const BattleStatisticsSummary& statistics = battle.statistics;
-    if (statistics.decided)
-        out += statistics.decidingUnit.empty()
-                   ? fmt::format("Deciding death: the last {} fell by its own hand\n", statistics.decidingVictim)
-                   : fmt::format("Deciding unit: {} of {}, who killed the last {}\n", statistics.decidingUnit,
-                                 EnumName(statistics.decidingTeam), statistics.decidingVictim);
-    out += fmt::format("\n{:<7}{:<12}{:>6}{:>7}{:>7}{:>10}{:>10}\n", "Team", "Army", "Start", "Alive", "Kills", "Dealt",
-                       "Taken");
-    const std::string teamAArmy = EnumName(battle.teamA.army);
-    for (const auto& [tally, totals, army] :
-         {std::tuple{&battle.teamA, &statistics.teamA, teamAArmy}, std::tuple{&battle.teamB, &statistics.teamB, std::string("generated")}})
-        out += fmt::format("{:<7}{:<12}{:>6}{:>7}{:>7}{:>10.1f}{:>10.1f}\n", EnumName(totals->team), army, tally->start,
-                           tally->alive, totals->kills, totals->damageDealt, totals->damageTaken);
-    out += fmt::format("\n{:<7}{:<14}{:<21}{:>6}{:>7}{:>7}{:>10}{:>10}  {}\n", "Team", "Character", "Kind", "Start",
-                       "Alive", "Kills", "Dealt", "Taken", "Note");
-    for (const CharacterStatistics& row : statistics.characters)
-        out += fmt::format("{:<7}{:<14}{:<21}{:>6}{:>7}{:>7}{:>10.1f}{:>10.1f}{}\n", EnumName(row.team), row.name,
-                           EnumName(row.kind), row.placed, row.alive, row.kills, row.damageDealt, row.damageTaken,
-                           row.carrier.empty() ? "" : "  came with its " + row.carrier);
+    out += StatisticsTable(result.battle, "generated");
     return out;
 }
 
