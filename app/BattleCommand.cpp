@@ -8,8 +8,10 @@
 #include <memory>
 #include <random>
 
+#include "app/BattleReport.h"
 #include "app/Command.h"
 #include "battle/BattleSetup.h"
+#include "battle/SetupFile.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
 
@@ -23,13 +25,11 @@ namespace {
 
 struct BattleCommandOptions {
     BattleOptions battle;
+    std::string saveSetup;  // where to write the set-up once both armies stand
     bool json = false;
     bool watch = false;
     bool printScript = false;
 };
-
-// Health points to one decimal: the sums of single-precision hits carry no more.
-double RoundedDamage(double damage) { return std::round(damage * 10.0) / 10.0; }
 
 OrderedJson ResultJson(const BattlePlan& plan, const BattleResult& result) {
     OrderedJson out;
@@ -38,39 +38,7 @@ OrderedJson ResultJson(const BattlePlan& plan, const BattleResult& result) {
     out["winner"] = result.winner;
     out["duration"] = result.durationSeconds;
     out["frames"] = result.frames;
-    const BattleStatisticsSummary& statistics = result.statistics;
-    auto team = [](const TeamTally& tally, const TeamStatistics& totals) {
-        OrderedJson t;
-        t["army"] = EnumName(tally.army);
-        t["start"] = tally.start;
-        t["alive"] = tally.alive;
-        t["kills"] = totals.kills;
-        t["damageDealt"] = RoundedDamage(totals.damageDealt);
-        t["damageTaken"] = RoundedDamage(totals.damageTaken);
-        return t;
-    };
-    out["teams"]["TeamA"] = team(result.teamA, statistics.teamA);
-    out["teams"]["TeamB"] = team(result.teamB, statistics.teamB);
-    out["decidingUnit"] = nullptr;
-    if (statistics.decided) {
-        out["decidingUnit"]["team"] = EnumName(statistics.decidingTeam);
-        out["decidingUnit"]["character"] = statistics.decidingUnit;
-        out["decidingUnit"]["lastDeath"] = statistics.decidingVictim;
-    }
-    out["characters"] = OrderedJson::array();
-    for (const CharacterStatistics& row : statistics.characters) {
-        OrderedJson c;
-        c["team"] = EnumName(row.team);
-        c["name"] = row.name;
-        if (!row.carrier.empty()) c["cameWith"] = row.carrier;
-        c["kind"] = EnumName(row.kind);
-        c["start"] = row.placed;
-        c["alive"] = row.alive;
-        c["kills"] = row.kills;
-        c["damageDealt"] = RoundedDamage(row.damageDealt);
-        c["damageTaken"] = RoundedDamage(row.damageTaken);
-        out["characters"].push_back(c);
-    }
+    AddStatisticsJson(out, result, EnumName(result.teamB.army));
     return out;
 }
 
@@ -81,23 +49,7 @@ std::string ResultTable(const BattlePlan& plan, const BattleResult& result) {
                                         result.durationSeconds, result.frames)
                           : fmt::format("Winner: none: still fighting after {:.2f} s of game time ({} frames)\n",
                                         result.durationSeconds, result.frames);
-    const BattleStatisticsSummary& statistics = result.statistics;
-    if (statistics.decided)
-        out += statistics.decidingUnit.empty()
-                   ? fmt::format("Deciding death: the last {} fell by its own hand\n", statistics.decidingVictim)
-                   : fmt::format("Deciding unit: {} of {}, who killed the last {}\n", statistics.decidingUnit,
-                                 EnumName(statistics.decidingTeam), statistics.decidingVictim);
-    out += fmt::format("\n{:<7}{:<12}{:>6}{:>7}{:>7}{:>10}{:>10}\n", "Team", "Army", "Start", "Alive", "Kills", "Dealt",
-                       "Taken");
-    for (const auto& [tally, totals] : {std::pair{&result.teamA, &statistics.teamA}, std::pair{&result.teamB, &statistics.teamB}})
-        out += fmt::format("{:<7}{:<12}{:>6}{:>7}{:>7}{:>10.1f}{:>10.1f}\n", EnumName(totals->team), EnumName(tally->army),
-                           tally->start, tally->alive, totals->kills, totals->damageDealt, totals->damageTaken);
-    out += fmt::format("\n{:<7}{:<14}{:<21}{:>6}{:>7}{:>7}{:>10}{:>10}  {}\n", "Team", "Character", "Kind", "Start",
-                       "Alive", "Kills", "Dealt", "Taken", "Note");
-    for (const CharacterStatistics& row : statistics.characters)
-        out += fmt::format("{:<7}{:<14}{:<21}{:>6}{:>7}{:>7}{:>10.1f}{:>10.1f}{}\n", EnumName(row.team), row.name,
-                           EnumName(row.kind), row.placed, row.alive, row.kills, row.damageDealt, row.damageTaken,
-                           row.carrier.empty() ? "" : "  came with its " + row.carrier);
+    out += StatisticsTable(result, EnumName(result.teamB.army));
     return out;
 }
 
@@ -116,7 +68,9 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
 #endif
     options.battle.seedGiven = global.seedGiven;
     options.battle.seed = global.seed;
-    if (!global.seedGiven) options.battle.seed = std::random_device{}();
+    // A set-up file brings its own seed.
+    const bool drawSeed = !global.seedGiven && options.battle.setupFile.empty();
+    if (drawSeed) options.battle.seed = std::random_device{}();
 
     std::string error;
     std::optional<BattlePlan> plan = PlanBattle(options.battle, error);
@@ -144,7 +98,11 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
         return badInput ? kExitUsage : kExitFailed;
     }
     // Said only once the request is sound: an error message is the one line of a refused battle.
-    if (!global.seedGiven) std::cerr << "seed " << plan->seed << "\n";
+    if (drawSeed) std::cerr << "seed " << plan->seed << "\n";
+    if (!options.saveSetup.empty() && !WriteSetupFile(options.saveSetup, *world, *plan, error)) {
+        std::cerr << "skirmish battle: --save-setup: " << error << "\n";
+        return kExitFailed;
+    }
     if (!PressPlay(*world, plan->fps)) {
         std::cerr << "skirmish battle: the play button did not start the battle\n";
         return kExitFailed;
@@ -175,6 +133,8 @@ const CommandRegistration registration{20, [](CLI::App& app, GlobalOptions& glob
     auto* command = app.add_subcommand("battle", "Run a headless sandbox battle through the battle scene and print the result");
     AddBattleOptions(*command, options->battle, false);
     command->add_flag("--json", options->json, "Print one JSON object instead of the table");
+    command->add_option("--save-setup", options->saveSetup,
+                        "Write the set-up (armies, units, upgrade levels, cells, seed) to FILE before the battle starts");
     command->add_flag("--watch", options->watch, "Watch the battle in a window (builds with the viewer)");
     command->add_flag("--print-script", options->printScript,
                       "Print the touches that set this battle up (for `skirmish --seed S script FILE`) and stop");

@@ -4,12 +4,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
-#include <tuple>
 #include <memory>
 #include <random>
 
+#include "app/BattleReport.h"
 #include "app/Command.h"
 #include "battle/BattleStatistics.h"
 #include "flow/CampaignSetup.h"
@@ -30,9 +31,6 @@ struct CampaignOptions {
     float fps = 60;
     float maxTimeSeconds = 900;
 };
-
-// Health points to one decimal: the sums of single-precision hits carry no more.
-double RoundedDamage(double damage) { return std::round(damage * 10.0) / 10.0; }
 
 std::string Clock(float seconds) {
     const int32_t whole = static_cast<int32_t>(seconds);
@@ -56,42 +54,13 @@ OrderedJson ResultJson(const CampaignResult& result, uint64_t seed, float fps) {
     out["gems"] = result.gemsBalance;
     out["timeLeft"] = result.timed ? OrderedJson(result.timeLeftSeconds) : OrderedJson(nullptr);
     out["timeLimit"] = result.timed ? OrderedJson(result.timeLimitSeconds) : OrderedJson(nullptr);
-    out["levelUnlocked"] = result.unlockedNow ? OrderedJson(result.unlockedLevel) : OrderedJson(nullptr);
+    // Winning the last level raises the saved level past the campaign: nothing new opens.
+    const bool opensALevel = result.unlockedNow && result.unlockedLevel <= result.playableLevels;
+    out["levelUnlocked"] = opensALevel ? OrderedJson(result.unlockedLevel) : OrderedJson(nullptr);
+    out["campaignComplete"] = result.outcome == "won" && result.level == result.playableLevels;
     out["highestLevel"] = result.unlockedLevel;
     out["saveFile"] = result.savePath;
-    const BattleStatisticsSummary& statistics = result.battle.statistics;
-    auto team = [](const TeamTally& tally, const TeamStatistics& totals, bool withArmy) {
-        OrderedJson t;
-        t["army"] = withArmy ? OrderedJson(EnumName(tally.army)) : OrderedJson("generated");
-        t["start"] = tally.start;
-        t["alive"] = tally.alive;
-        t["kills"] = totals.kills;
-        t["damageDealt"] = RoundedDamage(totals.damageDealt);
-        t["damageTaken"] = RoundedDamage(totals.damageTaken);
-        return t;
-    };
-    out["teams"]["TeamA"] = team(result.battle.teamA, statistics.teamA, true);
-    out["teams"]["TeamB"] = team(result.battle.teamB, statistics.teamB, false);
-    out["decidingUnit"] = nullptr;
-    if (statistics.decided) {
-        out["decidingUnit"]["team"] = EnumName(statistics.decidingTeam);
-        out["decidingUnit"]["character"] = statistics.decidingUnit;
-        out["decidingUnit"]["lastDeath"] = statistics.decidingVictim;
-    }
-    out["characters"] = OrderedJson::array();
-    for (const CharacterStatistics& row : statistics.characters) {
-        OrderedJson c;
-        c["team"] = EnumName(row.team);
-        c["name"] = row.name;
-        if (!row.carrier.empty()) c["cameWith"] = row.carrier;
-        c["kind"] = EnumName(row.kind);
-        c["start"] = row.placed;
-        c["alive"] = row.alive;
-        c["kills"] = row.kills;
-        c["damageDealt"] = RoundedDamage(row.damageDealt);
-        c["damageTaken"] = RoundedDamage(row.damageTaken);
-        out["characters"].push_back(c);
-    }
+    AddStatisticsJson(out, result.battle, "generated");
     return out;
 }
 
@@ -110,30 +79,16 @@ std::string ResultTable(const CampaignResult& result, uint64_t seed, float fps) 
     out += fmt::format("Gems paid: {} (balance {})\n", result.gemsPaid, result.gemsBalance);
     out += result.timed ? fmt::format("Time left: {} of {}\n", Clock(result.timeLeftSeconds), Clock(result.timeLimitSeconds))
                         : std::string("Time left: no time limit\n");
-    out += result.unlockedNow ? fmt::format("Level unlocked: {}\n", result.unlockedLevel)
-                              : fmt::format("Level unlocked: none (levels 1 to {} open)\n", result.unlockedLevel);
+    const int32_t openLevels = std::min(result.unlockedLevel, result.playableLevels);
+    if (result.outcome == "won" && result.level == result.playableLevels)
+        out += "Level unlocked: none (campaign complete)\n";
+    else if (result.unlockedNow)
+        out += fmt::format("Level unlocked: {}\n", result.unlockedLevel);
+    else
+        out += fmt::format("Level unlocked: none (levels 1 to {} open)\n", openLevels);
     out += fmt::format("Save file: {}\n", result.savePath);
 
-    const BattleResult& battle = result.battle;
-    const BattleStatisticsSummary& statistics = battle.statistics;
-    if (statistics.decided)
-        out += statistics.decidingUnit.empty()
-                   ? fmt::format("Deciding death: the last {} fell by its own hand\n", statistics.decidingVictim)
-                   : fmt::format("Deciding unit: {} of {}, who killed the last {}\n", statistics.decidingUnit,
-                                 EnumName(statistics.decidingTeam), statistics.decidingVictim);
-    out += fmt::format("\n{:<7}{:<12}{:>6}{:>7}{:>7}{:>10}{:>10}\n", "Team", "Army", "Start", "Alive", "Kills", "Dealt",
-                       "Taken");
-    const std::string teamAArmy = EnumName(battle.teamA.army);
-    for (const auto& [tally, totals, army] :
-         {std::tuple{&battle.teamA, &statistics.teamA, teamAArmy}, std::tuple{&battle.teamB, &statistics.teamB, std::string("generated")}})
-        out += fmt::format("{:<7}{:<12}{:>6}{:>7}{:>7}{:>10.1f}{:>10.1f}\n", EnumName(totals->team), army, tally->start,
-                           tally->alive, totals->kills, totals->damageDealt, totals->damageTaken);
-    out += fmt::format("\n{:<7}{:<14}{:<21}{:>6}{:>7}{:>7}{:>10}{:>10}  {}\n", "Team", "Character", "Kind", "Start",
-                       "Alive", "Kills", "Dealt", "Taken", "Note");
-    for (const CharacterStatistics& row : statistics.characters)
-        out += fmt::format("{:<7}{:<14}{:<21}{:>6}{:>7}{:>7}{:>10.1f}{:>10.1f}{}\n", EnumName(row.team), row.name,
-                           EnumName(row.kind), row.placed, row.alive, row.kills, row.damageDealt, row.damageTaken,
-                           row.carrier.empty() ? "" : "  came with its " + row.carrier);
+    out += StatisticsTable(result.battle, "generated");
     return out;
 }
 
@@ -151,11 +106,7 @@ bool RunScriptFile(World& world, const std::string& file, float fps, std::string
 }
 
 int RunCampaign(const CampaignOptions& options, const GlobalOptions& global) {
-    uint64_t seed = global.seed;
-    if (!global.seedGiven) {
-        seed = std::random_device{}();
-        std::cerr << "seed " << seed << "\n";
-    }
+    const uint64_t seed = global.seedGiven ? global.seed : std::random_device{}();
     std::string error;
     bool badInput = false;
     std::unique_ptr<World> world = OpenCampaignLevel(options.level, seed, options.unlocked, error, &badInput);
@@ -163,6 +114,8 @@ int RunCampaign(const CampaignOptions& options, const GlobalOptions& global) {
         std::cerr << "skirmish campaign: " << error << "\n";
         return badInput ? kExitUsage : kExitFailed;
     }
+    // Said once the request is accepted, so a refused one prints its one message only.
+    if (!global.seedGiven) std::cerr << "seed " << seed << "\n";
     if (!options.scriptFile.empty()) {
         if (!RunScriptFile(*world, options.scriptFile, options.fps, error)) {
             std::cerr << "skirmish campaign: " << error << "\n";
