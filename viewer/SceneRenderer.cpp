@@ -10,9 +10,15 @@ namespace skirmish::viewer {
 namespace {
 
 constexpr int kInstanceAttribute = 2;  // four vec4 columns: 2, 3, 4, 5
-// Units that look smaller than this on screen are drawn with the coarse meshes.
-constexpr float kCoarseBelowPixels = 18;
-const Material kDefaultMaterial{"Default", {0.7f, 0.7f, 0.7f, 1}, 0, 0.2f, Color::black(), false};
+// Parts that look smaller than these many pixels across are drawn with the
+// coarse, the minimal or no mesh: below a pixel and a half a part changes a
+// pixel or two at most, and a battle of thousands is mostly such parts.
+constexpr float kCoarseBelowPixels = 24;
+constexpr float kMinimalBelowPixels = 9;
+constexpr float kHiddenBelowPixels = 1.5f;
+const Material kDefaultMaterial{"Default", {0.7f, 0.7f, 0.7f, 1}, 0, 0.2f, Color::black(), false, Color::white(), 0, 8};
+
+Vector3 Rgb(Color color) { return {color.r, color.g, color.b}; }
 
 // The planes of a view volume (clip = matrix × point), pointing inwards, unit normals.
 struct ViewVolume {
@@ -51,7 +57,7 @@ bool IsTransparent(const DrawBatch& batch) {
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-    for (auto* meshes : {&fullMeshes_, &coarseMeshes_})
+    for (auto* meshes : {&fullMeshes_, &coarseMeshes_, &minimalMeshes_, &shadowMeshes_})
         for (GpuMesh& mesh : *meshes) {
             glDeleteVertexArrays(1, &mesh.vertexArray);
             glDeleteBuffers(1, &mesh.vertexBuffer);
@@ -73,6 +79,7 @@ bool SceneRenderer::Init(std::string& error) {
     if (!depth_.Build(shaders::kDepthVertex, shaders::kDepthFragment, error)) return false;
     if (!flat_.Build(shaders::kFlatVertex, shaders::kFlatFragment, error)) return false;
     if (!post_.Build(shaders::kPostVertex, shaders::kPostFragment, error)) return false;
+    if (!sky_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
     glGenBuffers(1, &instanceBuffer_);
     CreateMeshes();
 
@@ -95,34 +102,39 @@ bool SceneRenderer::Init(std::string& error) {
 }
 
 void SceneRenderer::CreateMeshes() {
-    for (size_t i = 0; i < 2 * fullMeshes_.size(); ++i) {
-        bool coarse = i >= fullMeshes_.size();
-        size_t kind = i % fullMeshes_.size();
-        MeshData data = GeneratePrimitiveMesh(static_cast<PrimitiveMesh>(kind), coarse ? MeshDetail::Coarse : MeshDetail::Full);
-        GpuMesh& mesh = coarse ? coarseMeshes_[kind] : fullMeshes_[kind];
-        glGenVertexArrays(1, &mesh.vertexArray);
-        glGenBuffers(1, &mesh.vertexBuffer);
-        glGenBuffers(1, &mesh.indexBuffer);
-        glBindVertexArray(mesh.vertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        mesh.indexCount = static_cast<GLsizei>(data.indices.size());
-        for (int column = 0; column < 4; ++column) {
-            glEnableVertexAttribArray(kInstanceAttribute + column);
-            glVertexAttribDivisor(kInstanceAttribute + column, 1);
-        }
-        PointInstancesAt(mesh, 0);
+    for (size_t kind = 0; kind < fullMeshes_.size(); ++kind) {
+        auto primitive = static_cast<PrimitiveMesh>(kind);
+        UploadMesh(GeneratePrimitiveMesh(primitive, MeshDetail::Full), fullMeshes_[kind]);
+        UploadMesh(GeneratePrimitiveMesh(primitive, MeshDetail::Coarse), coarseMeshes_[kind]);
+        MeshData minimal = GeneratePrimitiveMesh(primitive, MeshDetail::Minimal);
+        UploadMesh(minimal, minimalMeshes_[kind]);
+        UploadMesh(WeldPositions(minimal), shadowMeshes_[kind]);
     }
     glBindVertexArray(0);
+}
+
+void SceneRenderer::UploadMesh(const MeshData& data, GpuMesh& mesh) {
+    glGenVertexArrays(1, &mesh.vertexArray);
+    glGenBuffers(1, &mesh.vertexBuffer);
+    glGenBuffers(1, &mesh.indexBuffer);
+    glBindVertexArray(mesh.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    mesh.indexCount = static_cast<GLsizei>(data.indices.size());
+    for (int column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(kInstanceAttribute + column);
+        glVertexAttribDivisor(kInstanceAttribute + column, 1);
+    }
+    PointInstancesAt(mesh, 0);
 }
 
 void SceneRenderer::PointInstancesAt(const GpuMesh& mesh, size_t firstInstance) const {
@@ -188,10 +200,13 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
     Vector3 eyeForward = view.eyeRotation * Vector3::forward();
     // Diameter in pixels = radius × this (÷ depth for a perspective view).
     float pixelsPerRadius = view.projection.at(1, 1) * static_cast<float>(frame.height);
-    std::vector<Matrix4> coarse, shadow;
+    std::vector<Matrix4>& coarse = coarseScratch_;
+    std::vector<Matrix4>& minimal = minimalScratch_;
+    std::vector<Matrix4>& shadow = shadowScratch_;
     for (const DrawBatch& batch : frame.batches) {
         BatchRanges ranges;
         coarse.clear();
+        minimal.clear();
         shadow.clear();
         float meshRadius = BoundingRadius(batch.mesh);
         ranges.full.first = instanceData_.size();
@@ -202,15 +217,19 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
             if (!eyeVolume.Touches(centre, radius)) continue;
             float depth = std::max(Vector3::Dot(centre - view.eyePosition, eyeForward), 1e-3f);
             float pixels = radius * pixelsPerRadius / (orthographic ? 1.0f : depth);
-            if (pixels < kCoarseBelowPixels) coarse.push_back(model);
+            if (pixels < kHiddenBelowPixels) continue;
+            if (pixels < kMinimalBelowPixels) minimal.push_back(model);
+            else if (pixels < kCoarseBelowPixels) coarse.push_back(model);
             else instanceData_.push_back(model);
         }
         ranges.full.count = instanceData_.size() - ranges.full.first;
         ranges.coarse = {instanceData_.size(), coarse.size()};
         instanceData_.insert(instanceData_.end(), coarse.begin(), coarse.end());
+        ranges.minimal = {instanceData_.size(), minimal.size()};
+        instanceData_.insert(instanceData_.end(), minimal.begin(), minimal.end());
         ranges.shadow = {instanceData_.size(), shadow.size()};
         instanceData_.insert(instanceData_.end(), shadow.begin(), shadow.end());
-        instancesDrawn_ += ranges.full.count + ranges.coarse.count;
+        instancesDrawn_ += ranges.full.count + ranges.coarse.count + ranges.minimal.count;
         batchRanges_.push_back(ranges);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -223,6 +242,7 @@ void SceneRenderer::DrawInstances(const GpuMesh& mesh, InstanceRange range) {
     if (range.count == 0) return;
     PointInstancesAt(mesh, range.first);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(range.count));
+    trianglesDrawn_ += static_cast<size_t>(mesh.indexCount / 3) * range.count;
     ++drawCalls_;
 }
 
@@ -251,10 +271,11 @@ void SceneRenderer::DrawShadowPass(const FrameScene& frame, const Matrix4& light
     glPolygonOffset(2.0f, 4.0f);
     depth_.Use();
     depth_.Set("uLightViewProjection", lightViewProjection);
-    // Shadows are soft and small on screen: the coarse meshes cast them.
+    // Shadows are soft and small on screen: the minimal meshes cast them,
+    // welded, since depth needs no normals.
     for (size_t i = 0; i < frame.batches.size(); ++i)
         if (!IsTransparent(frame.batches[i]))
-            DrawInstances(coarseMeshes_[static_cast<size_t>(frame.batches[i].mesh)], batchRanges_[i].shadow);
+            DrawInstances(shadowMeshes_[static_cast<size_t>(frame.batches[i].mesh)], batchRanges_[i].shadow);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -270,22 +291,63 @@ void SceneRenderer::DrawMeshes(const FrameScene& frame, const Matrix4& lightView
     lit_.Set("uAmbientGround", Vector3{light.ambientGround.r, light.ambientGround.g, light.ambientGround.b});
     lit_.Set("uEyePosition", frame.view.eyePosition);
     lit_.Set("uShadowMap", 0);
-    lit_.Set("uShadowTexel", shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
+    const EnvironmentSetup& environment = frame.environment;
+    lit_.Set("uFogOn", environment.fog ? 1 : 0);
+    lit_.Set("uFogColor", Rgb(environment.fogColor));
+    lit_.Set("uFogRange", Vector2{environment.fogStart, environment.fogEnd});
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    for (size_t i = 0; i < frame.batches.size(); ++i) {
+    auto drawBatch = [&](size_t i) {
         const DrawBatch& batch = frame.batches[i];
-        if (IsTransparent(batch) != transparent) continue;
         const Material& material = batch.material ? *batch.material : kDefaultMaterial;
         lit_.Set("uColor", material.color);
-        lit_.Set("uEmission", Vector3{material.emission.r, material.emission.g, material.emission.b});
+        lit_.Set("uEmission", Rgb(material.emission));
         lit_.Set("uUnlit", material.unlit ? 1 : 0);
         lit_.Set("uSmoothness", material.smoothness);
         lit_.Set("uMetallic", material.metallic);
+        lit_.Set("uVariationColor", Rgb(material.variationColor));
+        lit_.Set("uVariationAmount", material.variationAmount);
+        lit_.Set("uVariationScale", std::max(material.variationScale, 0.01f));
         lit_.Set("uShadowsOn", shadowsOn && batch.receiveShadows ? 1 : 0);
         DrawInstances(fullMeshes_[static_cast<size_t>(batch.mesh)], batchRanges_[i].full);
         DrawInstances(coarseMeshes_[static_cast<size_t>(batch.mesh)], batchRanges_[i].coarse);
-    }
+        DrawInstances(minimalMeshes_[static_cast<size_t>(batch.mesh)], batchRanges_[i].minimal);
+    };
+    // Planes (the ground) go last: by then the units standing on them fill the
+    // depth buffer, so the pixels they hide are never shaded twice.
+    for (bool planes : {false, true})
+        for (size_t i = 0; i < frame.batches.size(); ++i) {
+            const DrawBatch& batch = frame.batches[i];
+            if (IsTransparent(batch) == transparent && (batch.mesh == PrimitiveMesh::plane) == planes) drawBatch(i);
+        }
+}
+
+void SceneRenderer::DrawSky(const FrameScene& frame) {
+    const EnvironmentSetup& environment = frame.environment;
+    if (!environment.sky) return;
+    const ViewSetup& view = frame.view;
+    sky_.Use();
+    sky_.Set("uEyeForward", view.eyeRotation * Vector3::forward());
+    sky_.Set("uEyeRight", view.eyeRotation * Vector3::right() * (1.0f / view.projection.at(0, 0)));
+    sky_.Set("uEyeUp", view.eyeRotation * Vector3::up() * (1.0f / view.projection.at(1, 1)));
+    sky_.Set("uZenith", Rgb(environment.zenith));
+    sky_.Set("uHorizon", Rgb(environment.horizon));
+    sky_.Set("uBelowHorizon", Rgb(environment.fogColor));
+    sky_.Set("uSharpness", environment.gradientSharpness);
+    sky_.Set("uSunDirection", frame.light.direction * -1.0f);
+    sky_.Set("uSunColor", Rgb(frame.light.color) * std::min(frame.light.intensity, 1.0f));
+    sky_.Set("uSunCosRadius", environment.sunCosRadius);
+    sky_.Set("uSunGlow", environment.sunGlow);
+    // At the far plane behind everything drawn so far: only uncovered pixels are shaded.
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVertexArray_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void SceneRenderer::DrawLinesAndParticles(const FrameScene& frame) {
@@ -348,6 +410,7 @@ void SceneRenderer::DrawToOutput(const FrameScene& frame, GLuint outputFramebuff
 
 void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     drawCalls_ = 0;
+    trianglesDrawn_ = 0;
     const QualityLevel& quality = QualitySettings::current();
     bool shadowsOn = frame.light.shadows;
     EnsureShadowMap(std::clamp(quality.shadowResolution, 256, 4096));
@@ -373,6 +436,7 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     glClearColor(background.r, background.g, background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawMeshes(frame, lightViewProjection, shadowsOn, false);
+    DrawSky(frame);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

@@ -12,6 +12,7 @@
 #include "GameMetaSystem/CharacterMeta.h"
 #include "GameMetaSystem/GameMeta.h"
 #include "GameMetaSystem/GameMetaData.h"
+#include "battle/BattlefieldLooks.h"
 #include "battle/CellInfo.h"
 #include "cameras/PlacementCamera.h"
 #include "battle/NPCManager.h"
@@ -255,6 +256,7 @@ void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) 
         ->check(CLI::Range(0.01, 86400.0));
     command.add_option("--field", options.field, "Battlefield: standard (24 x 18 cells a team) or large (64 x 44)")
         ->default_val("standard");
+    command.add_option("--look", options.look, "Battlefield look, e.g. Meadow or Desert (the scene's when not given)");
     if (withSeed)
         command.add_option_function<std::string>(
             "--seed",
@@ -304,6 +306,7 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
     plan.fps = options.fps;
     plan.maxTimeSeconds = options.maxTimeSeconds;
     plan.field = options.field;
+    plan.look = options.look;
     return plan;
 }
 
@@ -315,8 +318,10 @@ Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay) {
     Json script = Json::array();
     const PlacementCamera* camera = PlacementCamera::Instance();
     script.push_back(Json{{"wait", camera ? Rounded(camera->SecondsUntilSettled() + kCameraSettleMarginSeconds) : 0.0}});
-    script.push_back(Tap(fmt::format("{}/TeamARow/{}", kArmyChoice, EnumName(plan.teamA.army))));
-    script.push_back(Tap(fmt::format("{}/TeamBRow/{}", kArmyChoice, EnumName(plan.teamB.army))));
+    // A team without units is not the player's to choose (a campaign's team B has no row).
+    for (const TeamPlan* team : {&plan.teamA, &plan.teamB})
+        if (!team->characterIds.empty())
+            script.push_back(Tap(fmt::format("{}/Team{}Row/{}", kArmyChoice, TeamLetter(team->team), EnumName(team->army))));
     script.push_back(Tap(fmt::format("{}/Done", kArmyChoice)));
     NPCManager* manager = NPCManager::Instance();
     for (const TeamPlan* team : {&plan.teamA, &plan.teamB}) {
@@ -395,6 +400,15 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
     if (!manager || !spawner) {
         error = fmt::format("the battle scene \"{}\" has no battle manager with a placement controller", battleScene);
         return nullptr;
+    }
+    if (!plan.look.empty()) {
+        BattlefieldLooks* looks = BattlefieldLooks::Find(*world);
+        if (!looks || !looks->ShowLook(plan.look)) {
+            error = fmt::format("--look: the battle scene has no look \"{}\" (it has: {})", plan.look,
+                                looks ? fmt::format("{}", fmt::join(looks->LookNames(), ", ")) : "none");
+            if (badInput) *badInput = true;
+            return nullptr;
+        }
     }
     const struct {
         const TeamPlan& plan;

@@ -40,6 +40,7 @@ struct BattleOptions {
     float fps = 60;                   // fixed frame rate of the run
     float maxTimeSeconds = 600;       // game seconds before a running battle counts as undecided
     std::string field = "standard";   // the battlefield: "standard" or "large" (BattlefieldScene)
+    std::string look;                 // battlefield look by name; empty keeps the scene's
 };
 
 // The battle scene of a battlefield named by `--field`: "standard" is GamePlay,
@@ -68,6 +69,7 @@ struct BattlePlan {
     float fps = 60;
     float maxTimeSeconds = 600;
     std::string field = "standard";  // a name BattlefieldScene knows
+    std::string look;
 };
 
 // Checks the options against the catalogue; nothing on bad input (unknown

@@ -77,6 +77,13 @@ TEST_F(ConsentTest, PolicyLinksAreSettingsOpenedAsWebAddressesOnly) {
     consent->openTermPolicy();
     EXPECT_EQ(SystemBrowser::Requests(),
               (std::vector<std::string>{"https://example.com/skirmish/privacy", "https://example.com/skirmish/terms"}));
+
+    // An empty link hides its button.
+    world.LoadSceneNow("Consent");
+    world.FindObjectOfType<ConsentScript>()->TermConditionsLink = "";
+    world.Step(1.0f / 60);
+    EXPECT_TRUE(Shown("Consent/Dialog/Window/PrivacyButton"));
+    EXPECT_FALSE(Shown("Consent/Dialog/Window/TermsButton"));
 }
 
 class SplashTest : public MenuTest {};
