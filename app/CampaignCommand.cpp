@@ -160,11 +160,7 @@ bool RunScriptFile(World& world, const std::string& file, float fps, std::string
 }
 
 int RunCampaign(const CampaignOptions& options, const GlobalOptions& global) {
-    uint64_t seed = global.seed;
-    if (!global.seedGiven) {
-        seed = std::random_device{}();
-        std::cerr << "seed " << seed << "\n";
-    }
+    const uint64_t seed = global.seedGiven ? global.seed : std::random_device{}();
     std::string error;
     bool badInput = false;
     std::unique_ptr<World> world = OpenCampaignLevel(options.level, seed, options.unlocked, error, &badInput);
@@ -172,6 +168,8 @@ int RunCampaign(const CampaignOptions& options, const GlobalOptions& global) {
         std::cerr << "skirmish campaign: " << error << "\n";
         return badInput ? kExitUsage : kExitFailed;
     }
+    // Said once the request is accepted, so a refused one prints its one message only.
+    if (!global.seedGiven) std::cerr << "seed " << seed << "\n";
     if (!options.scriptFile.empty()) {
         if (!RunScriptFile(*world, options.scriptFile, options.fps, error)) {
             std::cerr << "skirmish campaign: " << error << "\n";

@@ -74,8 +74,14 @@ struct SceneContents {
 enum class DrawnKind : uint8_t { Other, Renderer, Light, Environment, Line, Particles, Marker, Camera };
 
 DrawnKind KindOf(const Component& component) {
+    // A unit's parts repeat the same few types: remembering the last one
+    // spares most lookups in the table.
+    static const TypeInfo* lastType = nullptr;
+    static DrawnKind lastKind = DrawnKind::Other;
+    const TypeInfo* type = &component.type();
+    if (type == lastType) return lastKind;
     static std::unordered_map<const TypeInfo*, DrawnKind> kinds;
-    auto [it, added] = kinds.try_emplace(&component.type(), DrawnKind::Other);
+    auto [it, added] = kinds.try_emplace(type, DrawnKind::Other);
     if (added) {
         const Component* c = &component;
         if (dynamic_cast<const Renderer*>(c)) it->second = DrawnKind::Renderer;
@@ -86,6 +92,8 @@ DrawnKind KindOf(const Component& component) {
         else if (dynamic_cast<const HUDMarker*>(c)) it->second = DrawnKind::Marker;
         else if (dynamic_cast<const Camera*>(c)) it->second = DrawnKind::Camera;
     }
+    lastType = type;
+    lastKind = it->second;
     return it->second;
 }
 
@@ -150,7 +158,14 @@ void CollectRenderersUnder(const GameObject& object, const Matrix4& parentWorld,
                            FrameScene& frame, SceneContents& contents) {
     if (!object.activeSelf()) return;
     const Transform& transform = object.transform();
-    Matrix4 world = parentWorld * Matrix4::TRS(transform.localPosition(), transform.localRotation(), transform.localScale());
+    // Reckoned only for objects that draw or have children: colliders,
+    // triggers and empty markers need no pose.
+    std::optional<Matrix4> pose;
+    auto world = [&]() -> const Matrix4& {
+        if (!pose)
+            pose = parentWorld * Matrix4::TRS(transform.localPosition(), transform.localRotation(), transform.localScale());
+        return *pose;
+    };
     for (auto& component : object.components()) {
         const Component* c = component.get();
         switch (KindOf(*c)) {
@@ -185,11 +200,13 @@ void CollectRenderersUnder(const GameObject& object, const Matrix4& parentWorld,
             batch.receiveShadows = renderer->receiveShadows;
             frame.batches.push_back(std::move(batch));
         }
-        frame.batches[it->second].instances.push_back(world);
+        frame.batches[it->second].instances.push_back(world());
         ++frame.rendererCount;
     }
+    if (transform.children().empty()) return;
+    const Matrix4& childrensParent = world();
     for (const Transform* child : transform.children())
-        CollectRenderersUnder(child->gameObject(), world, batchIndex, frame, contents);
+        CollectRenderersUnder(child->gameObject(), childrensParent, batchIndex, frame, contents);
 }
 
 SceneContents CollectRenderers(World& world, FrameScene& frame) {

@@ -129,8 +129,11 @@ MeshData WeldPositions(const MeshData& mesh) {
         const Vector3& p = vertex.position;
         auto [it, added] = indexOf.try_emplace({key(p.x), key(p.y), key(p.z)}, static_cast<uint32_t>(welded.vertices.size()));
         if (added) welded.vertices.push_back({p, Vector3::zero()});
+        welded.vertices[it->second].normal += vertex.normal;
         remap.push_back(it->second);
     }
+    for (MeshVertex& vertex : welded.vertices)
+        if (vertex.normal.sqrMagnitude() > 1e-12f) vertex.normal = vertex.normal.normalized();
     welded.indices.reserve(mesh.indices.size());
     for (uint32_t index : mesh.indices) welded.indices.push_back(remap[index]);
     return welded;

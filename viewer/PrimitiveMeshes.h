@@ -35,8 +35,9 @@ enum class MeshDetail { Full, Coarse, Minimal };
 
 MeshData GeneratePrimitiveMesh(PrimitiveMesh mesh, MeshDetail detail = MeshDetail::Full);
 
-// The same triangles with every vertex position kept once (normals dropped:
-// zero), for passes that need only depth — a cube shrinks from 24 vertices to 8.
+// The same triangles with every vertex position kept once and its normal
+// the average of those it replaces — a cube shrinks from 24 vertices to 8 and
+// shades round. For parts a few pixels across and for depth-only passes.
 MeshData WeldPositions(const MeshData& mesh);
 
 // The radius of a sphere around the mesh's origin that holds all of it.

@@ -67,6 +67,8 @@ private:
     void DrawShadowPass(const FrameScene& frame, const Matrix4& lightViewProjection);
     void DrawMeshes(const FrameScene& frame, const Matrix4& lightViewProjection, bool shadowsOn, bool transparent);
     void DrawSky(const FrameScene& frame);
+    // The lowest pixel row (from the bottom) where the sky differs from the fog colour.
+    static int FirstSkyRow(const FrameScene& frame);
     void DrawLinesAndParticles(const FrameScene& frame);
     void DrawToOutput(const FrameScene& frame, GLuint outputFramebuffer);
 
@@ -82,7 +84,18 @@ private:
     std::vector<FlatVertex> flatVertices_;
     GLuint emptyVertexArray_ = 0;  // the full-screen pass makes its corners from gl_VertexID
 
-    ShaderProgram lit_, depth_, flat_, post_, sky_;
+    // The lit program with these features compiled in (the bits of LitFeature), built on first use.
+    ShaderProgram& LitProgram(unsigned features);
+    // Uses the lit program for `features`, giving it this frame's shared uniforms the first time.
+    ShaderProgram& UseLit(unsigned features, const FrameScene& frame, const Matrix4& lightViewProjection);
+
+    std::array<ShaderProgram, 16> litPrograms_;
+    std::array<bool, 16> litBuilt_{};
+    std::array<bool, 16> litUsable_{};
+    std::array<int, 16> litFrameSet_{};  // the frame whose uniforms each program holds
+    int frameNumber_ = 0;
+    std::string buildError_;
+    ShaderProgram depth_, flat_, post_, sky_;
 
     GLuint shadowFramebuffer_ = 0, shadowTexture_ = 0;
     int shadowSize_ = 0;

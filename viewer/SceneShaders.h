@@ -25,12 +25,15 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLitFragment = R"(#version 330 core
+// The lit surface. Features are compiled in or out (`SHADOWS`, `VARIATION`,
+// `SPECULAR`, `UNLIT`, each 0 or 1, defined before this text): a software
+// rasteriser runs both sides of a branch for every pixel, so a feature a
+// batch does not use must not be in its program at all.
+inline constexpr const char* kLitFragment = R"(
 in vec3 vNormal;
 in vec3 vWorldPosition;
 uniform vec4 uColor;
 uniform vec3 uEmission;
-uniform int uUnlit;
 uniform float uSmoothness;
 uniform float uMetallic;
 uniform vec3 uVariationColor;
@@ -41,7 +44,6 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform vec3 uEyePosition;
-uniform int uShadowsOn;
 uniform mat4 uLightViewProjection;
 uniform sampler2DShadow uShadowMap;
 uniform int uFogOn;
@@ -50,14 +52,18 @@ uniform vec2 uFogRange;
 out vec4 fragColor;
 
 float LitFraction() {
-    if (uShadowsOn == 0) return 1.0;
+#if SHADOWS
     // The light's projection is orthographic: no division by w.
     vec3 p = (uLightViewProjection * vec4(vWorldPosition, 1.0)).xyz * 0.5 + 0.5;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // One filtered comparison: the sampler blends the four nearest texels' tests.
-    return texture(uShadowMap, vec3(p.xy, p.z - 0.0015));
+    // Outside the map is lit; one filtered comparison blends the four nearest texels' tests.
+    float inside = step(0.0, p.x) * step(p.x, 1.0) * step(0.0, p.y) * step(p.y, 1.0) * step(p.z, 1.0);
+    return mix(1.0, texture(uShadowMap, vec3(p.xy, p.z - 0.0015)), inside);
+#else
+    return 1.0;
+#endif
 }
 
+#if VARIATION
 // A hash without sine (cheaper under a software rasteriser, same on every driver).
 float Hash(vec2 cell) {
     vec3 p = fract(vec3(cell.xyx) * 0.1031);
@@ -72,41 +78,42 @@ float ValueNoise(vec2 at) {
     return mix(mix(Hash(cell), Hash(cell + vec2(1.0, 0.0)), u.x),
                mix(Hash(cell + vec2(0.0, 1.0)), Hash(cell + vec2(1.0, 1.0)), u.x), u.y);
 }
+#endif
 
 // Patches of the variation colour, large ones with smaller ones inside.
 vec3 SurfaceColour() {
-    if (uVariationAmount <= 0.0) return uColor.rgb;
+#if VARIATION
     vec2 at = vWorldPosition.xz / uVariationScale;
     float patches = ValueNoise(at) * 0.65 + ValueNoise(at * 3.7 + 17.0) * 0.35;
     return mix(uColor.rgb, uVariationColor, uVariationAmount * smoothstep(0.25, 0.85, patches));
+#else
+    return uColor.rgb;
+#endif
 }
 
 vec3 WithFog(vec3 colour) {
-    if (uFogOn == 0) return colour;
     float t = clamp((distance(uEyePosition, vWorldPosition) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-    return mix(colour, uFogColor, t * t * (3.0 - 2.0 * t));
+    return mix(colour, uFogColor, t * t * (3.0 - 2.0 * t) * float(uFogOn));
 }
 
 void main() {
-    if (uUnlit == 1) {
-        fragColor = vec4(WithFog(uColor.rgb + uEmission), uColor.a);
-        return;
-    }
+#if UNLIT
+    fragColor = vec4(WithFog(uColor.rgb + uEmission), uColor.a);
+#else
     vec3 n = normalize(vNormal);
     vec3 toLight = -uLightDirection;
     float diffuse = max(dot(n, toLight), 0.0);
-    float lit = diffuse > 0.0 ? LitFraction() : 1.0;
+    float lit = LitFraction();
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    float specular = 0.0;
-    // Matt surfaces (ground, cloth) skip the highlight: it would add almost nothing.
-    if (uSmoothness > 0.08 && diffuse > 0.0) {
-        vec3 halfway = normalize(toLight + normalize(uEyePosition - vWorldPosition));
-        specular = pow(max(dot(n, halfway), 0.0), mix(4.0, 128.0, uSmoothness)) * uSmoothness * 0.5;
-    }
     vec3 base = SurfaceColour();
-    vec3 specularColor = mix(vec3(1.0), base, uMetallic);
-    vec3 colour = base * (ambient + uLightColor * diffuse * lit) + specularColor * uLightColor * specular * lit;
+    vec3 colour = base * (ambient + uLightColor * diffuse * lit);
+#if SPECULAR
+    vec3 halfway = normalize(toLight + normalize(uEyePosition - vWorldPosition));
+    float specular = pow(max(dot(n, halfway), 0.0), mix(4.0, 128.0, uSmoothness)) * uSmoothness * 0.5 * step(0.0001, diffuse);
+    colour += mix(vec3(1.0), base, uMetallic) * uLightColor * specular * lit;
+#endif
     fragColor = vec4(WithFog(colour + uEmission), uColor.a);
+#endif
 }
 )";
 

@@ -355,7 +355,9 @@ TEST(SetupByTouch, ADragOverTheCellsPlacesWhatTheTapsPlaceInHalfTheFrames) {
     const Outcome taps = setUp(false), drags = setUp(true);
     ASSERT_EQ(taps.units.size(), 60u);
     EXPECT_EQ(taps.units, drags.units);
-    EXPECT_LT(drags.frames - 200, (taps.frames - 200) * 6 / 10);
+    // Beyond the placements: the camera's fly-in and the armies' stand before play (1.6 s).
+    const int64_t fixedFrames = 200 + 96;
+    EXPECT_LT(drags.frames - fixedFrames, (taps.frames - fixedFrames) * 6 / 10);
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(PrimitiveMeshDetail, EachCoarserRoundMeshHasFewerVertices) {
     }
 }
 
-TEST(PrimitiveMeshWelding, KeepsEveryTriangleWithEachPositionOnce) {
+TEST(PrimitiveMeshWelding, KeepsEveryTriangleWithEachPositionOnceAndUnitNormals) {
     for (PrimitiveMesh kind : {PrimitiveMesh::cube, PrimitiveMesh::sphere, PrimitiveMesh::capsule, PrimitiveMesh::cylinder}) {
         MeshData mesh = GeneratePrimitiveMesh(kind, MeshDetail::Minimal);
         MeshData welded = WeldPositions(mesh);
@@ -89,6 +89,8 @@ TEST(PrimitiveMeshWelding, KeepsEveryTriangleWithEachPositionOnce) {
             Vector3 kept = welded.vertices[welded.indices[i]].position;
             EXPECT_LT((original - kept).magnitude(), 1e-4f) << EnumName(kind) << " corner " << i;
         }
+        for (const MeshVertex& vertex : welded.vertices)
+            EXPECT_NEAR(vertex.normal.magnitude(), 1.0f, 1e-4f) << EnumName(kind);
         for (size_t a = 0; a < welded.vertices.size(); ++a)
             for (size_t b = a + 1; b < welded.vertices.size(); ++b)
                 EXPECT_GT((welded.vertices[a].position - welded.vertices[b].position).magnitude(), 1e-4f);

@@ -757,6 +757,10 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             }
             rigid.setLinearFactor(physics_detail::ToBullet(LinearFactor(body->constraints)));
             rigid.setAngularFactor(physics_detail::ToBullet(AngularFactor(body->constraints)));
+            // Bullet's factors only mask forces and impulses; a speed the body had on an
+            // axis when that axis was frozen would carry it along that axis for ever.
+            rigid.setLinearVelocity(rigid.getLinearVelocity() * rigid.getLinearFactor());
+            rigid.setAngularVelocity(rigid.getAngularVelocity() * rigid.getAngularFactor());
             rigid.updateInertiaTensor();
             // A body that cannot turn has no gyroscopic term to work out at every step.
             const bool turns = AngularFactor(body->constraints) != Vector3::zero();
