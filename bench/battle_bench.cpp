@@ -23,7 +23,7 @@ using bench::PeakResidentMegabytes;
 
 void BM_Battle_120v120(benchmark::State& state) {
     Log::SetLevel(LogLevel::Off);
-    double gameSeconds = 0, decidedSeconds = 0, wallSeconds = 0, frames = 0;
+    double gameSeconds = 0, decidedSeconds = 0, wallSeconds = 0, cpuSeconds = 0, frames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         BattleOptions options;
@@ -35,19 +35,22 @@ void BM_Battle_120v120(benchmark::State& state) {
         if (!world) return;
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::ProcessCpuSeconds();
         BattleResult result = RunBattle(*world, plan);
         wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds += bench::ProcessCpuSeconds() - cpuStart;
         gameSeconds += result.simulatedSeconds;
         frames += static_cast<double>(result.frames);
         decidedSeconds += result.durationSeconds;
         benchmark::DoNotOptimize(result);
     }
     state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+    state.counters["game_s_per_cpu_s"] = gameSeconds / cpuSeconds;
     state.counters["frames_per_wall_s"] = frames / wallSeconds;
     state.counters["battle_s"] = decidedSeconds / static_cast<double>(state.iterations());
     state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
     state.counters["peak_rss_MB"] = PeakResidentMegabytes();
-    bench::ReportFloor(state, 240, gameSeconds / wallSeconds);
+    bench::ReportFloor(state, 240, gameSeconds / cpuSeconds);
 }
 
 BENCHMARK(BM_Battle_120v120)->Iterations(1)->Unit(benchmark::kSecond);

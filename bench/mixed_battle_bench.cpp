@@ -33,7 +33,7 @@ int ProjectilesInFlight(World& world) {
 
 void BM_MixedBattle_120v120(benchmark::State& state) {
     Log::SetLevel(LogLevel::Off);
-    double gameSeconds = 0, wallSeconds = 0, frames = 0;
+    double gameSeconds = 0, wallSeconds = 0, cpuSeconds = 0, frames = 0;
     int peakProjectiles = 0, units = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -54,26 +54,32 @@ void BM_MixedBattle_120v120(benchmark::State& state) {
         const float frameSeconds = 1.0f / plan.fps;
         const double start = world->time.time;
         auto wallStart = std::chrono::steady_clock::now();
+        const double cpuStart = bench::ProcessCpuSeconds();
+        double countingCpu = 0;
         std::chrono::duration<double> counting{0};
         while (world->time.time - start < options.maxTimeSeconds && manager && manager->TeamACount > 0 &&
                manager->TeamBCount > 0) {
             world->Step(frameSeconds);
             frames += 1;
             auto countStart = std::chrono::steady_clock::now();
+            const double countCpuStart = bench::ProcessCpuSeconds();
             peakProjectiles = std::max(peakProjectiles, ProjectilesInFlight(*world));
             counting += std::chrono::steady_clock::now() - countStart;
+            countingCpu += bench::ProcessCpuSeconds() - countCpuStart;
         }
         wallSeconds += (std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart) - counting).count();
+        cpuSeconds += bench::ProcessCpuSeconds() - cpuStart - countingCpu;
         gameSeconds += world->time.time - start;
         benchmark::DoNotOptimize(manager->TeamACount);
     }
     state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+    state.counters["game_s_per_cpu_s"] = gameSeconds / cpuSeconds;
     state.counters["frames_per_wall_s"] = frames / wallSeconds;
     state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
     state.counters["units_at_start"] = units;
     state.counters["peak_projectiles_in_flight"] = peakProjectiles;
     state.counters["peak_rss_MB"] = PeakResidentMegabytes();
-    bench::ReportFloor(state, units, gameSeconds / wallSeconds);
+    bench::ReportFloor(state, units, gameSeconds / cpuSeconds);
 }
 
 BENCHMARK(BM_MixedBattle_120v120)->Iterations(1)->Unit(benchmark::kSecond);

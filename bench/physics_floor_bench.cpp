@@ -16,6 +16,7 @@ void BM_PhysicsFloor(benchmark::State& state) {
     for (auto _ : state) figures = skirmish::bench::RunPhysicsFloor(units, pressing, 10.0);
     state.SetLabel(pressing ? "pressing" : "walking");
     state.counters["game_s_per_wall_s"] = figures.gameSecondsPerWallSecond;
+    state.counters["game_s_per_cpu_s"] = figures.gameSecondsPerCpuSecond;
     state.counters["ms_per_step"] = figures.millisecondsPerStep;
     state.counters["touching_pairs"] = figures.touchingManifolds;
 }

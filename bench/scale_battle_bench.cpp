@@ -23,7 +23,7 @@ using namespace skirmish;
 void BM_ScaleBattle(benchmark::State& state) {
     Log::SetLevel(LogLevel::Off);
     const int perSide = static_cast<int>(state.range(0));
-    double setupSeconds = 0, gameSeconds = 0, wallSeconds = 0;
+    double setupSeconds = 0, setupCpuSeconds = 0, gameSeconds = 0, wallSeconds = 0, cpuSeconds = 0;
     for (auto _ : state) {
         BattleOptions options;
         options.teamA = fmt::format("Knights:Footman*{}", perSide);
@@ -33,20 +33,26 @@ void BM_ScaleBattle(benchmark::State& state) {
         options.maxTimeSeconds = 60;
         BattlePlan plan;
         const auto setupStart = std::chrono::steady_clock::now();
+        const double setupCpuStart = bench::ProcessCpuSeconds();
         std::unique_ptr<World> world = bench::StartBenchBattle(state, options, "skirmish-bench-scale", plan);
         if (!world) return;
         setupSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - setupStart).count();
+        setupCpuSeconds = bench::ProcessCpuSeconds() - setupCpuStart;
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = bench::ProcessCpuSeconds();
         BattleResult result = RunBattle(*world, plan);
         wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpuSeconds = bench::ProcessCpuSeconds() - cpuStart;
         gameSeconds = result.simulatedSeconds;
         benchmark::DoNotOptimize(result);
     }
     state.counters["setup_s"] = setupSeconds;
+    state.counters["setup_cpu_s"] = setupCpuSeconds;
     state.counters["game_s"] = gameSeconds;
     state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+    state.counters["game_s_per_cpu_s"] = gameSeconds / cpuSeconds;
     state.counters["peak_rss_MB"] = bench::PeakResidentMegabytes();
-    bench::ReportFloor(state, 2 * perSide, gameSeconds / wallSeconds);
+    bench::ReportFloor(state, 2 * perSide, gameSeconds / cpuSeconds);
 }
 
 BENCHMARK(BM_ScaleBattle)->Arg(30)->Arg(120)->Arg(432)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);

@@ -3,7 +3,7 @@
 // candidates; "as set up" uses the attacker counts the units hold after their
 // own first searches, "all busy" gives every enemy a count that only the last
 // pass admits, so every pass runs in full. The literal variants run the
-// search as the rules write it down, for comparison.
+// search pass by pass with no shortcut, for comparison.
 
 #include <benchmark/benchmark.h>
 
@@ -73,7 +73,7 @@ void Search(benchmark::State& state, bool allBusy) {
     state.counters["candidate_checks/s"] = benchmark::Counter(static_cast<double>(nominalChecks), benchmark::Counter::kIsRate);
 }
 
-// The search exactly as the rules write it down, pass by pass, over the roster
+// The search pass by pass with no shortcut, over the roster
 // as it stands (every entry's references checked at every pass, no pass
 // skipped): the cost the manager's search is compared with.
 Transform* LiteralSearch(const std::vector<NPCs>& attackers, const std::vector<NPCs>& targets, Vector3 position,

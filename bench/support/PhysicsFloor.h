@@ -16,13 +16,23 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace skirmish::bench {
 
+// Seconds of processor time this process has used: on a machine shared with
+// other work, the time the program really ran (wall time also counts waiting).
+inline double ProcessCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 struct FloorFigures {
     double gameSecondsPerWallSecond = 0;
+    double gameSecondsPerCpuSecond = 0;
     double millisecondsPerStep = 0;
     int touchingManifolds = 0;  // at the last step
 };
@@ -102,6 +112,7 @@ inline FloorFigures RunPhysicsFloor(int units, bool pressing, double gameSeconds
 
     const int steps = std::max(1, static_cast<int>(gameSeconds / kStep));
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuSeconds();
     for (int step = 0; step < steps; ++step) {
         for (size_t i = 0; i < bodies.size(); ++i) {
             btRigidBody& body = *bodies[i];
@@ -118,9 +129,11 @@ inline FloorFigures RunPhysicsFloor(int units, bool pressing, double gameSeconds
         world.stepSimulation(kStep, 0, kStep);
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = ProcessCpuSeconds() - cpuStart;
 
     FloorFigures figures;
     figures.gameSecondsPerWallSecond = steps * kStep / wall;
+    figures.gameSecondsPerCpuSecond = steps * kStep / cpu;
     figures.millisecondsPerStep = 1000.0 * wall / steps;
     for (int m = 0; m < dispatcher.getNumManifolds(); ++m)
         if (dispatcher.getManifoldByIndexInternal(m)->getNumContacts() > 0) ++figures.touchingManifolds;
@@ -129,14 +142,16 @@ inline FloorFigures RunPhysicsFloor(int units, bool pressing, double gameSeconds
     return figures;
 }
 
-// The floor of `units` units beside a battle's `battleRate` (game seconds per
-// wall second): both floors and how many times the pressing floor the battle costs.
-inline void ReportFloor(benchmark::State& state, int units, double battleRate) {
+// The floor of `units` units beside a battle's `battleCpuRate` (game seconds
+// per second of processor time): both floors and how many times the pressing
+// floor the battle costs (by processor time, which other work on the machine
+// does not inflate).
+inline void ReportFloor(benchmark::State& state, int units, double battleCpuRate) {
     const FloorFigures walking = RunPhysicsFloor(units, false, 20.0);
     const FloorFigures pressing = RunPhysicsFloor(units, true, 20.0);
-    state.counters["floor_walking_game_s_per_wall_s"] = walking.gameSecondsPerWallSecond;
-    state.counters["floor_pressing_game_s_per_wall_s"] = pressing.gameSecondsPerWallSecond;
-    state.counters["cost_vs_pressing_floor"] = battleRate > 0 ? pressing.gameSecondsPerWallSecond / battleRate : 0;
+    state.counters["floor_walking_game_s_per_cpu_s"] = walking.gameSecondsPerCpuSecond;
+    state.counters["floor_pressing_game_s_per_cpu_s"] = pressing.gameSecondsPerCpuSecond;
+    state.counters["cost_vs_pressing_floor"] = battleCpuRate > 0 ? pressing.gameSecondsPerCpuSecond / battleCpuRate : 0;
 }
 
 }  // namespace skirmish::bench

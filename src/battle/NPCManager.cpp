@@ -151,8 +151,9 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
     const NPCWeapon* weapon = Attacker_NPC->GetComponent<NPCWeapon>();
     const bool meleeSearcher = weapon && weapon->Weapon == NPCWeapons::MELEE;
 
-    // Nothing the search does moves a candidate, so each distance is taken once. The
-    // candidates' counts and kinds are read where the steps read them.
+    // Nothing the search does moves a candidate, so each distance is taken once. Counts
+    // and kinds are read at the moment the pass-by-pass walk would read them, the
+    // searcher's own count (should it ever be a candidate) changing as it accepts.
     const CandidateList& list = CandidatesOf(Targets_POI);
     const std::vector<SearchCandidate>& candidates = list.entries;
     distancesSq_.resize(candidates.size());

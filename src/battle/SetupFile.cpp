@@ -19,7 +19,8 @@ namespace skirmish {
 
 namespace {
 
-constexpr const char* kField = "GamePlay";
+// Files written before there was more than one battlefield name the battle scene itself.
+constexpr const char* kFirstFieldName = "GamePlay";
 // A set-up of two full grids is a few kilobytes; anything far larger is not one.
 constexpr uintmax_t kMaxSetupFileBytes = 1 << 20;
 
@@ -157,7 +158,7 @@ bool WriteSetupFile(const std::filesystem::path& file, World& world, const Battl
     }
     OrderedJson setup;
     setup["format"] = kSetupFormatVersion;
-    setup["field"] = kField;
+    setup["field"] = plan.field;
     setup["seed"] = plan.seed;
     setup["fps"] = plan.fps;
     const auto& catalogue = GameMeta::GetMetaList();
@@ -218,13 +219,19 @@ std::optional<BattlePlan> ReadSetupFile(const std::filesystem::path& file, std::
         return fail(fmt::format("was written in set-up format {}, newer than this program reads ({})", format,
                                 kSetupFormatVersion));
     if (format < 1) return fail(fmt::format("has an unknown set-up format {}", format));
-    if (setup.contains("field") && setup["field"] != kField)
-        return fail(fmt::format("names the field {}, and the only field is \"{}\"", setup["field"].dump(), kField));
+    std::string field = "standard";
+    if (setup.contains("field")) {
+        const OrderedJson& named = setup["field"];
+        if (named.is_string()) field = named.get<std::string>() == kFirstFieldName ? "standard" : named.get<std::string>();
+        if (!named.is_string() || BattlefieldScene(field).empty())
+            return fail(fmt::format("names the field {}, and the fields are \"standard\" and \"large\"", named.dump()));
+    }
     if (!setup.contains("seed") || !setup["seed"].is_number_unsigned()) return fail("\"seed\" must be a whole number");
     if (GameMeta::GetMetaList().empty()) return fail("cannot be checked: the character catalogue did not load");
 
     BattlePlan plan;
     plan.seed = setup["seed"].get<uint64_t>();
+    plan.field = field;
     if (setup.contains("fps")) {
         if (!setup["fps"].is_number() || !(setup["fps"].get<double>() >= 1) || setup["fps"].get<double>() > 1000)
             return fail("\"fps\" must be a number from 1 to 1000");

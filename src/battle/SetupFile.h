@@ -2,7 +2,7 @@
 // Set-up files: a battle's set-up as a small JSON file that can be passed on
 // and replayed exactly (`battle --save-setup FILE`, `battle --setup FILE`).
 //
-//   {"format": 1, "field": "GamePlay", "seed": 7, "fps": 60,
+//   {"format": 1, "field": "standard", "seed": 7, "fps": 60,
 //    "teams": {"TeamA": {"army": "Knights", "units": [{"character": "Footman", "upgrade": 0, "cell": 45}, ...]},
 //              "TeamB": {"army": "Orcs", "units": [...]}}}
 //

@@ -75,6 +75,18 @@ TEST_F(SetupFileTest, SavedSetupReplaysTheSameBattleByteForByte) {
     EXPECT_EQ(options.setupFile, file);
 }
 
+TEST_F(SetupFileTest, TheBattlefieldTravelsWithTheSetup) {
+    const std::string units = R"("teams": {"TeamA": {"army": "Knights", "units": [{"character": "Footman", "upgrade": 0, "cell": 2000}]},
+                  "TeamB": {"army": "Orcs", "units": [{"character": "Grunt", "upgrade": 0, "cell": 3}]}}})";
+    std::string error;
+    std::optional<BattlePlan> large = ReadSetupFile(Write("large.json", R"({"format": 1, "field": "large", "seed": 3, )" + units), error);
+    ASSERT_TRUE(large) << error;
+    EXPECT_EQ(large->field, "large");
+    std::optional<BattlePlan> older = ReadSetupFile(Write("older.json", R"({"format": 1, "field": "GamePlay", "seed": 3, )" + units), error);
+    ASSERT_TRUE(older) << error;
+    EXPECT_EQ(older->field, "standard") << "files that name the battle scene keep working";
+}
+
 TEST_F(SetupFileTest, UpgradeLevelsTravelWithTheSetupAndLeaveTheSaveAlone) {
     const std::string file = Write("upgraded.json", R"({"format": 1, "field": "GamePlay", "seed": 3, "fps": 60,
         "teams": {"TeamA": {"army": "Knights", "units": [{"character": "Footman", "upgrade": 2, "cell": 200},
@@ -127,7 +139,7 @@ TEST_F(SetupFileTest, BadFilesAreRefusedWithOneMessageNamingTheProblem) {
         {"{not json", "is not JSON"},
         {"[1, 2]", "no \"format\" version"},
         {with([](auto& s) { s["format"] = 2; }), "set-up format 2, newer than this program reads (1)"},
-        {with([](auto& s) { s["field"] = "../../elsewhere"; }), "the only field is \"GamePlay\""},
+        {with([](auto& s) { s["field"] = "../../elsewhere"; }), "the fields are \"standard\" and \"large\""},
         {with([](auto& s) { s["teams"]["TeamA"]["army"] = "Dwarves"; }), "teams.TeamA.army is not one of the armies"},
         {with([](auto& s) { s["teams"]["TeamB"]["units"][0]["character"] = "Footman"; }),
          "teams.TeamB.units[0]: the army Skeletons has no character \"Footman\""},

@@ -210,6 +210,17 @@ TEST(BattleCommand, SameSeedSameJsonByteForByte) {
     EXPECT_EQ(result["characters"][1]["kind"], "Cavalry");
 }
 
+TEST(BattleCommand, TheLargeFieldHoldsArmiesTheStandardOneRefuses) {
+    const fs::path data = FreshDataFolder("large");
+    const std::string armies = "--a Knights:Footman*150 --b Orcs:Grunt*150 --max-time 1 --json";
+    EXPECT_EQ(RunSkirmish("battle --seed 3 " + armies, data).exitCode, 2) << "the standard field takes 120 a team";
+    CommandRun run = RunSkirmish("battle --seed 3 --field large " + armies, data);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json result = Json::parse(run.out);
+    EXPECT_EQ(result["teams"]["TeamA"]["start"], 150);
+    EXPECT_EQ(result["teams"]["TeamB"]["start"], 150);
+}
+
 TEST(BattleCommand, BadInputExitsTwoAndChangesNothing) {
     const char* cases[] = {
         "--a Elves",                       // no such army
@@ -223,6 +234,9 @@ TEST(BattleCommand, BadInputExitsTwoAndChangesNothing) {
         "--a Knights*999999999",           // a count no battlefield holds: refused before it is built
         "--units 999999999",
         "--a Knights:Footman*60000,Paladin*60000",  // counts that only together are too many
+        "--field huge",                    // no such battlefield
+        "--field ../GamePlay",             // a battlefield is a name, never a path
+        "--field large --a Knights*3000",  // more units than the large field's cells
     };
     for (const char* arguments : cases) {
         SCOPED_TRACE(arguments);

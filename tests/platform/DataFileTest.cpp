@@ -227,6 +227,40 @@ TEST_F(AssetFolder, ScenesLoadReplaceAndKeepPersistentObjects) {
     EXPECT_EQ(log.lines().size(), 1u);
 }
 
+TEST_F(AssetFolder, SceneVariantLaysItsObjectsOverTheBase) {
+    Write("scenes/Base.json", R"({"objects": [
+        {"name": "Captain", "position": [1, 0, 0], "components": [{"type": "Soldier", "Health": 80, "title": "Cpt"}],
+         "children": [{"name": "Flag", "position": [0, 2, 0]}, {"name": "Drum"}]},
+        {"name": "Tent"}]})");
+    Write("scenes/Bigger.json", R"({"variantOf": "Base", "objects": [
+        {"name": "Captain", "position": [5, 0, 0], "components": [{"type": "Soldier", "Health": 300}],
+         "children": [{"name": "Flag", "position": [0, 4, 0]}, {"name": "Horn"}]},
+        {"name": "Watchtower"}]})");
+    World world;
+    ASSERT_TRUE(world.LoadSceneNow("Bigger"));
+    GameObject* captain = world.Find("Captain");
+    ASSERT_NE(captain, nullptr);
+    EXPECT_FLOAT_EQ(captain->transform().position().x, 5);
+    ASSERT_EQ(captain->GetComponents<Soldier>().size(), 1u) << "a component of the same type is laid over, not added";
+    EXPECT_FLOAT_EQ(captain->GetComponent<Soldier>()->Health, 300);
+    EXPECT_EQ(captain->GetComponent<Soldier>()->title, "Cpt") << "fields the variant leaves out keep the base's";
+    EXPECT_FLOAT_EQ(captain->transform().Find("Flag")->localPosition().y, 4);
+    EXPECT_NE(captain->transform().Find("Drum"), nullptr);
+    EXPECT_NE(captain->transform().Find("Horn"), nullptr);
+    EXPECT_NE(world.Find("Tent"), nullptr);
+    EXPECT_NE(world.Find("Watchtower"), nullptr);
+
+    // A loop of variants, and a base named by a path, are refused with one error each.
+    Write("scenes/Loop.json", R"({"variantOf": "Loop", "objects": []})");
+    Write("scenes/Elsewhere.json", R"({"variantOf": "../secrets/Base", "objects": []})");
+    for (const char* refused : {"Loop", "Elsewhere"}) {
+        LogCapture log;
+        EXPECT_FALSE(world.LoadSceneNow(refused)) << refused;
+        EXPECT_EQ(log.lines().size(), 1u) << refused;
+    }
+    EXPECT_EQ(world.activeSceneName(), "Bigger");
+}
+
 TEST_F(AssetFolder, PoolReusesInstancesAndDropsStaleTimedReturns) {
     Write("prefabs/Spark.json", R"({"name": "Spark", "components": [{"type": "PoolProbe"}]})");
     World world;
