@@ -245,6 +245,10 @@ private:
 
 // Runs every job in up to `workers` processes at once; the outcomes come back
 // in job order. False with `error` naming the first battle that failed.
+// Set by SIGINT or SIGTERM: the run stops its workers instead of leaving them behind.
+volatile std::sig_atomic_t stopRequested = 0;
+extern "C" void RequestStop(int) { stopRequested = 1; }
+
 bool RunBattles(const std::vector<BattleJob>& jobs, int32_t workers, const BalanceOptions& options,
                 const GlobalOptions& global, std::vector<BattleOutcome>& outcomes, std::string& error) {
     const char* tmp = std::getenv("TMPDIR");
@@ -271,8 +275,20 @@ bool RunBattles(const std::vector<BattleJob>& jobs, int32_t workers, const Balan
         running.clear();
     };
 
+    struct sigaction stop {};
+    stop.sa_handler = RequestStop;
+    sigemptyset(&stop.sa_mask);
+    struct sigaction previousInt {}, previousTerm {};
+    sigaction(SIGINT, &stop, &previousInt);
+    sigaction(SIGTERM, &stop, &previousTerm);
+
     bool ok = true;
     while (ok && (next < jobs.size() || !running.empty())) {
+        if (stopRequested) {
+            error = "stopped before the end";
+            ok = false;
+            break;
+        }
         while (next < jobs.size() && running.size() < static_cast<size_t>(workers)) {
             const fs::path folder = jobFolder(next);
             std::error_code failed;
@@ -314,6 +330,8 @@ bool RunBattles(const std::vector<BattleJob>& jobs, int32_t workers, const Balan
         progress.Report(++done);
     }
     stopAll();
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
     std::error_code ignored;
     fs::remove_all(scratch, ignored);
     return ok;

@@ -10,6 +10,7 @@
 
 #include "app/Command.h"
 #include "battle/BattleSetup.h"
+#include "battle/SetupFile.h"
 #include "platform/Reflection.h"
 #include "platform/World.h"
 
@@ -23,6 +24,7 @@ namespace {
 
 struct BattleCommandOptions {
     BattleOptions battle;
+    std::string saveSetup;  // where to write the set-up once both armies stand
     bool json = false;
     bool watch = false;
     bool printScript = false;
@@ -116,7 +118,9 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
 #endif
     options.battle.seedGiven = global.seedGiven;
     options.battle.seed = global.seed;
-    if (!global.seedGiven) options.battle.seed = std::random_device{}();
+    // A set-up file brings its own seed.
+    const bool drawSeed = !global.seedGiven && options.battle.setupFile.empty();
+    if (drawSeed) options.battle.seed = std::random_device{}();
 
     std::string error;
     std::optional<BattlePlan> plan = PlanBattle(options.battle, error);
@@ -144,7 +148,11 @@ int RunBattleCommand(BattleCommandOptions options, const GlobalOptions& global) 
         return badInput ? kExitUsage : kExitFailed;
     }
     // Said only once the request is sound: an error message is the one line of a refused battle.
-    if (!global.seedGiven) std::cerr << "seed " << plan->seed << "\n";
+    if (drawSeed) std::cerr << "seed " << plan->seed << "\n";
+    if (!options.saveSetup.empty() && !WriteSetupFile(options.saveSetup, *world, *plan, error)) {
+        std::cerr << "skirmish battle: --save-setup: " << error << "\n";
+        return kExitFailed;
+    }
     if (!PressPlay(*world, plan->fps)) {
         std::cerr << "skirmish battle: the play button did not start the battle\n";
         return kExitFailed;
@@ -175,6 +183,8 @@ const CommandRegistration registration{20, [](CLI::App& app, GlobalOptions& glob
     auto* command = app.add_subcommand("battle", "Run a headless sandbox battle through the battle scene and print the result");
     AddBattleOptions(*command, options->battle, false);
     command->add_flag("--json", options->json, "Print one JSON object instead of the table");
+    command->add_option("--save-setup", options->saveSetup,
+                        "Write the set-up (armies, units, upgrade levels, cells, seed) to FILE before the battle starts");
     command->add_flag("--watch", options->watch, "Watch the battle in a window (builds with the viewer)");
     command->add_flag("--print-script", options->printScript,
                       "Print the touches that set this battle up (for `skirmish --seed S script FILE`) and stop");

@@ -16,6 +16,7 @@
 #include "battle/CellInfo.h"
 #include "cameras/PlacementCamera.h"
 #include "battle/NPCManager.h"
+#include "battle/SetupFile.h"
 #include "flow/GameManager.h"
 #include "platform/Random.h"
 #include "platform/World.h"
@@ -34,9 +35,21 @@ namespace skirmish {
 
 namespace {
 
-constexpr const char* kBattleScene = "GamePlay";
+struct Battlefield {
+    const char* name;
+    const char* scene;
+};
+constexpr Battlefield kBattlefields[] = {{"standard", "GamePlay"}, {"large", "GamePlayLarge"}};
 // The play button's routine looks every 0.5 s; two seconds leave it four chances.
 constexpr float kPlayButtonWaitSeconds = 2.0f;
+// Every unit refreshes its target once per SearchDelay (at most 1.5 s in the
+// templates) from the moment it is placed. Pressing play right after the last
+// placement would start the team placed first with targets chosen while the
+// other army was still being placed, and the team placed second with targets
+// chosen among the whole enemy army: an edge for the second. So once both
+// armies are placed they stand a moment before play, as a player's do. (In a
+// campaign the enemy stands from the start and only team A is placed.)
+constexpr float kArmiesStandSeconds = 1.6f;
 // The results panel is due one second of game time after the decisive death.
 constexpr float kResultsWaitSeconds = 5.0f;
 
@@ -191,6 +204,43 @@ std::string NameOf(int32_t characterId) {
     return catalogue[characterId]->CharacterName;
 }
 
+// The cells a team's units go to: those a set-up file names, or a choice.
+std::vector<CellInfo*> CellsForTeam(GameObject* grid, const TeamPlan& team) {
+    if (team.cells.empty()) return ChooseCells(FreeCellsFrontFirst(grid), team.characterIds.size());
+    const std::vector<CellInfo*> all = CellsOfGrid(grid);
+    std::vector<CellInfo*> cells;
+    for (int32_t index : team.cells) cells.push_back(all[static_cast<size_t>(index)]);
+    return cells;
+}
+
+// While a set-up file's units are placed, the save holds the upgrade levels
+// the file asks for; afterwards it holds its own again, so a replay never
+// changes anyone's progress.
+class UpgradeLevelsWhilePlacing {
+public:
+    explicit UpgradeLevelsWhilePlacing(const std::map<int32_t, int32_t>& levels) {
+        SaveData* save = SaveData::Instance();
+        if (!save) return;
+        for (CharacterIdentification& entry : save->CharacterIDs)
+            if (auto it = levels.find(entry.CharacterID); it != levels.end()) {
+                kept_.emplace_back(entry.CharacterID, entry.UpgradeID);
+                entry.UpgradeID = it->second;
+            }
+    }
+    ~UpgradeLevelsWhilePlacing() {
+        SaveData* save = SaveData::Instance();
+        if (!save) return;
+        for (CharacterIdentification& entry : save->CharacterIDs)
+            for (const CharacterIdentification& kept : kept_)
+                if (kept.CharacterID == entry.CharacterID) entry.UpgradeID = kept.UpgradeID;
+    }
+    UpgradeLevelsWhilePlacing(const UpgradeLevelsWhilePlacing&) = delete;
+    UpgradeLevelsWhilePlacing& operator=(const UpgradeLevelsWhilePlacing&) = delete;
+
+private:
+    std::vector<CharacterIdentification> kept_;
+};
+
 // Where the set-up screen keeps what a player presses.
 constexpr const char* kArmyChoice = "Canvas/SetupPanel/ArmyChoice";
 constexpr const char* kCharacterArea = "Canvas/SetupPanel/CharacterArea";
@@ -230,9 +280,32 @@ void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<Cel
     }
 }
 
+// The armies' stand as a wait that ends in the middle of a frame, so rounding
+// of the game clock never decides the frame of the tap on PLAY. Without PLAY
+// in the same script, two frames pass before PressPlay taps (RunInputScript's
+// last lift, then the first frame of PressPlay's own script), and they are
+// part of the stand, so both ways tap PLAY in the same frame.
+float StandSeconds(float fps, bool playInSameScript) {
+    const double frames = std::ceil(static_cast<double>(kArmiesStandSeconds) * fps);
+    return static_cast<float>((frames - (playInSameScript ? 0.5 : 2.5)) / fps);
+}
+
+// PLAY is tapped once its routine has made it usable (within half a second).
+void AppendPlayTouches(Json& script) {
+    script.push_back(Json{{"expect", kPlayButton}, {"component", "Button"}, {"field", "interactable"}, {"equals", true},
+                          {"within", kPlayButtonWaitSeconds}});
+    script.push_back(Tap(kPlayButton));
+}
+
 }  // namespace
 
 // ---- options -------------------------------------------------------------------
+
+std::string BattlefieldScene(const std::string& field) {
+    for (const Battlefield& battlefield : kBattlefields)
+        if (field == battlefield.name) return battlefield.scene;
+    return {};
+}
 
 void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) {
     command.add_option("--a", options.teamA, "Team A: ARMY, ARMY*N or ARMY:NAME*N[,NAME*N...]")->default_val("Knights");
@@ -244,7 +317,12 @@ void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) 
     command.add_option("--max-time", options.maxTimeSeconds, "Game seconds after which a running battle ends undecided (up to a day)")
         ->default_val(600)
         ->check(CLI::Range(0.01, 86400.0));
+    command.add_option("--field", options.field, "Battlefield: standard (24 x 18 cells a team) or large (64 x 44)")
+        ->default_val("standard");
     command.add_option("--look", options.look, "Battlefield look, e.g. Meadow or Desert (the scene's when not given)");
+    auto* setup = command.add_option("--setup", options.setupFile,
+                                     "Replay the set-up saved in FILE (armies, units, upgrade levels, cells, seed, frame rate)");
+    for (const char* replaced : {"--a", "--b", "--units", "--fps"}) setup->excludes(command.get_option(replaced));
     if (withSeed)
         command.add_option_function<std::string>(
             "--seed",
@@ -269,6 +347,18 @@ bool ParseBattleOptions(const std::string& commandLine, BattleOptions& options, 
 }
 
 std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& error) {
+    if (!options.setupFile.empty()) {
+        std::optional<BattlePlan> plan = ReadSetupFile(options.setupFile, error);
+        if (!plan) {
+            error = "--setup: " + error;
+            return std::nullopt;
+        }
+        // An explicit seed replays the same set-up with other luck.
+        if (options.seedGiven) plan->seed = options.seed;
+        plan->setupFile = options.setupFile;
+        plan->maxTimeSeconds = options.maxTimeSeconds;
+        return plan;
+    }
     if (options.units < 1 || options.units > kMaxUnitsPerTeam) {
         error = fmt::format("--units: the number of units must be 1 to {}, not {}", kMaxUnitsPerTeam, options.units);
         return std::nullopt;
@@ -286,9 +376,14 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
     plan.teamB.team = NPCTeams::TeamB;
     if (!PlanTeam(options.teamA, "--a", options.units, plan.teamA, error)) return std::nullopt;
     if (!PlanTeam(options.teamB, "--b", options.units, plan.teamB, error)) return std::nullopt;
+    if (BattlefieldScene(options.field).empty()) {
+        error = fmt::format("--field: \"{}\" is not a battlefield (standard or large)", options.field);
+        return std::nullopt;
+    }
     plan.seed = options.seed;
     plan.fps = options.fps;
     plan.maxTimeSeconds = options.maxTimeSeconds;
+    plan.field = options.field;
     plan.look = options.look;
     return plan;
 }
@@ -301,23 +396,22 @@ Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay) {
     Json script = Json::array();
     const PlacementCamera* camera = PlacementCamera::Instance();
     script.push_back(Json{{"wait", camera ? Rounded(camera->SecondsUntilSettled() + kCameraSettleMarginSeconds) : 0.0}});
-    script.push_back(Tap(fmt::format("{}/TeamARow/{}", kArmyChoice, EnumName(plan.teamA.army))));
-    script.push_back(Tap(fmt::format("{}/TeamBRow/{}", kArmyChoice, EnumName(plan.teamB.army))));
+    // A team without units is not the player's to choose (a campaign's team B has no row).
+    for (const TeamPlan* team : {&plan.teamA, &plan.teamB})
+        if (!team->characterIds.empty())
+            script.push_back(Tap(fmt::format("{}/Team{}Row/{}", kArmyChoice, TeamLetter(team->team), EnumName(team->army))));
     script.push_back(Tap(fmt::format("{}/Done", kArmyChoice)));
     NPCManager* manager = NPCManager::Instance();
     for (const TeamPlan* team : {&plan.teamA, &plan.teamB}) {
         if (team->characterIds.empty() || !manager) continue;
         GameObject* grid = (team->team == NPCTeams::TeamA ? manager->GridA : manager->GridB).get();
-        const std::vector<CellInfo*> cells = ChooseCells(FreeCellsFrontFirst(grid), team->characterIds.size());
+        const std::vector<CellInfo*> cells = CellsForTeam(grid, *team);
         if (cells.size() < team->characterIds.size()) continue;
         AppendTeamTouches(script, *team, cells, plan.dragPlacement);
     }
-    if (pressPlay) {
-        // The play button's routine makes it usable within half a second.
-        script.push_back(Json{{"expect", kPlayButton}, {"component", "Button"}, {"field", "interactable"},
-                              {"equals", true}, {"within", kPlayButtonWaitSeconds}});
-        script.push_back(Tap(kPlayButton));
-    }
+    if (!plan.teamA.characterIds.empty() && !plan.teamB.characterIds.empty())
+        script.push_back(Json{{"wait", StandSeconds(plan.fps, pressPlay)}});
+    if (pressPlay) AppendPlayTouches(script);
     if (previous) previous->MakeCurrent();
     return script;
 }
@@ -366,14 +460,20 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
     world->MakeCurrent();
     // Headless until a viewer takes the world (and says so): no poses for meshes nobody sees.
     world->Module<AnimationModule>().SetDrawn(false);
-    if (!world->LoadSceneNow(kBattleScene)) {
-        error = fmt::format("the battle scene \"{}\" could not be loaded", kBattleScene);
+    const std::string battleScene = BattlefieldScene(plan.field);
+    if (battleScene.empty()) {
+        error = fmt::format("\"{}\" is not a battlefield (standard or large)", plan.field);
+        if (badInput) *badInput = true;
+        return nullptr;
+    }
+    if (!world->LoadSceneNow(battleScene)) {
+        error = fmt::format("the battle scene \"{}\" could not be loaded", battleScene);
         return nullptr;
     }
     NPCManager* manager = NPCManager::Instance();
     NPCSpawner* spawner = manager ? manager->GetSpawner() : nullptr;
     if (!manager || !spawner) {
-        error = fmt::format("the battle scene \"{}\" has no battle manager with a placement controller", kBattleScene);
+        error = fmt::format("the battle scene \"{}\" has no battle manager with a placement controller", battleScene);
         return nullptr;
     }
     if (!plan.look.empty()) {
@@ -403,13 +503,23 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
         }
     }
 
+    if ((!plan.teamA.cells.empty() || !plan.teamB.cells.empty()) && !CheckSetupCells(plan, error)) {
+        error = fmt::format("--setup: {}: {}", plan.setupFile, error);
+        if (badInput) *badInput = true;
+        return nullptr;
+    }
+
     StartUpProgress();
     // The player's own path: every unit is placed by a touch on its cell. The
     // generator starts again from the seed when the touches begin, so the same
-    // script replayed by hand (`skirmish script`) gives the same battle.
+    // script replayed by hand (`skirmish script`) gives the same battle, and a
+    // set-up replayed from a file (no cells to draw) fights the same battle too.
     const Json script = SetupScript(*world, plan, false);
     Random::InitState(plan.seed);
-    if (!RunInputScript(*world, script, plan.fps, error)) return nullptr;
+    {
+        const UpgradeLevelsWhilePlacing upgradeLevels(plan.upgradeLevels);
+        if (!RunInputScript(*world, script, plan.fps, error)) return nullptr;
+    }
     for (const auto& team : teams) {
         const int32_t placed = spawner->placedCount(team.plan.team);
         const size_t wanted = team.plan.characterIds.size();
@@ -431,7 +541,9 @@ std::optional<Json> PlanSetupScript(const BattlePlan& plan, std::string& error) 
     World scratch;
     scratch.MakeCurrent();
     std::optional<Json> script;
-    if (!scratch.LoadSceneNow(kBattleScene)) error = fmt::format("the battle scene \"{}\" could not be loaded", kBattleScene);
+    const std::string battleScene = BattlefieldScene(plan.field);
+    if (battleScene.empty()) error = fmt::format("\"{}\" is not a battlefield (standard or large)", plan.field);
+    else if (!scratch.LoadSceneNow(battleScene)) error = fmt::format("the battle scene \"{}\" could not be loaded", battleScene);
     else script = SetupScript(scratch, plan, true);
     if (previous) previous->MakeCurrent();
     return script;
@@ -440,10 +552,8 @@ std::optional<Json> PlanSetupScript(const BattlePlan& plan, std::string& error) 
 bool PressPlay(World& world, float fps) {
     NPCManager* manager = NPCManager::Instance();
     if (!manager || !manager->Play) return false;
-    const Json script = Json::array(
-        {Json{{"expect", kPlayButton}, {"component", "Button"}, {"field", "interactable"}, {"equals", true},
-              {"within", kPlayButtonWaitSeconds}},
-         Tap(kPlayButton)});
+    Json script = Json::array();
+    AppendPlayTouches(script);
     std::string error;
     if (!RunInputScript(world, script, fps, error)) return false;
     return GameManager::Instance().BattleStarted;

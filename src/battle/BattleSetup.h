@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,10 +40,16 @@ struct BattleOptions {
     bool seedGiven = false;
     float fps = 60;                   // fixed frame rate of the run
     float maxTimeSeconds = 600;       // game seconds before a running battle counts as undecided
+    std::string field = "standard";   // the battlefield: "standard" or "large" (BattlefieldScene)
     std::string look;                 // battlefield look by name; empty keeps the scene's
+    std::string setupFile;            // a set-up file to replay in place of --a, --b, --units and --fps
 };
 
-// Adds --a, --b, --units, --fps, --max-time (and --seed when asked) to a command.
+// The battle scene of a battlefield named by `--field`: "standard" is GamePlay,
+// "large" GamePlayLarge (grids for 2,816 units a team); "" for any other name.
+std::string BattlefieldScene(const std::string& field);
+
+// Adds --a, --b, --units, --fps, --max-time, --field, --look, --setup (and --seed when asked) to a command.
 void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed);
 // Reads options from one string ("--a Knights*30 --b Orcs*3 --seed 7"); false with a message on bad input.
 bool ParseBattleOptions(const std::string& commandLine, BattleOptions& options, std::string& error);
@@ -52,6 +59,7 @@ struct TeamPlan {
     NPCTeams team = NPCTeams::TeamA;
     ArmyType army = ArmyType::Knights;
     std::vector<int32_t> characterIds;
+    std::vector<int32_t> cells;  // the grid cell of each unit, from a set-up file; empty: chosen at set-up
 };
 
 struct BattlePlan {
@@ -63,7 +71,12 @@ struct BattlePlan {
     uint64_t seed = 0;
     float fps = 60;
     float maxTimeSeconds = 600;
+    std::string field = "standard";  // a name BattlefieldScene knows
     std::string look;
+    // Character id -> upgrade level, from a set-up file: placement reads them
+    // from the save, which holds them while the units are placed. Empty: the save's own.
+    std::map<int32_t, int32_t> upgradeLevels;
+    std::string setupFile;  // the set-up file the plan was read from, if any
 };
 
 // Checks the options against the catalogue; nothing on bad input (unknown
@@ -75,10 +88,12 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
 // `world`: a wait (game time) until the placement camera has settled, the
 // army of each team on the army rows, then per team with units its tab, per
 // character (in order of first appearance) a press and release of its button
-// and one tap per unit on its cell (free cells chosen with the seeded
-// generator, front rows first, a few left empty), every tap two frames (or,
-// with plan.dragPlacement, one held drag over the cells, a frame a unit); with
-// `pressPlay` it ends by tapping PLAY once PLAY can be pressed. A team with no
+// and one tap per unit on its cell (the team plan's cells, else free cells
+// chosen with the seeded generator, front rows first, a few left empty), every
+// tap two frames (or, with plan.dragPlacement, one held drag over the cells, a
+// frame a unit); when both teams are placed, a wait of 1.6 s in which every
+// unit's target refresh sees the whole enemy army; with `pressPlay` it ends
+// by tapping PLAY once PLAY can be pressed. A team with no
 // units gets no touches (a campaign places team A only). Uses the random
 // generator, so the same seed gives the same script.
 Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay);

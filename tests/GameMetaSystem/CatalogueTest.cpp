@@ -183,7 +183,9 @@ TEST_F(ShippedCatalogueTest, RecordsAreCompleteAndPricesGrowWithStrength) {
             const CharacterAttribute& row = *record->CharacterAttributes[level];
             EXPECT_EQ(static_cast<size_t>(row.UpgradeLevel), level);
             EXPECT_TRUE(row.Health >= 50 && row.Health <= 2100) << row.Health;
-            EXPECT_TRUE(row.Damage >= 10 && row.Damage <= 300) << row.Damage;
+            // A kamikaze's one blast may hit far harder than a weapon that strikes again and again.
+            const float mostDamage = record->Prefab.path() == "prefabs/units/Bomber" ? 600 : 300;
+            EXPECT_TRUE(row.Damage >= 10 && row.Damage <= mostDamage) << row.Damage;
             EXPECT_TRUE(row.AttackDelay >= 1 && row.AttackDelay <= 4) << row.AttackDelay;
             EXPECT_TRUE(row.Speed >= 1 && row.Speed <= 9) << row.Speed;
             if (level == 0) {

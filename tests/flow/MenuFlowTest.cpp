@@ -53,7 +53,10 @@ TEST_F(ConsentTest, AcceptingIsAskedOnceAndRemembered) {
 
 TEST_F(ConsentTest, DecliningGoesOnButAsksAgainAndKeepsNoRecord) {
     Open("Consent");
-    Press("Consent/Dialog/Window/NoButton");
+    // The back key on the question declines it.
+    InputModule::Of(world).PushKeyDown(KeyCode::Escape);
+    world.Step(1.0f / 60);
+    InputModule::Of(world).PushKeyUp(KeyCode::Escape);
     ASSERT_TRUE(RunUntilScene("SplashScreen", 0.1f));
     EXPECT_FALSE(PlayerPrefs::HasKey("IsFirsttime"));
     // Services started without consent: the local provider writes no analytics.
@@ -77,6 +80,13 @@ TEST_F(ConsentTest, PolicyLinksAreSettingsOpenedAsWebAddressesOnly) {
     consent->openTermPolicy();
     EXPECT_EQ(SystemBrowser::Requests(),
               (std::vector<std::string>{"https://example.com/skirmish/privacy", "https://example.com/skirmish/terms"}));
+
+    // An empty link hides its button.
+    world.LoadSceneNow("Consent");
+    world.FindObjectOfType<ConsentScript>()->TermConditionsLink = "";
+    world.Step(1.0f / 60);
+    EXPECT_TRUE(Shown("Consent/Dialog/Window/PrivacyButton"));
+    EXPECT_FALSE(Shown("Consent/Dialog/Window/TermsButton"));
 }
 
 class SplashTest : public MenuTest {};
@@ -146,6 +156,14 @@ TEST_F(MainMenuTest, HiddenOffersAndLinksAndTheDialogsOfTheButtons) {
     world.Step(1.0f / 60);
     InputModule::Of(world).PushKeyUp(KeyCode::Escape);
     EXPECT_TRUE(Shown("Canvas/ExitDialogue"));
+    // Back again closes the question; a third press asks it again.
+    for (bool shownAfter : {false, true}) {
+        InputModule::Of(world).PushKeyDown(KeyCode::Escape);
+        world.Step(1.0f / 60);
+        InputModule::Of(world).PushKeyUp(KeyCode::Escape);
+        world.Step(1.0f / 60);
+        EXPECT_EQ(Shown("Canvas/ExitDialogue"), shownAfter);
+    }
     EXPECT_FALSE(Application::IsQuitRequested());
     Press("Canvas/ExitDialogue/Window/YesButton");
     EXPECT_TRUE(Application::IsQuitRequested());

@@ -46,7 +46,8 @@ TEST(RangedBattle, AKamikazeDiesOnItsOwnShotAndTakesItsTargetWithIt) {
     ASSERT_EQ(sappers.size(), 2u);
     std::vector<float> healthAtDeath;
     std::vector<bool> seen(sappers.size(), true);
-    for (int frame = 0; frame < 60 * 60 && !healthAtDeath.size(); ++frame) {
+    // The archer may shoot one sapper down on its way; the other gets there.
+    for (int frame = 0; frame < 60 * 60 && healthAtDeath.size() < sappers.size(); ++frame) {
         std::vector<float> before;
         for (auto& s : sappers) before.push_back(s ? s->Health : -1);
         battle.Frame();
@@ -57,7 +58,8 @@ TEST(RangedBattle, AKamikazeDiesOnItsOwnShotAndTakesItsTargetWithIt) {
             }
     }
     ASSERT_FALSE(healthAtDeath.empty()) << "a sapper died";
-    EXPECT_GT(healthAtDeath.front(), 0) << "it died of its own shot, not of wounds";
+    EXPECT_GT(*std::max_element(healthAtDeath.begin(), healthAtDeath.end()), 0)
+        << "one died of its own shot, not of wounds";
     BattleResult result = RunBattle(*battle.world, battle.plan);
     EXPECT_EQ(result.teamB.alive, 0) << "the bomb killed the archer";
 }
