@@ -20,6 +20,10 @@ SCENERY = ROOT / "assets" / "prefabs" / "scenery"
 
 # The part of the field the battle uses, kept free of scenery (x, z half-extents).
 CLEAR_HALF_X, CLEAR_HALF_Z = 78.0, 108.0
+# The large field's battle area (`battle --field large`): what stands inside it
+# goes to <Look>Near.json, which the battle scene places in the look as its
+# child "Near" and the large field's scene switches off.
+LARGE_HALF_X, LARGE_HALF_Z = 120.0, 170.0
 # Scenery stops where the fog has swallowed everything.
 OUTER_RADIUS = 520.0
 
@@ -72,6 +76,7 @@ def look(name, environment, ground, layout):
                         "materials": [f"materials/scenery/{ground}"], "castShadows": False}],
     }]
     taken = []
+    near = {}
     for group, description in layout.items():
         if group == "Fences":
             continue
@@ -80,20 +85,25 @@ def look(name, environment, ground, layout):
         for i, (x, z) in enumerate(scatter(rng, count, inner_margin, OUTER_RADIUS, spacing, taken)):
             s = rng.uniform(*scale_range)
             sy = s * rng.uniform(0.85, 1.15)
-            items.append(instance(prefab, f"{prefab}{i}", (x, 0, z), (0, rng.uniform(0, 360), 0), (s, sy, s)))
+            item = instance(prefab, f"{prefab}{i}", (x, 0, z), (0, rng.uniform(0, 360), 0), (s, sy, s))
+            if abs(x) < LARGE_HALF_X and abs(z) < LARGE_HALF_Z:
+                near.setdefault(group, []).append(item)
+            else:
+                items.append(item)
         children.append({"name": group, "children": items})
     if "Fences" in layout:
         lines = layout["Fences"]
         items = []
         for i, (prefab, start, heading, sections) in enumerate(lines):
             items += fence_line(prefab, f"Fence{i}_", start, heading, sections, 4.0)
-        children.append({"name": "Fences", "children": items})
+        near["Fences"] = items
+    near_object = {"name": f"{name}Near", "children": [{"name": group, "children": items} for group, items in near.items()]}
     return {"name": name,
             "components": [dict({"type": "Environment"}, **environment)],
-            "children": children}
+            "children": children}, near_object
 
 
-MEADOW = look(
+MEADOW, MEADOW_NEAR = look(
     "Meadow",
     {"skyZenithColor": [0.22, 0.43, 0.78], "skyHorizonColor": [0.70, 0.81, 0.92],
      "skyGradientSharpness": 2.5, "sunSizeDegrees": 2.0, "sunGlow": 0.4,
@@ -110,7 +120,7 @@ MEADOW = look(
         "Fences": [("Fence", (-90, -60), 0, 30), ("Fence", (90, -50), 0, 28), ("Fence", (-60, 122), 90, 30)],
     })
 
-DESERT = look(
+DESERT, DESERT_NEAR = look(
     "Desert",
     {"skyZenithColor": [0.30, 0.50, 0.80], "skyHorizonColor": [0.90, 0.84, 0.72],
      "skyGradientSharpness": 3.0, "sunSizeDegrees": 2.4, "sunGlow": 0.6,
@@ -128,7 +138,7 @@ DESERT = look(
 
 
 def main():
-    for look_object in (MEADOW, DESERT):
+    for look_object in (MEADOW, MEADOW_NEAR, DESERT, DESERT_NEAR):
         path = SCENERY / f"{look_object['name']}.json"
         path.write_text(json.dumps(look_object, indent=1) + "\n")
         print(f"wrote {path.relative_to(ROOT)}")

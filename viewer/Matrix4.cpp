@@ -5,12 +5,16 @@
 namespace skirmish::viewer {
 
 Matrix4 Matrix4::TRS(Vector3 position, Quaternion rotation, Vector3 scale) {
-    Vector3 axisX = rotation * Vector3::right() * scale.x;
-    Vector3 axisY = rotation * Vector3::up() * scale.y;
-    Vector3 axisZ = rotation * Vector3::forward() * scale.z;
+    // The rotated axes straight from the quaternion's products: a big battle
+    // makes tens of thousands of these a frame.
+    const float x = rotation.x, y = rotation.y, z = rotation.z, w = rotation.w;
+    const float xx = x * x, yy = y * y, zz = z * z, xy = x * y, xz = x * z, yz = y * z;
+    const float wx = w * x, wy = w * y, wz = w * z;
     Matrix4 result;
-    result.m = {axisX.x, axisX.y, axisX.z, 0, axisY.x, axisY.y, axisY.z, 0,
-                axisZ.x, axisZ.y, axisZ.z, 0, position.x, position.y, position.z, 1};
+    result.m = {(1 - 2 * (yy + zz)) * scale.x, 2 * (xy + wz) * scale.x, 2 * (xz - wy) * scale.x, 0,
+                2 * (xy - wz) * scale.y, (1 - 2 * (xx + zz)) * scale.y, 2 * (yz + wx) * scale.y, 0,
+                2 * (xz + wy) * scale.z, 2 * (yz - wx) * scale.z, (1 - 2 * (xx + yy)) * scale.z, 0,
+                position.x, position.y, position.z, 1};
     return result;
 }
 

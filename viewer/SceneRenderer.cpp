@@ -483,9 +483,16 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     trianglesDrawn_ = 0;
     const QualityLevel& quality = QualitySettings::current();
     bool shadowsOn = frame.light.shadows;
-    EnsureShadowMap(std::clamp(quality.shadowResolution, 256, 4096));
-    Matrix4 lightViewProjection = LightViewProjection(frame, quality.shadowDistance);
-    UploadInstances(frame, lightViewProjection, shadowsOn);
+    int shadowSize = std::clamp(quality.shadowResolution, 256, 4096);
+    // The shadow map is drawn every other frame and the frame between reads it
+    // through the light's projection it was drawn with: at 60 frames a second
+    // a shadow a thirtieth of a second old is not seen, and its pass is the
+    // dearest one after the scene's own.
+    bool refreshShadows = shadowsOn && (!shadowMapValid_ || shadowSize != shadowSize_ || frameNumber_ % 2 == 0);
+    EnsureShadowMap(shadowSize);
+    Matrix4 lightViewProjection =
+        refreshShadows || !shadowsOn ? LightViewProjection(frame, quality.shadowDistance) : shadowMapViewProjection_;
+    UploadInstances(frame, lightViewProjection, refreshShadows);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -494,7 +501,11 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     // Meshes wind counter-clockwise in a right-handed frame; the engine's
     // left-handed world mirrors them on screen.
     glFrontFace(GL_CW);
-    if (shadowsOn) DrawShadowPass(frame, lightViewProjection);
+    if (refreshShadows) {
+        DrawShadowPass(frame, lightViewProjection);
+        shadowMapViewProjection_ = lightViewProjection;
+    }
+    shadowMapValid_ = shadowsOn;
 
     // Only grading needs the image in a texture first; otherwise the scene
     // goes straight to the output and saves a full-screen pass.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "battle/BattlefieldLooks.h"
@@ -15,12 +16,13 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/rendering/Environment.h"
+#include "platform/rendering/Renderer.h"
 
 namespace skirmish {
 namespace {
 
 struct LooksScene {
-    LooksScene(bool sandbox, int32_t level) {
+    LooksScene(bool sandbox, int32_t level, const std::string& sceneName = "GamePlay") {
         std::filesystem::path data =
             std::filesystem::path(::testing::TempDir()) / ("skirmish-looks-tests-" + std::to_string(::getpid()));
         std::filesystem::remove_all(data);
@@ -28,7 +30,7 @@ struct LooksScene {
         GameManager::Instance().Sandbox = sandbox;
         GameManager::Instance().CurrentLevel = level;
         world.MakeCurrent();
-        loaded = world.LoadSceneNow("GamePlay");
+        loaded = world.LoadSceneNow(sceneName);
         looks = BattlefieldLooks::Find(world);
     }
     World world;
@@ -76,6 +78,33 @@ TEST(BattlefieldLooks, EveryLookHasASkyAndNothingThatCollides) {
         EXPECT_TRUE(look.GetComponentsInChildren<Collider>(true).empty()) << name;
         EXPECT_TRUE(look.GetComponentsInChildren<Rigidbody>(true).empty()) << name;
         EXPECT_GT(look.transform().childCount(), 3) << name << ": no scenery";
+    }
+}
+
+// Where the armies of each field stand (and a little more), no scenery may
+// be shown: on the large field the pieces near the standard field step aside.
+TEST(BattlefieldLooks, NoSceneryStandsWhereEitherFieldsArmiesFight) {
+    const struct {
+        const char* scene;
+        float halfX, halfZ;
+    } fields[] = {{"GamePlay", 75, 105}, {"GamePlayLarge", 115, 165}};
+    for (const auto& field : fields) {
+        LooksScene scene(true, 1, field.scene);
+        ASSERT_TRUE(scene.loaded) << field.scene;
+        ASSERT_NE(scene.looks, nullptr) << field.scene;
+        for (const std::string& name : scene.looks->LookNames()) {
+            ASSERT_TRUE(scene.looks->ShowLook(name));
+            GameObject& look = scene.world.Find("Battlefield")->transform().Find(name)->gameObject();
+            int pieces = 0;
+            for (Renderer* part : look.GetComponentsInChildren<Renderer>()) {
+                if (part->gameObject().name == "Surface") continue;
+                Vector3 p = part->transform().position();
+                EXPECT_FALSE(std::fabs(p.x) < field.halfX && std::fabs(p.z) < field.halfZ)
+                    << field.scene << " " << name << ": " << part->gameObject().name << " at " << p.x << ", " << p.z;
+                ++pieces;
+            }
+            EXPECT_GT(pieces, 100) << field.scene << " " << name;
+        }
     }
 }
 
