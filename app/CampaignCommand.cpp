@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <tuple>
@@ -56,7 +57,10 @@ OrderedJson ResultJson(const CampaignResult& result, uint64_t seed, float fps) {
     out["gems"] = result.gemsBalance;
     out["timeLeft"] = result.timed ? OrderedJson(result.timeLeftSeconds) : OrderedJson(nullptr);
     out["timeLimit"] = result.timed ? OrderedJson(result.timeLimitSeconds) : OrderedJson(nullptr);
-    out["levelUnlocked"] = result.unlockedNow ? OrderedJson(result.unlockedLevel) : OrderedJson(nullptr);
+    // Winning the last level raises the saved level past the campaign: nothing new opens.
+    const bool opensALevel = result.unlockedNow && result.unlockedLevel <= result.playableLevels;
+    out["levelUnlocked"] = opensALevel ? OrderedJson(result.unlockedLevel) : OrderedJson(nullptr);
+    out["campaignComplete"] = result.outcome == "won" && result.level == result.playableLevels;
     out["highestLevel"] = result.unlockedLevel;
     out["saveFile"] = result.savePath;
     const BattleStatisticsSummary& statistics = result.battle.statistics;
@@ -110,8 +114,13 @@ std::string ResultTable(const CampaignResult& result, uint64_t seed, float fps) 
     out += fmt::format("Gems paid: {} (balance {})\n", result.gemsPaid, result.gemsBalance);
     out += result.timed ? fmt::format("Time left: {} of {}\n", Clock(result.timeLeftSeconds), Clock(result.timeLimitSeconds))
                         : std::string("Time left: no time limit\n");
-    out += result.unlockedNow ? fmt::format("Level unlocked: {}\n", result.unlockedLevel)
-                              : fmt::format("Level unlocked: none (levels 1 to {} open)\n", result.unlockedLevel);
+    const int32_t openLevels = std::min(result.unlockedLevel, result.playableLevels);
+    if (result.outcome == "won" && result.level == result.playableLevels)
+        out += "Level unlocked: none (campaign complete)\n";
+    else if (result.unlockedNow)
+        out += fmt::format("Level unlocked: {}\n", result.unlockedLevel);
+    else
+        out += fmt::format("Level unlocked: none (levels 1 to {} open)\n", openLevels);
     out += fmt::format("Save file: {}\n", result.savePath);
 
     const BattleResult& battle = result.battle;
@@ -151,11 +160,7 @@ bool RunScriptFile(World& world, const std::string& file, float fps, std::string
 }
 
 int RunCampaign(const CampaignOptions& options, const GlobalOptions& global) {
-    uint64_t seed = global.seed;
-    if (!global.seedGiven) {
-        seed = std::random_device{}();
-        std::cerr << "seed " << seed << "\n";
-    }
+    const uint64_t seed = global.seedGiven ? global.seed : std::random_device{}();
     std::string error;
     bool badInput = false;
     std::unique_ptr<World> world = OpenCampaignLevel(options.level, seed, options.unlocked, error, &badInput);
@@ -163,6 +168,8 @@ int RunCampaign(const CampaignOptions& options, const GlobalOptions& global) {
         std::cerr << "skirmish campaign: " << error << "\n";
         return badInput ? kExitUsage : kExitFailed;
     }
+    // Said once the request is accepted, so a refused one prints its one message only.
+    if (!global.seedGiven) std::cerr << "seed " << seed << "\n";
     if (!options.scriptFile.empty()) {
         if (!RunScriptFile(*world, options.scriptFile, options.fps, error)) {
             std::cerr << "skirmish campaign: " << error << "\n";

@@ -11,6 +11,7 @@
 #include "battle/BattleSetup.h"
 #include "flow/CampaignSetup.h"
 #include "platform/World.h"
+#include "platform/rendering/Screen.h"
 
 #ifdef SKIRMISH_HAS_VIEWER
 #include "viewer/Viewer.h"
@@ -29,6 +30,7 @@ struct SnapshotCommandOptions {
     bool battleGiven = false;
     int frames = 1;
     bool report = false;
+    int quality = -1;
     int32_t level = 0;      // a campaign level to open instead; 0 for none
     bool playLevel = false;  // place team A by the built-in placement and press play
 };
@@ -44,14 +46,23 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 }
 
 #ifdef SKIRMISH_HAS_VIEWER
+void SetScreenSize(World& world, int width, int height) {
+    Screen::Of(world).width = width;
+    Screen::Of(world).height = height;
+}
+
 // The world to draw: the scene as it loads, or a battle set up and started
 // exactly as `skirmish battle` does. Null after a message on bad input.
-std::unique_ptr<World> MakeWorld(const SnapshotCommandOptions& options, const GlobalOptions& global, int& exitCode) {
+// The screen has the picture's size from the start, so whatever the scene
+// lays out or frames when it starts (the battle camera's start pose) fits it.
+std::unique_ptr<World> MakeWorld(const SnapshotCommandOptions& options, const GlobalOptions& global, int width,
+                                 int height, int& exitCode) {
     exitCode = kExitUsage;
     if (options.level > 0) {
         std::string error;
         bool badInput = false;
         std::unique_ptr<World> world = OpenCampaignLevel(options.level, global.seed, true, error, &badInput);
+        if (world) SetScreenSize(*world, width, height);
         if (world && options.playLevel && (!PlaceTeamAWithinBudget(*world, 60, error) || !PressPlay(*world, 60))) {
             if (error.empty()) error = "the play button did not start the battle";
             world.reset();
@@ -64,6 +75,7 @@ std::unique_ptr<World> MakeWorld(const SnapshotCommandOptions& options, const Gl
     }
     if (!options.battleGiven) {
         auto world = std::make_unique<World>();
+        SetScreenSize(*world, width, height);
         if (world->LoadSceneNow(options.scene)) return world;
         std::cerr << "skirmish snapshot: cannot load the scene \"" << options.scene << "\" (see the log above)\n";
         return nullptr;
@@ -88,6 +100,7 @@ std::unique_ptr<World> MakeWorld(const SnapshotCommandOptions& options, const Gl
         exitCode = badInput ? kExitUsage : kExitFailed;
         return nullptr;
     }
+    SetScreenSize(*world, width, height);
     if (!PressPlay(*world, plan->fps)) {
         std::cerr << "skirmish snapshot: the play button did not start the battle\n";
         exitCode = kExitFailed;
@@ -104,6 +117,7 @@ int RunSnapshot(const SnapshotCommandOptions& options, const GlobalOptions& glob
     snapshot.atSeconds = options.atSeconds;
     snapshot.frames = options.frames;
     snapshot.report = options.report;
+    snapshot.qualityLevel = options.quality;
     if (!ParseSize(options.size, snapshot.width, snapshot.height)) {
         std::cerr << "skirmish snapshot: --size must be WIDTHxHEIGHT, each 16 to 8192 pixels (got \"" << options.size
                   << "\")\n";
@@ -120,7 +134,7 @@ int RunSnapshot(const SnapshotCommandOptions& options, const GlobalOptions& glob
         return kExitUsage;
     }
     int exitCode = kExitOk;
-    std::unique_ptr<World> world = MakeWorld(options, global, exitCode);
+    std::unique_ptr<World> world = MakeWorld(options, global, snapshot.width, snapshot.height, exitCode);
     if (!world) return exitCode;
     return viewer::Snapshot(*world, snapshot);
 #else
@@ -154,6 +168,8 @@ const CommandRegistration registration{80, [](CLI::App& app, GlobalOptions& glob
         ->default_val(1)
         ->check(CLI::Range(1, 100000));
     command->add_flag("--report", options->report, "Print the drawing time per frame");
+    command->add_option("--quality", options->quality, "Quality level to draw at, 0 (Very Low) to 5 (Ultra); the game's steps are 0, 2 and 4")
+        ->check(CLI::Range(0, 5));
     command->add_option("--level", options->level, "Open this campaign level (its set-up, with the enemy army) instead")
         ->check(CLI::PositiveNumber)
         ->excludes(scene)

@@ -1,6 +1,9 @@
 // A headless 120 v 120 battle of ground units from the play button to the
 // results panel: game seconds simulated per wall second, frames per second and
-// the peak resident memory of the process (getrusage ru_maxrss).
+// the peak resident memory of the process (getrusage ru_maxrss), and beside
+// them the physics floor of as many units (Bullet alone, walking and pressing,
+// measured right after the battle in the same run) with the battle's cost as a
+// multiple of the pressing floor.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +12,7 @@
 
 #include "battle/BattleSetup.h"
 #include "support/BattleBench.h"
+#include "support/PhysicsFloor.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 
@@ -43,6 +47,7 @@ void BM_Battle_120v120(benchmark::State& state) {
     state.counters["battle_s"] = decidedSeconds / static_cast<double>(state.iterations());
     state.counters["game_s"] = gameSeconds / static_cast<double>(state.iterations());
     state.counters["peak_rss_MB"] = PeakResidentMegabytes();
+    bench::ReportFloor(state, 240, gameSeconds / wallSeconds);
 }
 
 BENCHMARK(BM_Battle_120v120)->Iterations(1)->Unit(benchmark::kSecond);

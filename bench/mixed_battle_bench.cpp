@@ -11,6 +11,7 @@
 
 #include "battle/BattleSetup.h"
 #include "support/BattleBench.h"
+#include "support/PhysicsFloor.h"
 #include "battle/NPCManager.h"
 #include "platform/Log.h"
 #include "platform/ObjectPool.h"
@@ -72,6 +73,7 @@ void BM_MixedBattle_120v120(benchmark::State& state) {
     state.counters["units_at_start"] = units;
     state.counters["peak_projectiles_in_flight"] = peakProjectiles;
     state.counters["peak_rss_MB"] = PeakResidentMegabytes();
+    bench::ReportFloor(state, units, gameSeconds / wallSeconds);
 }
 
 BENCHMARK(BM_MixedBattle_120v120)->Iterations(1)->Unit(benchmark::kSecond);

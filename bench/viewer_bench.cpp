@@ -1,6 +1,7 @@
-// Drawing cost of a battle at 1280x720: gathering the frame from the world
-// and drawing it (shadow map, instanced meshes, beams, particles), finished
-// with glFinish, so the time is the whole frame's. Needs a display: run it
+// Drawing cost of a battle at 1280x720 at each of the game's quality steps:
+// gathering the frame from the world and drawing it (shadow map, instanced
+// meshes, sky, beams, particles), finished with glFinish, so the time is the
+// whole frame's. Needs a display: run it
 // under `xvfb-run -s "-screen 0 1280x720x24"` to measure Mesa's llvmpipe.
 //
 // 120 v 120 is a real sandbox battle two seconds after the play button;
@@ -16,6 +17,7 @@
 #include "battle/BattleSetup.h"
 #include "platform/Log.h"
 #include "platform/World.h"
+#include "platform/rendering/QualitySettings.h"
 #include "units/NPCBehaviour.h"
 #include "viewer/FrameScene.h"
 #include "viewer/OffscreenTarget.h"
@@ -69,7 +71,9 @@ void DrawBattle(benchmark::State& state) {
     }
     Log::SetLevel(LogLevel::Off);
     std::string error;
-    auto window = Window::Open({kWidth, kHeight, "viewer_bench", true}, error);
+    // One window for the whole program: opening SDL's video again and again
+    // under Xvfb fails now and then.
+    static std::unique_ptr<Window> window = Window::Open({kWidth, kHeight, "viewer_bench", true}, error);
     if (!window) {
         state.SkipWithError(error.c_str());
         return;
@@ -86,6 +90,8 @@ void DrawBattle(benchmark::State& state) {
         return;
     }
     GrowArmies(*world, static_cast<int>(state.range(0)));
+    // After the battle's start-up, which applies the saved choice.
+    QualitySettings::SetQualityLevel(static_cast<int>(state.range(1)));
     FrameScene frame;
     double gatherSeconds = 0;
     for (auto _ : state) {
@@ -101,9 +107,15 @@ void DrawBattle(benchmark::State& state) {
     state.counters["instances_drawn"] = static_cast<double>(renderer.instancesDrawnLastFrame());
     state.counters["batches"] = static_cast<double>(frame.batches.size());
     state.counters["draw_calls"] = renderer.drawCallsLastFrame();
+    state.counters["triangles"] = static_cast<double>(renderer.trianglesDrawnLastFrame());
 }
 
 }  // namespace
 
-BENCHMARK(DrawBattle)->ArgName("units_per_team")->Arg(120)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// Quality levels 0, 2 and 4 are the game's three steps (4 is a new player's).
+BENCHMARK(DrawBattle)
+    ->ArgNames({"units_per_team", "quality"})
+    ->ArgsProduct({{120, 1000}, {0, 2, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK_MAIN();

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets everything up, builds, and runs the whole test suite through CTest.
 #
-# --deep: afterwards also the sanitizer suite (preset `debug`), 1,000 kill
-# trials of `upgrade` and `save reset`, and every fuzz target (preset `fuzz`)
-# for SKIRMISH_FUZZ_SECONDS each (default 120). Any finding fails the run;
-# libFuzzer keeps the input that found it in build-fuzz/findings/.
+# --deep: afterwards also the sanitizer suite (preset `debug`), sandbox
+# battles of random armies under the sanitizers (SKIRMISH_SANITIZER_BATTLES,
+# default 50), 1,000 kill trials of `upgrade` and `save reset`, and every fuzz
+# target (preset `fuzz`) for SKIRMISH_FUZZ_SECONDS each (default 120). Any
+# finding fails the run; libFuzzer keeps the input that found it in
+# build-fuzz/findings/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,6 +27,27 @@ echo "== sanitizer suite (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
+
+echo "== sandbox battles under the sanitizers"
+armies=(Knights Orcs Skeletons Goblins Barbarian HighElves)
+battles=${SKIRMISH_SANITIZER_BATTLES:-50}
+battle_data=$(mktemp -d)
+trap 'rm -rf "$battle_data"' EXIT
+reports=0
+RANDOM=15  # the same armies every run
+for ((battle = 1; battle <= battles; battle++)); do
+  a="${armies[RANDOM % 6]}*$((RANDOM % 30 + 1))"
+  b="${armies[RANDOM % 6]}*$((RANDOM % 30 + 1))"
+  if ! build-debug/app/skirmish --log-level error --data-dir "$battle_data" --seed "$battle" \
+       battle --a "$a" --b "$b" --max-time 120 >/dev/null 2>"$battle_data/err" ||
+     grep -qE 'Sanitizer|runtime error' "$battle_data/err"; then
+    echo "battle $battle ($a v $b, seed $battle):" >&2
+    cat "$battle_data/err" >&2
+    reports=$((reports + 1))
+  fi
+done
+echo "$battles sanitizer battles, $reports with a report or a failure"
+[ "$reports" -eq 0 ]
 
 echo "== kill trials"
 SKIRMISH_KILL_TRIALS=1000 build/tests/tests_progress --gtest_filter='KillTest.*' | grep -E '^\[ (kill|  PASSED|  FAILED)'

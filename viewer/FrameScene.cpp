@@ -1,7 +1,7 @@
 #include "viewer/FrameScene.h"
 
-#include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "platform/GameObject.h"
 #include "platform/World.h"
@@ -9,6 +9,7 @@
 #include "platform/hud/MarkerManager.h"
 #include "platform/rendering/Camera.h"
 #include "platform/rendering/ColorGrading.h"
+#include "platform/rendering/Environment.h"
 #include "platform/rendering/Light.h"
 #include "platform/rendering/LineRenderer.h"
 #include "platform/rendering/ParticleEffect.h"
@@ -20,10 +21,9 @@ namespace {
 // Looking down at the origin from behind team A's side, like a spectator.
 constexpr Vector3 kDefaultEyePosition{0, 22, -32};
 
-ViewSetup SetUpView(World& world, int width, int height, const std::optional<ViewPose>& override) {
+ViewSetup SetUpView(const Camera* camera, int width, int height, const std::optional<ViewPose>& override) {
     ViewSetup view;
     float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-    Camera* camera = Camera::Rendering(world);
     if (camera) view.background = camera->backgroundColor;
     if (camera && !override) {
         view.fromSceneCamera = true;
@@ -61,13 +61,57 @@ ViewSetup SetUpView(World& world, int width, int height, const std::optional<Vie
 // What one walk of the scene tree finds besides the renderers.
 struct SceneContents {
     std::vector<const Light*> lights;
+    const Environment* environment = nullptr;  // the first enabled one
     std::vector<const LineRenderer*> lines;
     std::vector<const ParticleEffect*> effects;
     std::vector<const HUDMarker*> markers;
+    const Camera* camera = nullptr;  // the one drawn through (see RenderingCamera)
 };
 
-LightSetup SetUpLight(const std::vector<const Light*>& lights) {
+// What the walk does with a component, found once per component type: a
+// chain of dynamic casts for each of the tens of thousands of components of
+// a big battle costs more than the rest of the gathering.
+enum class DrawnKind : uint8_t { Other, Renderer, Light, Environment, Line, Particles, Marker, Camera };
+
+DrawnKind KindOf(const Component& component) {
+    // A unit's parts repeat the same few types: remembering the last one
+    // spares most lookups in the table.
+    static const TypeInfo* lastType = nullptr;
+    static DrawnKind lastKind = DrawnKind::Other;
+    const TypeInfo* type = &component.type();
+    if (type == lastType) return lastKind;
+    static std::unordered_map<const TypeInfo*, DrawnKind> kinds;
+    auto [it, added] = kinds.try_emplace(type, DrawnKind::Other);
+    if (added) {
+        const Component* c = &component;
+        if (dynamic_cast<const Renderer*>(c)) it->second = DrawnKind::Renderer;
+        else if (dynamic_cast<const Light*>(c)) it->second = DrawnKind::Light;
+        else if (dynamic_cast<const Environment*>(c)) it->second = DrawnKind::Environment;
+        else if (dynamic_cast<const LineRenderer*>(c)) it->second = DrawnKind::Line;
+        else if (dynamic_cast<const ParticleEffect*>(c)) it->second = DrawnKind::Particles;
+        else if (dynamic_cast<const HUDMarker*>(c)) it->second = DrawnKind::Marker;
+        else if (dynamic_cast<const Camera*>(c)) it->second = DrawnKind::Camera;
+    }
+    lastType = type;
+    lastKind = it->second;
+    return it->second;
+}
+
+// The camera Camera::Rendering would pick — enabled, highest depth, the
+// earliest made of equals — from those the walk met, so finding it costs no
+// second walk over the scene.
+bool DrawsOver(const Camera& candidate, const Camera* best) {
+    if (!best) return true;
+    if (candidate.depth != best->depth) return candidate.depth > best->depth;
+    return candidate.gameObject().GetInstanceID() < best->gameObject().GetInstanceID();
+}
+
+LightSetup SetUpLight(const std::vector<const Light*>& lights, const Environment* environment) {
     LightSetup light = DefaultLight();
+    if (environment) {
+        light.ambientSky = environment->ambientSkyColor;
+        light.ambientGround = environment->ambientGroundColor;
+    }
     for (const Light* sceneLight : lights) {
         if (!sceneLight->enabled() || sceneLight->lightType != LightType::Directional) continue;
         light.direction = sceneLight->transform().forward().normalized();
@@ -80,8 +124,32 @@ LightSetup SetUpLight(const std::vector<const Light*>& lights) {
     return light;
 }
 
+EnvironmentSetup SetUpEnvironment(const Environment* environment, const ViewSetup& view) {
+    EnvironmentSetup setup;
+    // An orthographic view (a map, a menu backdrop) has no horizon to draw.
+    if (!environment || view.projection.at(3, 3) == 1) return setup;
+    setup.sky = true;
+    setup.zenith = environment->skyZenithColor;
+    setup.horizon = environment->skyHorizonColor;
+    setup.gradientSharpness = std::max(environment->skyGradientSharpness, 0.01f);
+    setup.sunCosRadius = std::cos(std::clamp(environment->sunSizeDegrees, 0.0f, 30.0f) * Mathf::Deg2Rad);
+    setup.sunGlow = std::max(environment->sunGlow, 0.0f);
+    setup.fog = environment->fog && environment->fogEndDistance > 0;
+    setup.fogColor = environment->fog ? environment->fogColor : environment->skyHorizonColor;
+    setup.fogStart = environment->fogStartDistance;
+    setup.fogEnd = std::max(environment->fogEndDistance, environment->fogStartDistance + 0.01f);
+    return setup;
+}
+
 using BatchKey = std::tuple<PrimitiveMesh, const Material*, bool, bool>;
-using BatchIndex = std::map<BatchKey, size_t>;
+struct BatchKeyHash {
+    size_t operator()(const BatchKey& key) const {
+        auto [mesh, material, casts, receives] = key;
+        return std::hash<const Material*>{}(material) ^
+               (static_cast<size_t>(mesh) << 2 | static_cast<size_t>(casts) << 1 | static_cast<size_t>(receives));
+    }
+};
+using BatchIndex = std::unordered_map<BatchKey, size_t, BatchKeyHash>;
 
 // Walks the tree from `object` down, carrying the parent's world matrix, so
 // each object's pose costs one matrix product however deep it sits, and an
@@ -90,15 +158,36 @@ void CollectRenderersUnder(const GameObject& object, const Matrix4& parentWorld,
                            FrameScene& frame, SceneContents& contents) {
     if (!object.activeSelf()) return;
     const Transform& transform = object.transform();
-    Matrix4 world = parentWorld * Matrix4::TRS(transform.localPosition(), transform.localRotation(), transform.localScale());
+    // Reckoned only for objects that draw or have children: colliders,
+    // triggers and empty markers need no pose.
+    std::optional<Matrix4> pose;
+    auto world = [&]() -> const Matrix4& {
+        if (!pose)
+            pose = parentWorld * Matrix4::TRS(transform.localPosition(), transform.localRotation(), transform.localScale());
+        return *pose;
+    };
     for (auto& component : object.components()) {
         const Component* c = component.get();
-        if (auto* light = dynamic_cast<const Light*>(c)) contents.lights.push_back(light);
-        else if (auto* line = dynamic_cast<const LineRenderer*>(c)) contents.lines.push_back(line);
-        else if (auto* effect = dynamic_cast<const ParticleEffect*>(c)) contents.effects.push_back(effect);
-        else if (auto* marker = dynamic_cast<const HUDMarker*>(c)) contents.markers.push_back(marker);
-        auto* renderer = dynamic_cast<const Renderer*>(c);
-        if (!renderer || !renderer->enabled()) continue;
+        switch (KindOf(*c)) {
+            case DrawnKind::Other: continue;
+            case DrawnKind::Light: contents.lights.push_back(static_cast<const Light*>(c)); continue;
+            case DrawnKind::Line: contents.lines.push_back(static_cast<const LineRenderer*>(c)); continue;
+            case DrawnKind::Particles: contents.effects.push_back(static_cast<const ParticleEffect*>(c)); continue;
+            case DrawnKind::Marker: contents.markers.push_back(static_cast<const HUDMarker*>(c)); continue;
+            case DrawnKind::Environment: {
+                auto* environment = static_cast<const Environment*>(c);
+                if (!contents.environment && environment->enabled()) contents.environment = environment;
+                continue;
+            }
+            case DrawnKind::Camera: {
+                auto* camera = static_cast<const Camera*>(c);
+                if (camera->enabled() && DrawsOver(*camera, contents.camera)) contents.camera = camera;
+                continue;
+            }
+            case DrawnKind::Renderer: break;
+        }
+        auto* renderer = static_cast<const Renderer*>(c);
+        if (!renderer->enabled()) continue;
         // The list, not material(): that returns a copy, path and all, per renderer.
         const Material* material = renderer->materials.empty() ? nullptr : renderer->materials.front().get();
         BatchKey key{renderer->mesh, material, renderer->castShadows, renderer->receiveShadows};
@@ -111,11 +200,13 @@ void CollectRenderersUnder(const GameObject& object, const Matrix4& parentWorld,
             batch.receiveShadows = renderer->receiveShadows;
             frame.batches.push_back(std::move(batch));
         }
-        frame.batches[it->second].instances.push_back(world);
+        frame.batches[it->second].instances.push_back(world());
         ++frame.rendererCount;
     }
+    if (transform.children().empty()) return;
+    const Matrix4& childrensParent = world();
     for (const Transform* child : transform.children())
-        CollectRenderersUnder(child->gameObject(), world, batchIndex, frame, contents);
+        CollectRenderersUnder(child->gameObject(), childrensParent, batchIndex, frame, contents);
 }
 
 SceneContents CollectRenderers(World& world, FrameScene& frame) {
@@ -198,9 +289,10 @@ void CollectFrameScene(World& world, int width, int height, const std::optional<
     frame.Clear();
     frame.width = width;
     frame.height = height;
-    frame.view = SetUpView(world, width, height, override);
     SceneContents contents = CollectRenderers(world, frame);
-    frame.light = SetUpLight(contents.lights);
+    frame.view = SetUpView(contents.camera, width, height, override);
+    frame.light = SetUpLight(contents.lights, contents.environment);
+    frame.environment = SetUpEnvironment(contents.environment, frame.view);
     CollectLines(contents.lines, frame);
     CollectParticles(contents.effects, frame);
     CollectMarkers(world, contents.markers, frame);

@@ -49,6 +49,20 @@ struct LightSetup {
     Color ambientGround;
 };
 
+// The sky, sun and fog the scene's Environment asks for; `sky` false keeps
+// the camera's plain background colour and draws no fog.
+struct EnvironmentSetup {
+    bool sky = false;
+    Color zenith;
+    Color horizon;
+    float gradientSharpness = 1;
+    float sunCosRadius = 1;  // cosine of the sun disc's angular radius
+    float sunGlow = 0;
+    bool fog = false;
+    Color fogColor;
+    float fogStart = 0, fogEnd = 0;  // world units from the eye
+};
+
 struct DrawBatch {
     PrimitiveMesh mesh = PrimitiveMesh::cube;
     const Material* material = nullptr;  // null: the viewer's default grey
@@ -81,6 +95,7 @@ struct FrameScene {
     int height = 720;
     ViewSetup view;
     LightSetup light;
+    EnvironmentSetup environment;
     std::vector<DrawBatch> batches;
     std::vector<LineStrip> lines;
     std::vector<Billboard> particles;

@@ -9,6 +9,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Outline.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
@@ -159,6 +160,16 @@ std::vector<TextLine> LayOutLines(const std::vector<TextRun>& runs, float pixels
 
 void DrawText(DrawContext& ctx, const Text& label, const RectTransform::ScreenLayout& layout, float alpha) {
     PixelRect rect = ToPixels(layout.rect, ctx.screenHeight);
+    const Outline* outline = label.gameObject().GetComponent<Outline>();
+    if (outline && !outline->enabled()) outline = nullptr;
+    // The rim: the text in the outline's colour at eight offsets around each glyph, drawn first.
+    std::vector<ImVec2> rimOffsets;
+    if (outline) {
+        float dx = outline->effectDistance.x * layout.pixelsPerUnit.x, dy = outline->effectDistance.y * layout.pixelsPerUnit.y;
+        for (int ox = -1; ox <= 1; ++ox)
+            for (int oy = -1; oy <= 1; ++oy)
+                if (ox || oy) rimOffsets.push_back({static_cast<float>(ox) * dx, static_cast<float>(oy) * dy});
+    }
     std::vector<TextLine> lines = LayOutLines(label.Runs(), layout.pixelsPerUnit.y, label.fontSize, rect.width());
     float totalHeight = 0;
     for (const TextLine& line : lines) totalHeight += line.height;
@@ -173,6 +184,11 @@ void DrawText(DrawContext& ctx, const Text& label, const RectTransform::ScreenLa
             ImU32 color = ToImColor(run.color, alpha);
             // Runs share a baseline at the bottom of the line.
             ImVec2 at{x, y + line.height - size};
+            if (outline) {
+                ImU32 rim = ToImColor(outline->effectColor, alpha);
+                for (ImVec2 offset : rimOffsets)
+                    ctx.drawList.AddText(font, size, {at.x + offset.x, at.y + offset.y}, rim, run.text.c_str());
+            }
             ctx.drawList.AddText(font, size, at, color, run.text.c_str());
             if (run.bold) ctx.drawList.AddText(font, size, {at.x + std::max(1.0f, size / 24), at.y}, color, run.text.c_str());
             x += font->CalcTextSizeA(size, FLT_MAX, 0, run.text.c_str()).x;

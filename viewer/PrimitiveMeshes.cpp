@@ -1,6 +1,8 @@
 #include "viewer/PrimitiveMeshes.h"
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 namespace skirmish::viewer {
 namespace {
@@ -12,6 +14,7 @@ struct Tessellation {
 };
 constexpr Tessellation kFull{12, 3};
 constexpr Tessellation kCoarse{8, 2};
+constexpr Tessellation kMinimal{4, 1};
 
 // One point of a profile turned about the y axis: distance from the axis,
 // height, and the normal's (outward, up) components.
@@ -114,6 +117,28 @@ Bounds MeshData::bounds() const {
     return {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
 }
 
+MeshData WeldPositions(const MeshData& mesh) {
+    MeshData welded;
+    // Positions a hundred-thousandth apart are one: the seam and poles of a
+    // lathe come out of sine and cosine a rounding error apart.
+    auto key = [](float v) { return std::lround(v * 1e5f); };
+    std::map<std::tuple<long, long, long>, uint32_t> indexOf;
+    std::vector<uint32_t> remap;
+    remap.reserve(mesh.vertices.size());
+    for (const MeshVertex& vertex : mesh.vertices) {
+        const Vector3& p = vertex.position;
+        auto [it, added] = indexOf.try_emplace({key(p.x), key(p.y), key(p.z)}, static_cast<uint32_t>(welded.vertices.size()));
+        if (added) welded.vertices.push_back({p, Vector3::zero()});
+        welded.vertices[it->second].normal += vertex.normal;
+        remap.push_back(it->second);
+    }
+    for (MeshVertex& vertex : welded.vertices)
+        if (vertex.normal.sqrMagnitude() > 1e-12f) vertex.normal = vertex.normal.normalized();
+    welded.indices.reserve(mesh.indices.size());
+    for (uint32_t index : mesh.indices) welded.indices.push_back(remap[index]);
+    return welded;
+}
+
 float BoundingRadius(PrimitiveMesh mesh) {
     switch (mesh) {
         case PrimitiveMesh::cube: return 0.8661f;      // half the cube's diagonal
@@ -129,7 +154,7 @@ float BoundingRadius(PrimitiveMesh mesh) {
 MeshData GeneratePrimitiveMesh(PrimitiveMesh mesh, MeshDetail detail) {
     MeshBuilder builder;
     constexpr float radius = 0.5f;
-    const Tessellation& t = detail == MeshDetail::Full ? kFull : kCoarse;
+    const Tessellation& t = detail == MeshDetail::Full ? kFull : detail == MeshDetail::Coarse ? kCoarse : kMinimal;
     const int segments = t.roundSegments;
     switch (mesh) {
         case PrimitiveMesh::cube:

@@ -26,11 +26,19 @@ struct MeshData {
     Bounds bounds() const;
 };
 
-// Round meshes come in two levels of detail: the full one for what is seen
-// up close, a coarse one for distant units and for shadows.
-enum class MeshDetail { Full, Coarse };
+// Round meshes come in three levels of detail: the full one for what is seen
+// up close, a coarse one for parts a few dozen pixels across, a minimal one
+// for parts a few pixels across and for shadows. Under a software
+// rasteriser every vertex of every instance costs, so most of a big battle
+// is drawn from the cheaper two.
+enum class MeshDetail { Full, Coarse, Minimal };
 
 MeshData GeneratePrimitiveMesh(PrimitiveMesh mesh, MeshDetail detail = MeshDetail::Full);
+
+// The same triangles with every vertex position kept once and its normal
+// the average of those it replaces — a cube shrinks from 24 vertices to 8 and
+// shades round. For parts a few pixels across and for depth-only passes.
+MeshData WeldPositions(const MeshData& mesh);
 
 // The radius of a sphere around the mesh's origin that holds all of it.
 float BoundingRadius(PrimitiveMesh mesh);

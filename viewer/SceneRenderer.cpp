@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/Log.h"
 #include "platform/rendering/QualitySettings.h"
 #include "viewer/PrimitiveMeshes.h"
 #include "viewer/SceneShaders.h"
@@ -10,9 +11,20 @@ namespace skirmish::viewer {
 namespace {
 
 constexpr int kInstanceAttribute = 2;  // four vec4 columns: 2, 3, 4, 5
-// Units that look smaller than this on screen are drawn with the coarse meshes.
-constexpr float kCoarseBelowPixels = 18;
-const Material kDefaultMaterial{"Default", {0.7f, 0.7f, 0.7f, 1}, 0, 0.2f, Color::black(), false};
+// Parts that look smaller than these many pixels across are drawn with the
+// coarse, the minimal or no mesh: below a pixel and a half a part changes a
+// pixel or two at most, and a battle of thousands is mostly such parts.
+constexpr float kCoarseBelowPixels = 24;
+constexpr float kMinimalBelowPixels = 9;
+constexpr float kHiddenBelowPixels = 1.5f;
+const Material kDefaultMaterial{"Default", {0.7f, 0.7f, 0.7f, 1}, 0, 0.2f, Color::black(), false, Color::white(), 0, 8};
+
+Vector3 Rgb(Color color) { return {color.r, color.g, color.b}; }
+
+// Features of the lit program, compiled in or out.
+enum LitFeature : unsigned { kLitShadows = 1, kLitVariation = 2, kLitSpecular = 4, kLitUnlit = 8 };
+// Below this a highlight adds too little to pay for.
+constexpr float kSpecularFromSmoothness = 0.08f;
 
 // The planes of a view volume (clip = matrix × point), pointing inwards, unit normals.
 struct ViewVolume {
@@ -51,7 +63,7 @@ bool IsTransparent(const DrawBatch& batch) {
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-    for (auto* meshes : {&fullMeshes_, &coarseMeshes_})
+    for (auto* meshes : {&fullMeshes_, &coarseMeshes_, &minimalMeshes_, &shadowMeshes_})
         for (GpuMesh& mesh : *meshes) {
             glDeleteVertexArrays(1, &mesh.vertexArray);
             glDeleteBuffers(1, &mesh.vertexBuffer);
@@ -69,10 +81,18 @@ SceneRenderer::~SceneRenderer() {
 }
 
 bool SceneRenderer::Init(std::string& error) {
-    if (!lit_.Build(shaders::kLitVertex, shaders::kLitFragment, error)) return false;
+    // The plainest and the ground's programs now, so a broken shader shows at once.
+    for (unsigned features : {0u, kLitShadows | kLitVariation}) {
+        LitProgram(features);
+        if (!litUsable_[features]) {
+            error = buildError_;
+            return false;
+        }
+    }
     if (!depth_.Build(shaders::kDepthVertex, shaders::kDepthFragment, error)) return false;
     if (!flat_.Build(shaders::kFlatVertex, shaders::kFlatFragment, error)) return false;
     if (!post_.Build(shaders::kPostVertex, shaders::kPostFragment, error)) return false;
+    if (!sky_.Build(shaders::kSkyVertex, shaders::kSkyFragment, error)) return false;
     glGenBuffers(1, &instanceBuffer_);
     CreateMeshes();
 
@@ -95,34 +115,41 @@ bool SceneRenderer::Init(std::string& error) {
 }
 
 void SceneRenderer::CreateMeshes() {
-    for (size_t i = 0; i < 2 * fullMeshes_.size(); ++i) {
-        bool coarse = i >= fullMeshes_.size();
-        size_t kind = i % fullMeshes_.size();
-        MeshData data = GeneratePrimitiveMesh(static_cast<PrimitiveMesh>(kind), coarse ? MeshDetail::Coarse : MeshDetail::Full);
-        GpuMesh& mesh = coarse ? coarseMeshes_[kind] : fullMeshes_[kind];
-        glGenVertexArrays(1, &mesh.vertexArray);
-        glGenBuffers(1, &mesh.vertexBuffer);
-        glGenBuffers(1, &mesh.indexBuffer);
-        glBindVertexArray(mesh.vertexArray);
-        glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        mesh.indexCount = static_cast<GLsizei>(data.indices.size());
-        for (int column = 0; column < 4; ++column) {
-            glEnableVertexAttribArray(kInstanceAttribute + column);
-            glVertexAttribDivisor(kInstanceAttribute + column, 1);
-        }
-        PointInstancesAt(mesh, 0);
+    for (size_t kind = 0; kind < fullMeshes_.size(); ++kind) {
+        auto primitive = static_cast<PrimitiveMesh>(kind);
+        UploadMesh(GeneratePrimitiveMesh(primitive, MeshDetail::Full), fullMeshes_[kind]);
+        UploadMesh(GeneratePrimitiveMesh(primitive, MeshDetail::Coarse), coarseMeshes_[kind]);
+        // Welded: a few pixels across, smooth shading shows no difference,
+        // and depth needs no normals at all — both draw the same few vertices.
+        MeshData minimal = WeldPositions(GeneratePrimitiveMesh(primitive, MeshDetail::Minimal));
+        UploadMesh(minimal, minimalMeshes_[kind]);
+        UploadMesh(minimal, shadowMeshes_[kind]);
     }
     glBindVertexArray(0);
+}
+
+void SceneRenderer::UploadMesh(const MeshData& data, GpuMesh& mesh) {
+    glGenVertexArrays(1, &mesh.vertexArray);
+    glGenBuffers(1, &mesh.vertexBuffer);
+    glGenBuffers(1, &mesh.indexBuffer);
+    glBindVertexArray(mesh.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, mesh.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    mesh.indexCount = static_cast<GLsizei>(data.indices.size());
+    for (int column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(kInstanceAttribute + column);
+        glVertexAttribDivisor(kInstanceAttribute + column, 1);
+    }
+    PointInstancesAt(mesh, 0);
 }
 
 void SceneRenderer::PointInstancesAt(const GpuMesh& mesh, size_t firstInstance) const {
@@ -188,10 +215,13 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
     Vector3 eyeForward = view.eyeRotation * Vector3::forward();
     // Diameter in pixels = radius × this (÷ depth for a perspective view).
     float pixelsPerRadius = view.projection.at(1, 1) * static_cast<float>(frame.height);
-    std::vector<Matrix4> coarse, shadow;
+    std::vector<Matrix4>& coarse = coarseScratch_;
+    std::vector<Matrix4>& minimal = minimalScratch_;
+    std::vector<Matrix4>& shadow = shadowScratch_;
     for (const DrawBatch& batch : frame.batches) {
         BatchRanges ranges;
         coarse.clear();
+        minimal.clear();
         shadow.clear();
         float meshRadius = BoundingRadius(batch.mesh);
         ranges.full.first = instanceData_.size();
@@ -202,15 +232,19 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
             if (!eyeVolume.Touches(centre, radius)) continue;
             float depth = std::max(Vector3::Dot(centre - view.eyePosition, eyeForward), 1e-3f);
             float pixels = radius * pixelsPerRadius / (orthographic ? 1.0f : depth);
-            if (pixels < kCoarseBelowPixels) coarse.push_back(model);
+            if (pixels < kHiddenBelowPixels) continue;
+            if (pixels < kMinimalBelowPixels) minimal.push_back(model);
+            else if (pixels < kCoarseBelowPixels) coarse.push_back(model);
             else instanceData_.push_back(model);
         }
         ranges.full.count = instanceData_.size() - ranges.full.first;
         ranges.coarse = {instanceData_.size(), coarse.size()};
         instanceData_.insert(instanceData_.end(), coarse.begin(), coarse.end());
+        ranges.minimal = {instanceData_.size(), minimal.size()};
+        instanceData_.insert(instanceData_.end(), minimal.begin(), minimal.end());
         ranges.shadow = {instanceData_.size(), shadow.size()};
         instanceData_.insert(instanceData_.end(), shadow.begin(), shadow.end());
-        instancesDrawn_ += ranges.full.count + ranges.coarse.count;
+        instancesDrawn_ += ranges.full.count + ranges.coarse.count + ranges.minimal.count;
         batchRanges_.push_back(ranges);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -223,6 +257,7 @@ void SceneRenderer::DrawInstances(const GpuMesh& mesh, InstanceRange range) {
     if (range.count == 0) return;
     PointInstancesAt(mesh, range.first);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(range.count));
+    trianglesDrawn_ += static_cast<size_t>(mesh.indexCount / 3) * range.count;
     ++drawCalls_;
 }
 
@@ -251,41 +286,137 @@ void SceneRenderer::DrawShadowPass(const FrameScene& frame, const Matrix4& light
     glPolygonOffset(2.0f, 4.0f);
     depth_.Use();
     depth_.Set("uLightViewProjection", lightViewProjection);
-    // Shadows are soft and small on screen: the coarse meshes cast them.
+    // Shadows are soft and small on screen: the minimal meshes cast them.
     for (size_t i = 0; i < frame.batches.size(); ++i)
         if (!IsTransparent(frame.batches[i]))
-            DrawInstances(coarseMeshes_[static_cast<size_t>(frame.batches[i].mesh)], batchRanges_[i].shadow);
+            DrawInstances(shadowMeshes_[static_cast<size_t>(frame.batches[i].mesh)], batchRanges_[i].shadow);
     glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+ShaderProgram& SceneRenderer::LitProgram(unsigned features) {
+    ShaderProgram& program = litPrograms_[features];
+    if (litBuilt_[features]) return program;
+    litBuilt_[features] = true;
+    std::string defines = std::string("#version 330 core\n") +
+                          "#define SHADOWS " + ((features & kLitShadows) ? "1" : "0") + "\n" +
+                          "#define VARIATION " + ((features & kLitVariation) ? "1" : "0") + "\n" +
+                          "#define SPECULAR " + ((features & kLitSpecular) ? "1" : "0") + "\n" +
+                          "#define UNLIT " + ((features & kLitUnlit) ? "1" : "0") + "\n";
+    std::string fragment = defines + shaders::kLitFragment;
+    litUsable_[features] = program.Build(shaders::kLitVertex, fragment.c_str(), buildError_);
+    if (!litUsable_[features]) Log::Error("the viewer's lit shader (features {}) does not build: {}", features, buildError_);
+    return program;
+}
+
+ShaderProgram& SceneRenderer::UseLit(unsigned features, const FrameScene& frame, const Matrix4& lightViewProjection) {
+    ShaderProgram& lit = LitProgram(features);
+    lit.Use();
+    if (litFrameSet_[features] == frameNumber_) return lit;
+    litFrameSet_[features] = frameNumber_;
+    lit.Set("uViewProjection", frame.view.viewProjection);
+    lit.Set("uLightViewProjection", lightViewProjection);
+    const LightSetup& light = frame.light;
+    lit.Set("uLightDirection", light.direction);
+    lit.Set("uLightColor", Rgb(light.color) * light.intensity);
+    lit.Set("uAmbientSky", Rgb(light.ambientSky));
+    lit.Set("uAmbientGround", Rgb(light.ambientGround));
+    lit.Set("uEyePosition", frame.view.eyePosition);
+    lit.Set("uShadowMap", 0);
+    const EnvironmentSetup& environment = frame.environment;
+    lit.Set("uFogOn", environment.fog ? 1 : 0);
+    lit.Set("uFogColor", Rgb(environment.fogColor));
+    lit.Set("uFogRange", Vector2{environment.fogStart, environment.fogEnd});
+    return lit;
 }
 
 void SceneRenderer::DrawMeshes(const FrameScene& frame, const Matrix4& lightViewProjection, bool shadowsOn,
                                bool transparent) {
-    lit_.Use();
-    lit_.Set("uViewProjection", frame.view.viewProjection);
-    lit_.Set("uLightViewProjection", lightViewProjection);
-    const LightSetup& light = frame.light;
-    lit_.Set("uLightDirection", light.direction);
-    lit_.Set("uLightColor", Vector3{light.color.r, light.color.g, light.color.b} * light.intensity);
-    lit_.Set("uAmbientSky", Vector3{light.ambientSky.r, light.ambientSky.g, light.ambientSky.b});
-    lit_.Set("uAmbientGround", Vector3{light.ambientGround.r, light.ambientGround.g, light.ambientGround.b});
-    lit_.Set("uEyePosition", frame.view.eyePosition);
-    lit_.Set("uShadowMap", 0);
-    lit_.Set("uShadowTexel", shadowSize_ > 0 ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    for (size_t i = 0; i < frame.batches.size(); ++i) {
+    auto drawBatch = [&](size_t i) {
         const DrawBatch& batch = frame.batches[i];
-        if (IsTransparent(batch) != transparent) continue;
+        const BatchRanges& ranges = batchRanges_[i];
+        if (ranges.full.count + ranges.coarse.count + ranges.minimal.count == 0) return;
         const Material& material = batch.material ? *batch.material : kDefaultMaterial;
-        lit_.Set("uColor", material.color);
-        lit_.Set("uEmission", Vector3{material.emission.r, material.emission.g, material.emission.b});
-        lit_.Set("uUnlit", material.unlit ? 1 : 0);
-        lit_.Set("uSmoothness", material.smoothness);
-        lit_.Set("uMetallic", material.metallic);
-        lit_.Set("uShadowsOn", shadowsOn && batch.receiveShadows ? 1 : 0);
-        DrawInstances(fullMeshes_[static_cast<size_t>(batch.mesh)], batchRanges_[i].full);
-        DrawInstances(coarseMeshes_[static_cast<size_t>(batch.mesh)], batchRanges_[i].coarse);
+        unsigned features = material.unlit ? kLitUnlit
+                                           : (shadowsOn && batch.receiveShadows ? kLitShadows : 0u) |
+                                                 (material.variationAmount > 0 ? kLitVariation : 0u) |
+                                                 (material.smoothness > kSpecularFromSmoothness ? kLitSpecular : 0u);
+        ShaderProgram& lit = UseLit(features, frame, lightViewProjection);
+        lit.Set("uColor", material.color);
+        lit.Set("uEmission", Rgb(material.emission));
+        lit.Set("uSmoothness", material.smoothness);
+        lit.Set("uMetallic", material.metallic);
+        lit.Set("uVariationColor", Rgb(material.variationColor));
+        lit.Set("uVariationAmount", material.variationAmount);
+        lit.Set("uVariationScale", std::max(material.variationScale, 0.01f));
+        DrawInstances(fullMeshes_[static_cast<size_t>(batch.mesh)], ranges.full);
+        DrawInstances(coarseMeshes_[static_cast<size_t>(batch.mesh)], ranges.coarse);
+        DrawInstances(minimalMeshes_[static_cast<size_t>(batch.mesh)], ranges.minimal);
+    };
+    // Planes (the ground) go last: by then the units standing on them fill the
+    // depth buffer, so the pixels they hide are never shaded twice.
+    for (bool planes : {false, true})
+        for (size_t i = 0; i < frame.batches.size(); ++i) {
+            const DrawBatch& batch = frame.batches[i];
+            if (IsTransparent(batch) == transparent && (batch.mesh == PrimitiveMesh::plane) == planes) drawBatch(i);
+        }
+}
+
+int SceneRenderer::FirstSkyRow(const FrameScene& frame) {
+    // The sky shader blends from the fog colour from this height of the
+    // (unit) view ray up; the corners of a row bound every ray in it.
+    constexpr float kHazeStartsAt = -0.02f, kMargin = 0.01f;
+    const ViewSetup& view = frame.view;
+    Vector3 forward = view.eyeRotation * Vector3::forward();
+    Vector3 right = view.eyeRotation * Vector3::right() * (1.0f / view.projection.at(0, 0));
+    Vector3 up = view.eyeRotation * Vector3::up() * (1.0f / view.projection.at(1, 1));
+    constexpr int kSteps = 64;
+    for (int step = 0; step <= kSteps; ++step) {
+        float ndcY = -1 + 2 * static_cast<float>(step) / kSteps;
+        for (float ndcX : {-1.0f, 0.0f, 1.0f}) {
+            Vector3 ray = (forward + right * ndcX + up * ndcY).normalized();
+            if (ray.y >= kHazeStartsAt - kMargin)
+                return std::max(0, static_cast<int>(static_cast<float>(frame.height) * (step - 1) / kSteps));
+        }
     }
+    return frame.height;
+}
+
+void SceneRenderer::DrawSky(const FrameScene& frame) {
+    const EnvironmentSetup& environment = frame.environment;
+    if (!environment.sky) return;
+    const ViewSetup& view = frame.view;
+    sky_.Use();
+    sky_.Set("uEyeForward", view.eyeRotation * Vector3::forward());
+    sky_.Set("uEyeRight", view.eyeRotation * Vector3::right() * (1.0f / view.projection.at(0, 0)));
+    sky_.Set("uEyeUp", view.eyeRotation * Vector3::up() * (1.0f / view.projection.at(1, 1)));
+    sky_.Set("uZenith", Rgb(environment.zenith));
+    sky_.Set("uHorizon", Rgb(environment.horizon));
+    sky_.Set("uBelowHorizon", Rgb(environment.fogColor));
+    sky_.Set("uSharpness", environment.gradientSharpness);
+    sky_.Set("uSunDirection", frame.light.direction * -1.0f);
+    sky_.Set("uSunColor", Rgb(frame.light.color) * std::min(frame.light.intensity, 1.0f));
+    sky_.Set("uSunCosRadius", environment.sunCosRadius);
+    sky_.Set("uSunGlow", environment.sunGlow);
+    // At the far plane behind everything drawn so far: only uncovered pixels
+    // are shaded. Below the horizon's haze the sky is the fog colour the
+    // frame was cleared to, so only the rows above it are touched at all: a
+    // camera looking down at the field skips nearly the whole screen.
+    int firstRow = FirstSkyRow(frame);
+    if (firstRow >= frame.height) return;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, firstRow, frame.width, frame.height - firstRow);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVertexArray_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
 }
 
 void SceneRenderer::DrawLinesAndParticles(const FrameScene& frame) {
@@ -347,7 +478,9 @@ void SceneRenderer::DrawToOutput(const FrameScene& frame, GLuint outputFramebuff
 }
 
 void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
+    ++frameNumber_;
     drawCalls_ = 0;
+    trianglesDrawn_ = 0;
     const QualityLevel& quality = QualitySettings::current();
     bool shadowsOn = frame.light.shadows;
     EnsureShadowMap(std::clamp(quality.shadowResolution, 256, 4096));
@@ -369,10 +502,12 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     if (graded) EnsureSceneTarget(frame.width, frame.height);
     glBindFramebuffer(GL_FRAMEBUFFER, graded ? sceneFramebuffer_ : outputFramebuffer);
     glViewport(0, 0, frame.width, frame.height);
-    const Color& background = frame.view.background;
+    // With a sky, what no mesh covers below the horizon is the fog's colour.
+    const Color& background = frame.environment.sky ? frame.environment.fogColor : frame.view.background;
     glClearColor(background.r, background.g, background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     DrawMeshes(frame, lightViewProjection, shadowsOn, false);
+    DrawSky(frame);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

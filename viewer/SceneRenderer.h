@@ -1,7 +1,7 @@
 #pragma once
 // Draws a FrameScene with OpenGL 3.3: a shadow map from the directional
-// light, the meshes instanced (one draw per batch), lines and particles as
-// camera-facing quads, onto the output framebuffer (which needs a depth
+// light, the meshes instanced (one draw per batch) under the distance fog,
+// the sky with its sun behind them, lines and particles as camera-facing quads, onto the output framebuffer (which needs a depth
 // buffer), through the camera's colour grading when it has one. Needs a
 // current GL context.
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "viewer/FrameScene.h"
+#include "viewer/PrimitiveMeshes.h"
 #include "viewer/ShaderProgram.h"
 
 namespace skirmish::viewer {
@@ -31,6 +32,8 @@ public:
     int drawCallsLastFrame() const { return drawCalls_; }
     // Instances drawn in the last frame's main pass (after culling).
     size_t instancesDrawnLastFrame() const { return instancesDrawn_; }
+    // Triangles sent in the last frame, shadow pass included.
+    size_t trianglesDrawnLastFrame() const { return trianglesDrawn_; }
 
 private:
     struct GpuMesh {
@@ -46,34 +49,53 @@ private:
         size_t first = 0, count = 0;
     };
     struct BatchRanges {
-        InstanceRange full, coarse, shadow;
+        InstanceRange full, coarse, minimal, shadow;
     };
 
     void CreateMeshes();
+    void UploadMesh(const MeshData& data, GpuMesh& mesh);
     void EnsureShadowMap(int size);
     void EnsureSceneTarget(int width, int height);
-    // Sorts every batch's instances into those the eye sees up close, those
-    // it sees far off (drawn coarse) and those inside the shadow map, and
-    // uploads them all at once; what lies outside both is dropped.
+    // Sorts every batch's instances by how large the eye sees them (full,
+    // coarse or minimal mesh; below a pixel and a half not at all) and into
+    // those inside the shadow map, and uploads them all at once; what lies
+    // outside both is dropped.
     void UploadInstances(const FrameScene& frame, const Matrix4& lightViewProjection, bool shadowsOn);
     void PointInstancesAt(const GpuMesh& mesh, size_t firstInstance) const;
     void DrawInstances(const GpuMesh& mesh, InstanceRange range);
     Matrix4 LightViewProjection(const FrameScene& frame, float shadowDistance) const;
     void DrawShadowPass(const FrameScene& frame, const Matrix4& lightViewProjection);
     void DrawMeshes(const FrameScene& frame, const Matrix4& lightViewProjection, bool shadowsOn, bool transparent);
+    void DrawSky(const FrameScene& frame);
+    // The lowest pixel row (from the bottom) where the sky differs from the fog colour.
+    static int FirstSkyRow(const FrameScene& frame);
     void DrawLinesAndParticles(const FrameScene& frame);
     void DrawToOutput(const FrameScene& frame, GLuint outputFramebuffer);
 
     std::array<GpuMesh, 6> fullMeshes_{};
     std::array<GpuMesh, 6> coarseMeshes_{};
+    std::array<GpuMesh, 6> minimalMeshes_{};
+    std::array<GpuMesh, 6> shadowMeshes_{};
     GLuint instanceBuffer_ = 0;
     std::vector<Matrix4> instanceData_;
     std::vector<BatchRanges> batchRanges_;
+    std::vector<Matrix4> coarseScratch_, minimalScratch_, shadowScratch_;
     GLuint flatVertexArray_ = 0, flatBuffer_ = 0;
     std::vector<FlatVertex> flatVertices_;
     GLuint emptyVertexArray_ = 0;  // the full-screen pass makes its corners from gl_VertexID
 
-    ShaderProgram lit_, depth_, flat_, post_;
+    // The lit program with these features compiled in (the bits of LitFeature), built on first use.
+    ShaderProgram& LitProgram(unsigned features);
+    // Uses the lit program for `features`, giving it this frame's shared uniforms the first time.
+    ShaderProgram& UseLit(unsigned features, const FrameScene& frame, const Matrix4& lightViewProjection);
+
+    std::array<ShaderProgram, 16> litPrograms_;
+    std::array<bool, 16> litBuilt_{};
+    std::array<bool, 16> litUsable_{};
+    std::array<int, 16> litFrameSet_{};  // the frame whose uniforms each program holds
+    int frameNumber_ = 0;
+    std::string buildError_;
+    ShaderProgram depth_, flat_, post_, sky_;
 
     GLuint shadowFramebuffer_ = 0, shadowTexture_ = 0;
     int shadowSize_ = 0;
@@ -81,6 +103,7 @@ private:
     int sceneWidth_ = 0, sceneHeight_ = 0;
     int drawCalls_ = 0;
     size_t instancesDrawn_ = 0;
+    size_t trianglesDrawn_ = 0;
 };
 
 }  // namespace skirmish::viewer

@@ -25,6 +25,7 @@ public:
     GLint Location(const char* name) const { return glGetUniformLocation(program_, name); }
     void Set(const char* name, float value) const { glUniform1f(Location(name), value); }
     void Set(const char* name, int value) const { glUniform1i(Location(name), value); }
+    void Set(const char* name, Vector2 value) const { glUniform2f(Location(name), value.x, value.y); }
     void Set(const char* name, Vector3 value) const { glUniform3f(Location(name), value.x, value.y, value.z); }
     void Set(const char* name, Color value) const { glUniform4f(Location(name), value.r, value.g, value.b, value.a); }
     void Set(const char* name, const Matrix4& value) const {

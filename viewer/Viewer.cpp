@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "cameras/FollowCamera.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/animation/Animator.h"
+#include "platform/rendering/QualitySettings.h"
 #include "platform/rendering/Screen.h"
 #include "viewer/AudioOutput.h"
 #include "viewer/FreeCamera.h"
@@ -90,11 +92,12 @@ void StepWorld(World& world, float seconds) {
     for (int i = 0; i < steps; ++i) world.Step(seconds / static_cast<float>(steps));
 }
 
-std::string WatchStatus(bool paused, int speed, bool freeCamera) {
+std::string WatchStatus(bool paused, int speed, bool freeCamera, bool following) {
     std::string status;
     if (paused) status = "Paused";
     else if (speed != 1) status = std::to_string(speed) + "x";
     if (freeCamera) status += status.empty() ? "Free camera" : "  Free camera";
+    else if (following) status += status.empty() ? "Following" : "  Following";
     return status;
 }
 
@@ -131,6 +134,27 @@ void WriteScreenshot(const std::string& folder, int frameNumber, int width, int 
     else Log::Info("screenshot written to {}", path);
 }
 
+// The battle camera's follow mode, looked up once in a while rather than
+// every frame: finding it walks the whole scene.
+class FollowSwitch {
+public:
+    FollowCamera* Find(World& world, bool now = false) {
+        if (!follow_ && (now || world.time.frameCount >= nextLookup_)) {
+            follow_ = world.FindObjectOfType<FollowCamera>();
+            nextLookup_ = world.time.frameCount + 60;
+        }
+        return follow_.get();
+    }
+    bool following(World& world) {
+        FollowCamera* follow = Find(world);
+        return follow && follow->Following;
+    }
+
+private:
+    Ref<FollowCamera> follow_;
+    int64_t nextLookup_ = 0;
+};
+
 double SecondsSince(Uint64 start) {
     return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
@@ -153,6 +177,7 @@ int Watch(World& world, const WatchOptions& options) {
     InputBridge input(world);
     AudioOutput audio;
     FreeCamera freeCamera;
+    FollowSwitch followSwitch;
     Inspector inspector;
     FrameScene frame;
     bool paused = options.startPaused;
@@ -181,6 +206,13 @@ int Watch(World& world, const WatchOptions& options) {
                     case SDLK_4: speed = 4; break;
                     case SDLK_F1: inspector.visible = !inspector.visible; break;
                     case SDLK_c: freeCamera.SetActive(!freeCamera.active(), frame.view); break;
+                    case SDLK_t:
+                        // The battle camera's follow mode, as its on-screen button toggles it.
+                        if (FollowCamera* follow = followSwitch.Find(world, true)) {
+                            follow->ToggleFollow();
+                            freeCamera.SetActive(false, frame.view);
+                        }
+                        break;
                     case SDLK_F12: screenshotWanted = true; break;
                     default: break;
                 }
@@ -201,7 +233,7 @@ int Watch(World& world, const WatchOptions& options) {
         CollectFrameScene(world, width, height, freeCamera.pose(), frame);
         if (!frame.view.fromSceneCamera && !freeCamera.active()) freeCamera.SetActive(true, frame.view);
         renderer.Draw(frame, 0);
-        DrawOverlay(world, *window, frame, &inspector, WatchStatus(paused, speed, freeCamera.active()));
+        DrawOverlay(world, *window, frame, &inspector, WatchStatus(paused, speed, freeCamera.active(), followSwitch.following(world)));
         if (screenshotWanted) {
             screenshotWanted = false;
             WriteScreenshot(options.screenshotFolder, world.time.frameCount, width, height);
@@ -231,6 +263,7 @@ int Snapshot(World& world, const SnapshotOptions& options) {
     // At least one frame, so every object has started before it is drawn.
     int gameFrames = std::max(1, static_cast<int>(std::lround(options.atSeconds / kSnapshotFrameSeconds)));
     for (int i = 0; i < gameFrames; ++i) world.Step(kSnapshotFrameSeconds);
+    if (options.qualityLevel >= 0) QualitySettings::SetQualityLevel(options.qualityLevel);
 
     FrameScene frame;
     double collectTotal = 0, drawTotal = 0, worst = 0;
@@ -259,11 +292,12 @@ int Snapshot(World& world, const SnapshotOptions& options) {
         return kExitFailed;
     }
     if (options.report) {
-        std::printf("frames %d at %dx%d: %.2f ms a frame (gather %.2f ms, draw %.2f ms), worst %.2f ms; "
-                    "%d renderers in %zu batches, %d draw calls\n",
-                    frames, options.width, options.height, 1000 * (collectTotal + drawTotal) / frames,
+        std::printf("frames %d at %dx%d, quality \"%s\": %.2f ms a frame (gather %.2f ms, draw %.2f ms), worst %.2f ms; "
+                    "%d renderers in %zu batches, %d draw calls, %zu triangles\n",
+                    frames, options.width, options.height, QualitySettings::current().name.c_str(),
+                    1000 * (collectTotal + drawTotal) / frames,
                     1000 * collectTotal / frames, 1000 * drawTotal / frames, 1000 * worst, frame.rendererCount,
-                    frame.batches.size(), renderer.drawCallsLastFrame());
+                    frame.batches.size(), renderer.drawCallsLastFrame(), renderer.trianglesDrawnLastFrame());
     }
     return kExitOk;
 }

@@ -35,7 +35,7 @@ struct WatchOptions {
 // Runs `world` in real time in a window until the window is closed (or
 // keepRunning says stop). Keys: Space pause, 1/2/4 speed, F1 inspector,
 // right-drag / WASD+QE / wheel free camera, C back to the scene's camera,
-// F12 a screenshot, Escape the back key.
+// T the battle camera's follow mode, F12 a screenshot, Escape the back key.
 int Watch(World& world, const WatchOptions& options = {});
 
 struct SnapshotOptions {
@@ -47,6 +47,9 @@ struct SnapshotOptions {
     int frames = 1;
     // Print the drawing time per frame (mean and worst) to stdout.
     bool report = false;
+    // Platform quality level to draw at (0 "Very Low" .. 5 "Ultra"), set after
+    // the game applied the player's choice; below 0 keeps that choice.
+    int qualityLevel = -1;
 };
 
 // Advances `world` by options.atSeconds of game time, draws it offscreen and

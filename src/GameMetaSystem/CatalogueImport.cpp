@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "GameMetaSystem/CreateScriptableObject.h"
 #include "GameMetaSystem/ReadDataFromJSON.h"
 #include "platform/Storage.h"
@@ -57,6 +59,25 @@ void ApplyCompletion(std::vector<std::shared_ptr<GameMetaData>>& records, const 
     for (size_t i = 0; i < ctx.fixups.size(); ++i) ctx.fixups[i]();
 }
 
+// True when `value` holds a number that is not finite; `place` then says where (built only then).
+bool HoldsNonFiniteNumber(const OrderedJson& value, std::string& place) {
+    if (value.is_number_float()) return !std::isfinite(value.get<double>());
+    if (value.is_array()) {
+        for (size_t i = 0; i < value.size(); ++i)
+            if (HoldsNonFiniteNumber(value[i], place)) {
+                place = fmt::format("[{}]", i) + place;
+                return true;
+            }
+    } else if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it)
+            if (HoldsNonFiniteNumber(it.value(), place)) {
+                place = "." + it.key() + place;
+                return true;
+            }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::shared_ptr<WritingScriptableObject> Import(const std::string& tablePath, const std::string& extrasPath) {
@@ -73,10 +94,24 @@ std::shared_ptr<WritingScriptableObject> Import(const std::string& tablePath, co
 std::string AssetText(const WritingScriptableObject& asset) { return asset.ToJson().dump(2) + "\n"; }
 
 std::string CheckedAssetText(const WritingScriptableObject& asset, const std::string& assetName) {
-    std::string text = AssetText(asset);
-    Json written = Json::parse(text, nullptr, false);
-    if (written.is_discarded()) throw DataError(assetName + ": the asset would not be valid JSON");
-    auto loaded = WritingScriptableObject::FromJson(written, assetName);
+    const OrderedJson tree = asset.ToJson();
+    // The two ways the written text can differ from the tree: a number that
+    // is not finite is written as null, and text that is not UTF-8 cannot be
+    // written at all. With neither, reading the tree is reading the file.
+    if (std::string place; HoldsNonFiniteNumber(tree, place))
+        throw DataError(fmt::format("{}: {} is not a finite number", assetName, place.substr(1)));
+    std::string text;
+    // Written as dump(2) writes it, into room made at once: growing a string of tens of megabytes
+    // step by step costs more than writing it.
+    text.reserve(asset.MetaData.size() * 640 + 64);
+    try {
+        nlohmann::detail::serializer<OrderedJson>(nlohmann::detail::output_adapter<char>(text), ' ')
+            .dump(tree, true, false, 2);
+        text += '\n';
+    } catch (const OrderedJson::exception& error) {
+        throw DataError(assetName + ": the asset cannot be written: " + error.what());
+    }
+    auto loaded = WritingScriptableObject::FromJson(Json(tree), assetName);
     if (loaded->MetaData.size() != asset.MetaData.size())
         throw DataError(fmt::format("{}: the asset would load {} characters instead of {}", assetName,
                                     loaded->MetaData.size(), asset.MetaData.size()));

@@ -1,5 +1,6 @@
 #include "GameMetaSystem/CatalogueListing.h"
 
+#include <charconv>
 #include <string>
 
 #include <fmt/format.h>
@@ -8,7 +9,15 @@ namespace skirmish {
 
 namespace CatalogueListing {
 
-double ShortestDecimal(float value) { return std::stod(fmt::format("{}", value)); }
+double ShortestDecimal(float value) {
+    // The shortest decimal that reads back as the float, as a double; without
+    // formatting through a string object, as a large import calls it for every cell.
+    char digits[32];
+    auto written = std::to_chars(digits, digits + sizeof(digits), value);
+    double shortest = value;
+    std::from_chars(digits, written.ptr, shortest);
+    return shortest;
+}
 
 std::string Table(const std::vector<std::shared_ptr<GameMetaData>>& records) {
     std::string out;

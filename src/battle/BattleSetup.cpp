@@ -12,6 +12,7 @@
 #include "GameMetaSystem/CharacterMeta.h"
 #include "GameMetaSystem/GameMeta.h"
 #include "GameMetaSystem/GameMetaData.h"
+#include "battle/BattlefieldLooks.h"
 #include "battle/CellInfo.h"
 #include "cameras/PlacementCamera.h"
 #include "battle/NPCManager.h"
@@ -34,7 +35,11 @@ namespace skirmish {
 
 namespace {
 
-constexpr const char* kBattleScene = "GamePlay";
+struct Battlefield {
+    const char* name;
+    const char* scene;
+};
+constexpr Battlefield kBattlefields[] = {{"standard", "GamePlay"}, {"large", "GamePlayLarge"}};
 // The play button's routine looks every 0.5 s; two seconds leave it four chances.
 constexpr float kPlayButtonWaitSeconds = 2.0f;
 // Every unit refreshes its target once per SearchDelay (at most 1.5 s in the
@@ -296,6 +301,12 @@ void AppendPlayTouches(Json& script) {
 
 // ---- options -------------------------------------------------------------------
 
+std::string BattlefieldScene(const std::string& field) {
+    for (const Battlefield& battlefield : kBattlefields)
+        if (field == battlefield.name) return battlefield.scene;
+    return {};
+}
+
 void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) {
     command.add_option("--a", options.teamA, "Team A: ARMY, ARMY*N or ARMY:NAME*N[,NAME*N...]")->default_val("Knights");
     command.add_option("--b", options.teamB, "Team B: ARMY, ARMY*N or ARMY:NAME*N[,NAME*N...]")->default_val("Orcs");
@@ -306,9 +317,12 @@ void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) 
     command.add_option("--max-time", options.maxTimeSeconds, "Game seconds after which a running battle ends undecided (up to a day)")
         ->default_val(600)
         ->check(CLI::Range(0.01, 86400.0));
+    command.add_option("--field", options.field, "Battlefield: standard (24 x 18 cells a team) or large (64 x 44)")
+        ->default_val("standard");
+    command.add_option("--look", options.look, "Battlefield look, e.g. Meadow or Desert (the scene's when not given)");
     auto* setup = command.add_option("--setup", options.setupFile,
-                                     "Replay the set-up saved in FILE (armies, units, upgrade levels, cells, seed, frame rate)");
-    for (const char* replaced : {"--a", "--b", "--units", "--fps"}) setup->excludes(command.get_option(replaced));
+                                     "Replay the set-up saved in FILE (armies, units, upgrade levels, cells, field, seed, frame rate)");
+    for (const char* replaced : {"--a", "--b", "--units", "--fps", "--field"}) setup->excludes(command.get_option(replaced));
     if (withSeed)
         command.add_option_function<std::string>(
             "--seed",
@@ -343,6 +357,8 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
         if (options.seedGiven) plan->seed = options.seed;
         plan->setupFile = options.setupFile;
         plan->maxTimeSeconds = options.maxTimeSeconds;
+        // Only what is seen changes with the look, so one may be chosen for a replay.
+        if (!options.look.empty()) plan->look = options.look;
         return plan;
     }
     if (options.units < 1 || options.units > kMaxUnitsPerTeam) {
@@ -362,9 +378,15 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
     plan.teamB.team = NPCTeams::TeamB;
     if (!PlanTeam(options.teamA, "--a", options.units, plan.teamA, error)) return std::nullopt;
     if (!PlanTeam(options.teamB, "--b", options.units, plan.teamB, error)) return std::nullopt;
+    if (BattlefieldScene(options.field).empty()) {
+        error = fmt::format("--field: \"{}\" is not a battlefield (standard or large)", options.field);
+        return std::nullopt;
+    }
     plan.seed = options.seed;
     plan.fps = options.fps;
     plan.maxTimeSeconds = options.maxTimeSeconds;
+    plan.field = options.field;
+    plan.look = options.look;
     return plan;
 }
 
@@ -376,8 +398,10 @@ Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay) {
     Json script = Json::array();
     const PlacementCamera* camera = PlacementCamera::Instance();
     script.push_back(Json{{"wait", camera ? Rounded(camera->SecondsUntilSettled() + kCameraSettleMarginSeconds) : 0.0}});
-    script.push_back(Tap(fmt::format("{}/TeamARow/{}", kArmyChoice, EnumName(plan.teamA.army))));
-    script.push_back(Tap(fmt::format("{}/TeamBRow/{}", kArmyChoice, EnumName(plan.teamB.army))));
+    // A team without units is not the player's to choose (a campaign's team B has no row).
+    for (const TeamPlan* team : {&plan.teamA, &plan.teamB})
+        if (!team->characterIds.empty())
+            script.push_back(Tap(fmt::format("{}/Team{}Row/{}", kArmyChoice, TeamLetter(team->team), EnumName(team->army))));
     script.push_back(Tap(fmt::format("{}/Done", kArmyChoice)));
     NPCManager* manager = NPCManager::Instance();
     for (const TeamPlan* team : {&plan.teamA, &plan.teamB}) {
@@ -438,15 +462,30 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
     world->MakeCurrent();
     // Headless until a viewer takes the world (and says so): no poses for meshes nobody sees.
     world->Module<AnimationModule>().SetDrawn(false);
-    if (!world->LoadSceneNow(kBattleScene)) {
-        error = fmt::format("the battle scene \"{}\" could not be loaded", kBattleScene);
+    const std::string battleScene = BattlefieldScene(plan.field);
+    if (battleScene.empty()) {
+        error = fmt::format("\"{}\" is not a battlefield (standard or large)", plan.field);
+        if (badInput) *badInput = true;
+        return nullptr;
+    }
+    if (!world->LoadSceneNow(battleScene)) {
+        error = fmt::format("the battle scene \"{}\" could not be loaded", battleScene);
         return nullptr;
     }
     NPCManager* manager = NPCManager::Instance();
     NPCSpawner* spawner = manager ? manager->GetSpawner() : nullptr;
     if (!manager || !spawner) {
-        error = fmt::format("the battle scene \"{}\" has no battle manager with a placement controller", kBattleScene);
+        error = fmt::format("the battle scene \"{}\" has no battle manager with a placement controller", battleScene);
         return nullptr;
+    }
+    if (!plan.look.empty()) {
+        BattlefieldLooks* looks = BattlefieldLooks::Find(*world);
+        if (!looks || !looks->ShowLook(plan.look)) {
+            error = fmt::format("--look: the battle scene has no look \"{}\" (it has: {})", plan.look,
+                                looks ? fmt::format("{}", fmt::join(looks->LookNames(), ", ")) : "none");
+            if (badInput) *badInput = true;
+            return nullptr;
+        }
     }
     const struct {
         const TeamPlan& plan;
@@ -504,7 +543,9 @@ std::optional<Json> PlanSetupScript(const BattlePlan& plan, std::string& error) 
     World scratch;
     scratch.MakeCurrent();
     std::optional<Json> script;
-    if (!scratch.LoadSceneNow(kBattleScene)) error = fmt::format("the battle scene \"{}\" could not be loaded", kBattleScene);
+    const std::string battleScene = BattlefieldScene(plan.field);
+    if (battleScene.empty()) error = fmt::format("\"{}\" is not a battlefield (standard or large)", plan.field);
+    else if (!scratch.LoadSceneNow(battleScene)) error = fmt::format("the battle scene \"{}\" could not be loaded", battleScene);
     else script = SetupScript(scratch, plan, true);
     if (previous) previous->MakeCurrent();
     return script;

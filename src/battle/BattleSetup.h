@@ -40,10 +40,16 @@ struct BattleOptions {
     bool seedGiven = false;
     float fps = 60;                   // fixed frame rate of the run
     float maxTimeSeconds = 600;       // game seconds before a running battle counts as undecided
+    std::string field = "standard";   // the battlefield: "standard" or "large" (BattlefieldScene)
+    std::string look;                 // battlefield look by name; empty keeps the scene's
     std::string setupFile;            // a set-up file to replay in place of --a, --b, --units and --fps
 };
 
-// Adds --a, --b, --units, --fps, --max-time, --setup (and --seed when asked) to a command.
+// The battle scene of a battlefield named by `--field`: "standard" is GamePlay,
+// "large" GamePlayLarge (grids for 2,816 units a team); "" for any other name.
+std::string BattlefieldScene(const std::string& field);
+
+// Adds --a, --b, --units, --fps, --max-time, --field, --look, --setup (and --seed when asked) to a command.
 void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed);
 // Reads options from one string ("--a Knights*30 --b Orcs*3 --seed 7"); false with a message on bad input.
 bool ParseBattleOptions(const std::string& commandLine, BattleOptions& options, std::string& error);
@@ -65,6 +71,8 @@ struct BattlePlan {
     uint64_t seed = 0;
     float fps = 60;
     float maxTimeSeconds = 600;
+    std::string field = "standard";  // a name BattlefieldScene knows
+    std::string look;
     // Character id -> upgrade level, from a set-up file: placement reads them
     // from the save, which holds them while the units are placed. Empty: the save's own.
     std::map<int32_t, int32_t> upgradeLevels;

@@ -113,26 +113,36 @@ Transform* NPCManager::FindNearestNPC(NPCTeams Team, Transform* Attacker_T, NPCB
     return SearchForTargetNPC(TeamB_NPC, TeamA_NPC, CurrentPos, Attacker_NPC);
 }
 
-const std::vector<NPCManager::SearchCandidate>& NPCManager::CandidatesOf(const std::vector<NPCs>& roster) {
+NPCManager::CandidateList& NPCManager::CandidatesOf(const std::vector<NPCs>& roster) {
     CandidateList& list = &roster == &TeamA_NPC ? teamACandidates_ : teamBCandidates_;
     const World* scene = world();
     const uint64_t removals = scene ? scene->removalCount() : 0;
-    if (scene && list.built && list.rosterData == roster.data() && list.rosterSize == roster.size() &&
-        list.rosterVersion == rosterVersion_ && list.removalCount == removals)
-        return list.entries;
-    // Entries whose position object or unit is gone are skipped by every search, so they are left out.
-    list.entries.clear();
-    for (const NPCs& entry : roster) {
-        Transform* position = entry.AITransform.get();
-        NPCBehaviour* unit = entry.AI.get();
-        if (position && unit) list.entries.push_back({position, unit, unit->GetBehaviouType()});
+    if (!scene || !list.built || list.rosterData != roster.data() || list.rosterSize != roster.size() ||
+        list.rosterVersion != rosterVersion_ || list.removalCount != removals) {
+        // Entries whose position object or unit is gone are skipped by every search, so they are left out.
+        list.entries.clear();
+        for (const NPCs& entry : roster) {
+            Transform* position = entry.AITransform.get();
+            NPCBehaviour* unit = entry.AI.get();
+            if (!position || !unit) continue;
+            position->WatchPosition();
+            list.entries.push_back({position, unit, unit->GetBehaviouType()});
+        }
+        list.rosterData = roster.data();
+        list.rosterSize = roster.size();
+        list.rosterVersion = rosterVersion_;
+        list.removalCount = removals;
+        list.built = scene != nullptr;
+        list.positionsRead = false;
     }
-    list.rosterData = roster.data();
-    list.rosterSize = roster.size();
-    list.rosterVersion = rosterVersion_;
-    list.removalCount = removals;
-    list.built = true;
-    return list.entries;
+    // Units move in physics steps, not between two searches of one frame.
+    if (!list.positionsRead || list.positionsAt != Transform::WatchedMoves()) {
+        list.positions.clear();
+        for (const SearchCandidate& candidate : list.entries) list.positions.push_back(candidate.position->position());
+        list.positionsAt = Transform::WatchedMoves();
+        list.positionsRead = true;
+    }
+    return list;
 }
 
 Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, const std::vector<NPCs>& Targets_POI,
@@ -141,42 +151,37 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
     const NPCWeapon* weapon = Attacker_NPC->GetComponent<NPCWeapon>();
     const bool meleeSearcher = weapon && weapon->Weapon == NPCWeapons::MELEE;
 
-    // Positions, counts and kinds are read once: nothing the search does moves a candidate
-    // or changes another unit's count. Only the searcher's own count changes, should it
-    // ever be among the candidates.
-    const std::vector<SearchCandidate>& candidates = CandidatesOf(Targets_POI);
+    // Nothing the search does moves a candidate, so each distance is taken once. The
+    // candidates' counts and kinds are read where the steps read them.
+    const CandidateList& list = CandidatesOf(Targets_POI);
+    const std::vector<SearchCandidate>& candidates = list.entries;
+    distancesSq_.resize(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i) distancesSq_[i] = (list.positions[i] - CurrentPos).sqrMagnitude();
     bool searcherIsCandidate = false;
-    measured_.clear();
-    for (const SearchCandidate& candidate : candidates) {
-        measured_.push_back({(candidate.position->position() - CurrentPos).sqrMagnitude(),
-                             candidate.unit->CurrentAttackers, IsAircraft(candidate.kind)});
-        searcherIsCandidate |= candidate.unit == Attacker_NPC;
-    }
+    for (const SearchCandidate& candidate : candidates) searcherIsCandidate |= candidate.unit == Attacker_NPC;
 
     float best = std::numeric_limits<float>::infinity();
     Transform* result = nullptr;
     for (int64_t pass = 0; pass < static_cast<int64_t>(Attackers.size()) + 1;) {
         bool endedAtAircraft = false;
         for (size_t i = 0; i < candidates.size(); ++i) {
-            const Measured& candidate = measured_[i];
-            if (!(candidate.distanceSq < best)) continue;
-            const int32_t attackers = searcherIsCandidate && candidates[i].unit == Attacker_NPC
-                                          ? Attacker_NPC->CurrentAttackers
-                                          : candidate.attackers;
-            if (attackers > pass) continue;
-            if (candidate.isAircraft && meleeSearcher) {
+            const float distanceSq = distancesSq_[i];
+            if (!(distanceSq < best)) continue;
+            const SearchCandidate& candidate = candidates[i];
+            if (candidate.unit->CurrentAttackers > pass) continue;
+            if (IsAircraft(candidate.kind) && meleeSearcher) {
                 // A sword cannot reach an aircraft, but it still closes the distance for this pass.
-                best = candidate.distanceSq;
+                best = distanceSq;
                 endedAtAircraft = true;
                 break;
             }
-            result = candidates[i].position;
-            Attacker_NPC->TargetAI_B = candidates[i].unit;
-            Attacker_NPC->AssignAttacker(candidates[i].position, candidates[i].unit);
-            best = candidate.distanceSq;
+            result = candidate.position;
+            Attacker_NPC->TargetAI_B = candidate.unit;
+            Attacker_NPC->AssignAttacker(candidate.position, candidate.unit);
+            best = distanceSq;
         }
         if (endedAtAircraft || searcherIsCandidate) {
-            ++pass;  // the next pass sees candidates this one did not reach
+            ++pass;  // the next pass sees candidates this one did not reach (or counts that changed)
             continue;
         }
         // This pass looked at every candidate it admits, so `best` is now at most each of
@@ -184,8 +189,11 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
         // that can is the lowest attacker count above this one of a candidate still nearer
         // than `best`; without one the search is over.
         int64_t next = std::numeric_limits<int64_t>::max();
-        for (const Measured& candidate : measured_)
-            if (candidate.distanceSq < best && candidate.attackers > pass) next = std::min<int64_t>(next, candidate.attackers);
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            if (!(distancesSq_[i] < best)) continue;
+            const int32_t attackers = candidates[i].unit->CurrentAttackers;
+            if (attackers > pass) next = std::min<int64_t>(next, attackers);
+        }
         pass = next;
     }
     return result;

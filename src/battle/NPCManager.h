@@ -133,6 +133,10 @@ private:
     };
     struct CandidateList {
         std::vector<SearchCandidate> entries;
+        // The entries' world positions, exact while Transform::WatchedMoves() stays `positionsAt`.
+        std::vector<Vector3> positions;
+        uint64_t positionsAt = 0;
+        bool positionsRead = false;
         const NPCs* rosterData = nullptr;
         size_t rosterSize = 0;
         uint64_t rosterVersion = 0;
@@ -142,17 +146,12 @@ private:
         CandidateList(const CandidateList&) {}
         CandidateList& operator=(const CandidateList&) { return *this; }
     };
-    const std::vector<SearchCandidate>& CandidatesOf(const std::vector<NPCs>& roster);
+    CandidateList& CandidatesOf(const std::vector<NPCs>& roster);
     CandidateList teamACandidates_;
     CandidateList teamBCandidates_;
     uint64_t rosterVersion_ = 0;  // grows with every registration and removal
-    // Per search: each candidate's squared distance and attacker count.
-    struct Measured {
-        float distanceSq;
-        int32_t attackers;
-        bool isAircraft;
-    };
-    std::vector<Measured> measured_;
+    // Per search: each candidate's squared distance.
+    std::vector<float> distancesSq_;
 
     SKIRMISH_COMPONENT(NPCManager, Behaviour)
 };

@@ -127,7 +127,10 @@ void PlacementCamera::PlayerControl(float dt) {
     MoveY = Mathf::SmoothDamp(MoveY, -tempMoveY, yVelocity, DampTime * dt, noLimit, dt);
     MoveCamera(MoveY, MoveX);
     tempForwardX = Input::GetAxis("Vertical 3") * k;
-    MoveForward(tempForwardX);
+    // Per second, not per frame: a whole step every frame would move the
+    // camera sixty times faster than it pans, and faster still the higher
+    // the frame rate. (A pinch's step is already per frame: the fingers' travel.)
+    MoveForward(tempForwardX * dt);
 }
 
 void PlacementCamera::PinchZoom() {

@@ -6,11 +6,13 @@
 
 namespace skirmish {
 
-SKIRMISH_FIELDS(BackKey, onBack)
+SKIRMISH_FIELDS(BackKey, onBack, Dialog, onBackWhileDialogShown)
 SKIRMISH_REGISTER_COMPONENT(BackKey);
 
 void BackKey::Update() {
-    if (SceneFlow::BackKeyPressed()) onBack.Invoke();
+    if (!SceneFlow::BackKeyPressed()) return;
+    if (Dialog && Dialog->activeInHierarchy()) onBackWhileDialogShown.Invoke();
+    else onBack.Invoke();
 }
 
 }  // namespace skirmish

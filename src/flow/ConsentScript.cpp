@@ -10,7 +10,8 @@
 
 namespace skirmish {
 
-SKIRMISH_FIELDS(ConsentScript, PrivacyPolicyLink, TermConditionsLink, SplashScreen, dialog)
+SKIRMISH_FIELDS(ConsentScript, PrivacyPolicyLink, TermConditionsLink, SplashScreen, dialog, PrivacyPolicyButton,
+                TermConditionsButton)
 SKIRMISH_REGISTER_COMPONENT(ConsentScript, SKIRMISH_METHOD(ConsentScript, Yes), SKIRMISH_METHOD(ConsentScript, No),
                             SKIRMISH_METHOD(ConsentScript, openPrivacyPolicy),
                             SKIRMISH_METHOD(ConsentScript, openTermPolicy));
@@ -33,6 +34,8 @@ void ConsentScript::Start() {
         ProceedToSplash(true);
         return;
     }
+    if (PrivacyPolicyButton && PrivacyPolicyLink.empty()) PrivacyPolicyButton->SetActive(false);
+    if (TermConditionsButton && TermConditionsLink.empty()) TermConditionsButton->SetActive(false);
     if (dialog) dialog->SetActive(true);
 }
 

@@ -19,6 +19,9 @@ public:
     std::string TermConditionsLink;
     std::string SplashScreen = "SplashScreen";
     Ref<GameObject> dialog;  // the first child of this object, found at start
+    // The buttons that open the links; each is hidden while its link is empty.
+    Ref<GameObject> PrivacyPolicyButton;
+    Ref<GameObject> TermConditionsButton;
 
     void Start() override;
     void Yes();

@@ -41,7 +41,12 @@ void ZRN_MainMenu::Start() {
 }
 
 void ZRN_MainMenu::Update() {
-    if (SceneFlow::BackKeyPressed()) SetShown(ExitDialogue, true);
+    // The back key closes an open dialog first, as it does on a phone.
+    if (SceneFlow::BackKeyPressed()) {
+        if (HelpScreen && HelpScreen->activeSelf()) SetShown(HelpScreen, false);
+        else if (ExitDialogue && ExitDialogue->activeSelf()) SetShown(ExitDialogue, false);
+        else SetShown(ExitDialogue, true);
+    }
     if (async && !async->isDone && FillBar)
         FillBar->fillAmount = async->progress >= 0.9f ? 1.0f : async->progress;
 }

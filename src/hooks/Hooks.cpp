@@ -24,6 +24,14 @@ struct HookRecord {
 };
 HookRecord& Record() { return ProcessContext::Get<HookRecord>(); }
 
+// The record keeps the most recent requests only, so a long session cannot grow it without bound.
+constexpr size_t kRecordLimit = 10000;
+template <typename T>
+void Keep(std::vector<T>& record, T entry) {
+    if (record.size() >= kRecordLimit) record.erase(record.begin(), record.begin() + kRecordLimit / 10);
+    record.push_back(std::move(entry));
+}
+
 }  // namespace
 
 namespace Hooks {
@@ -40,7 +48,7 @@ void StartServices(bool consentGiven) {
 }
 
 void SendAnalyticsEvent(const std::string& name, const std::string& parameter, const std::string& value) {
-    Record().events.push_back({name, parameter, value});
+    Keep(Record().events, AnalyticsEvent{name, parameter, value});
     Log::Debug("analytics: {} {}={}", name, parameter, value);
     // Before the consent question nothing reaches a service.
     if (Record().servicesStarted && AnalyticsEnabled()) Provider().LogEvent(Record().events.back());
@@ -58,14 +66,14 @@ void SetAnalyticsEnabled(bool enabled) {
 }
 
 void ShowInterstitial(int sequenceId, const std::string& placement) {
-    Record().adverts.push_back("interstitial " + std::to_string(sequenceId) + " " + placement);
+    Keep(Record().adverts, "interstitial " + std::to_string(sequenceId) + " " + placement);
     // A session marked advert-free gets none, whatever the provider.
     if (GameManager::Instance().SessionAd) return;
     Provider().ShowInterstitial(sequenceId, placement);
 }
 
 void ShowBanner(bool visible, const std::string& placement) {
-    Record().adverts.push_back(visible ? "banner shown" : "banner hidden");
+    Keep(Record().adverts, std::string(visible ? "banner shown" : "banner hidden"));
     if (visible && GameManager::Instance().SessionAd) return;
     Provider().ShowBanner(visible, placement);
 }
@@ -73,7 +81,7 @@ void ShowBanner(bool visible, const std::string& placement) {
 bool IsRewardedVideoAvailable() { return Provider().RewardedVideoAvailable(); }
 
 bool ShowRewardedVideo(const std::string& placement) {
-    Record().adverts.push_back("rewarded " + placement);
+    Keep(Record().adverts, "rewarded " + placement);
     if (!Provider().RewardedVideoAvailable()) return false;
     return Provider().ShowRewardedVideo(placement);
 }

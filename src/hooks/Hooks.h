@@ -47,7 +47,7 @@ std::string StorePageAddress(StorePage page);
 // Opens the page in the system browser; false when it has no (usable) address.
 bool OpenStorePage(StorePage page);
 
-// ---- what was asked, in order ----
+// ---- what was asked, in order (the most recent 10,000 of each) ----
 const std::vector<AnalyticsEvent>& SentEvents();
 // "interstitial <id> <placement>", "banner shown", "banner hidden", "rewarded <placement>".
 const std::vector<std::string>& RequestedAdverts();

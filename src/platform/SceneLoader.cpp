@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "platform/Assets.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Layers.h"
@@ -185,15 +187,78 @@ ObjectForest SceneLoader::ParseTemplateFile(const std::string& assetPath) {
     return forest;
 }
 
+namespace {
+
+std::string TextField(const Json& object, const char* key) {
+    if (!object.is_object()) return {};
+    auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+// A variant's description of an object laid over the base's: fields replace
+// fields, components are matched by type, children by name; anything the base
+// lacks is added.
+void OverlayObject(Json& base, const Json& overlay) {
+    for (const auto& [key, value] : overlay.items()) {
+        if (key == "components" && value.is_array() && base.contains(key) && base[key].is_array()) {
+            for (const Json& component : value) {
+                auto same = std::find_if(base[key].begin(), base[key].end(), [&](const Json& existing) {
+                    return existing.is_object() && component.is_object() && TextField(existing, "type") == TextField(component, "type");
+                });
+                if (same == base[key].end() || !component.is_object()) base[key].push_back(component);
+                else for (const auto& [field, fieldValue] : component.items()) (*same)[field] = fieldValue;
+            }
+        } else if (key == "children" && value.is_array() && base.contains(key) && base[key].is_array()) {
+            for (const Json& child : value) {
+                auto same = std::find_if(base[key].begin(), base[key].end(), [&](const Json& existing) {
+                    return existing.is_object() && child.is_object() && TextField(existing, "name") == TextField(child, "name");
+                });
+                if (same == base[key].end() || !child.is_object()) base[key].push_back(child);
+                else OverlayObject(*same, child);
+            }
+        } else {
+            base[key] = value;
+        }
+    }
+}
+
+// Variants of variants are allowed this deep (a loop of variants ends here).
+constexpr int kDeepestVariant = 4;
+
+// The scene's object list, with a variant ({"variantOf": "Base", "objects": [...]})
+// laid over its base scene.
+Json SceneObjects(const std::string& name, int depth) {
+    std::filesystem::path file = Storage::AssetPath() / "scenes" / (name + ".json");
+    auto text = Storage::ReadTextFile(file);
+    if (!text) throw DataError(file.string() + ": scene not found");
+    Json scene = Json::parse(*text, nullptr, false);
+    if (scene.is_discarded()) throw DataError(file.string() + ": not valid JSON");
+    Json objects = scene.is_object() && scene.contains("objects") ? scene["objects"] : scene;
+    if (!scene.is_object() || !scene.contains("variantOf")) return objects;
+    const Json& baseName = scene["variantOf"];
+    if (!baseName.is_string() || baseName.get<std::string>().empty() ||
+        baseName.get<std::string>().find_first_of("/\\.") != std::string::npos)
+        throw DataError(file.string() + ": \"variantOf\" must name a scene of this folder");
+    if (depth >= kDeepestVariant) throw DataError(file.string() + ": variants nested too deep");
+    if (!objects.is_array()) throw DataError(file.string() + ": \"objects\" must be a list");
+    Json base = SceneObjects(baseName.get<std::string>(), depth + 1);
+    if (!base.is_array()) throw DataError(file.string() + ": the base scene has no object list");
+    for (const Json& overlay : objects) {
+        auto same = std::find_if(base.begin(), base.end(), [&](const Json& existing) {
+            return existing.is_object() && overlay.is_object() && TextField(existing, "name") == TextField(overlay, "name");
+        });
+        if (same == base.end() || !overlay.is_object()) base.push_back(overlay);
+        else OverlayObject(*same, overlay);
+    }
+    return base;
+}
+
+}  // namespace
+
 std::optional<ObjectForest> SceneLoader::ParseScene(const std::string& name) {
     std::filesystem::path file = Storage::AssetPath() / "scenes" / (name + ".json");
     try {
-        auto text = Storage::ReadTextFile(file);
-        if (!text) throw DataError(file.string() + ": scene not found");
-        Json scene = Json::parse(*text, nullptr, false);
-        if (scene.is_discarded()) throw DataError(file.string() + ": not valid JSON");
-        const Json& objects = scene.is_object() && scene.contains("objects") ? scene["objects"] : scene;
-        return ParseObjects(objects, file.string());
+        return ParseObjects(SceneObjects(name, 0), file.string());
     } catch (const DataError& error) {
         Log::Error(error.what());
         return std::nullopt;

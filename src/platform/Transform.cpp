@@ -12,18 +12,21 @@ SKIRMISH_FIELDS(Transform)
 
 void Transform::SetLocalPosition(Vector3 p) {
     localPosition_ = p;
+    NoteMove(true);
     MarkMoved();
 }
 
 void Transform::SetLocalRotation(Quaternion q) {
     localRotation_ = q.normalized();
     RefreshPlainFrame();
+    NoteMove(false);
     MarkMoved();
 }
 
 void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
     RefreshPlainFrame();
+    NoteMove(false);
     MarkMoved();
 }
 
@@ -60,6 +63,11 @@ void Transform::SetRotation(Quaternion q) {
     SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
 }
 
+void Transform::WatchPosition() {
+    positionWatched_ = true;
+    for (Transform* above = parent_; above; above = above->parent_) above->descendantWatched_ = true;
+}
+
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     SetPosition(p);
     SetRotation(q);
@@ -86,6 +94,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    NoteMove(true);
+    if (positionWatched_ || descendantWatched_)
+        for (Transform* above = parent_; above; above = above->parent_) above->descendantWatched_ = true;
 
     if (worldPositionStays) {
         SetPosition(worldPosition);

@@ -77,6 +77,14 @@ public:
     // layer tell code-driven moves from its own write-backs.
     uint32_t poseVersion() const { return poseVersion_; }
 
+    // Watches this transform's world position: from now on every change that can
+    // move it (its own local position, a new parent, any pose change of an
+    // ancestor) raises WatchedMoves(), so a cache of watched positions is
+    // still exact while that count stays the same. Changes of its own rotation
+    // or scale do not count: they leave its position where it is.
+    void WatchPosition();
+    static uint64_t WatchedMoves() { return watchedMoves_; }
+
 private:
     friend class GameObject;
     friend class World;
@@ -95,6 +103,12 @@ private:
     std::vector<Transform*> children_;
     uint32_t poseVersion_ = 0;
     bool plainFrame_ = true;  // no local rotation and a scale of one
+    bool positionWatched_ = false;    // WatchPosition was called (never copied)
+    bool descendantWatched_ = false;  // a transform below watches its position
+    inline static uint64_t watchedMoves_ = 0;
+    void NoteMove(bool positionMoved) {
+        if (descendantWatched_ || (positionMoved && positionWatched_)) ++watchedMoves_;
+    }
 };
 
 }  // namespace skirmish

@@ -23,6 +23,10 @@ constexpr int kIndentSpaces = 4;
 // A save holds one small entry per character; anything far larger is not one of ours.
 constexpr size_t kMaxSaveFileBytes = size_t(4) << 20;
 constexpr size_t kMaxUpgradeListEntries = 100000;
+// Far beyond what play can reach, and far enough below the int32 limit that
+// the rewards and unlocks added to them can never overflow.
+constexpr int32_t kMaxLevel = 1000000;
+constexpr int32_t kMaxBalance = 1000000000;
 
 struct SaveFileState {
     bool savingStopped = false;  // the file could not be read: never replace it
@@ -67,14 +71,14 @@ bool ReadCharacterIDs(const OrderedJson& value, std::vector<CharacterIdentificat
 
 // Every member present replaces its field; members of other names are
 // ignored. False when the text is not a JSON object or a member has the
-// wrong kind of value or one the game never writes (a level below 1, a
-// negative character or upgrade id): such a file is treated like a tampered one.
+// wrong kind of value or one the game never writes (a level below 1 or past a
+// million, a negative or huge balance, a negative character or upgrade id):
+// such a file is treated like a tampered one.
 bool ReadSaveText(const std::string& text, SaveData& record) {
     OrderedJson file = OrderedJson::parse(text, nullptr, false);
     if (file.is_discarded() || !file.is_object()) return false;
     SaveData read = record;
     if (file.contains("Level") && !ReadInt32(file["Level"], read.Level)) return false;
-    if (read.Level < 1) return false;
     if (file.contains("Coins") && !ReadInt32(file["Coins"], read.Coins)) return false;
     if (file.contains("Gems") && !ReadInt32(file["Gems"], read.Gems)) return false;
     if (file.contains("Sound") && !ReadBool(file["Sound"], read.Sound)) return false;
@@ -85,6 +89,8 @@ bool ReadSaveText(const std::string& text, SaveData& record) {
         if (!file["hashOfSaveData"].is_string()) return false;
         read.hashOfSaveData = file["hashOfSaveData"].get<std::string>();
     }
+    if (read.Level < 1 || read.Level > kMaxLevel) return false;
+    if (read.Coins < 0 || read.Coins > kMaxBalance || read.Gems < 0 || read.Gems > kMaxBalance) return false;
     record = std::move(read);
     return true;
 }

@@ -3,6 +3,7 @@
 // own, with units cloned straight from the ground templates (no placement).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -21,7 +22,8 @@ namespace skirmish::testing {
 class BattleWorld {
 public:
     explicit BattleWorld(bool sandbox = true) {
-        Storage::SetPersistentDataPath(std::filesystem::path(::testing::TempDir()) / "skirmish-battle-tests");
+        Storage::SetPersistentDataPath(std::filesystem::path(::testing::TempDir()) /
+                                       ("skirmish-battle-tests-" + std::to_string(::getpid())));
         GameManager::Instance().Sandbox = sandbox;
         world = std::make_unique<World>();
         world->MakeCurrent();

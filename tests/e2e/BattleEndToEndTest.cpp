@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,7 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path FreshDataFolder(const std::string& name) {
-    fs::path folder = fs::path(::testing::TempDir()) / ("skirmish-e2e-" + name);
+    // One folder a process: CTest runs cases side by side, and other checkouts run their suites too.
+    fs::path folder = fs::path(::testing::TempDir()) / ("skirmish-e2e-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;

@@ -225,6 +225,19 @@ TEST(CampaignCommand, FirstLevelWonPaysGemsThatBuyAnUpgrade) {
     EXPECT_NE(locked.err.find("level 3 is locked: reach it by winning level 2"), std::string::npos) << locked.err;
 }
 
+TEST(CampaignCommand, AScriptPlacesTeamAInsteadOfTheBuiltInPlacement) {
+    const fs::path data = FreshDataFolder("script");
+    const std::string script = std::string(SKIRMISH_TEST_DATA) + "/campaign-two-paladins.json";
+    CommandRun run = RunSkirmish("--seed 2 --log-level off campaign --level 1 --json --script '" + script + "'", data);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Json result = Json::parse(run.out);
+    EXPECT_EQ(result["teams"]["TeamA"]["start"], 2);
+    EXPECT_EQ(result["spent"], 600);
+    EXPECT_NE(result["outcome"], "undecided");
+    ASSERT_FALSE(result["characters"].empty());
+    EXPECT_EQ(result["characters"][0]["name"], "Paladin");
+}
+
 TEST(CampaignCommand, SameSeedSameOutputByteForByte) {
     const std::string arguments = "--seed 9 --log-level off campaign --level 2 --unlocked";
     const fs::path data = FreshDataFolder("repeat");

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -10,6 +11,9 @@
 
 #include "battle/BattleSetup.h"
 #include "battle/NPCManager.h"
+#include "cameras/CameraMovement.h"
+#include "cameras/PlacementCamera.h"
+#include "platform/ui/CanvasGroup.h"
 #include "flow/GameManager.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
@@ -22,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path FreshFolder(const std::string& name) {
-    fs::path folder = fs::path(::testing::TempDir()) / ("skirmish-touch-" + name);
+    fs::path folder = fs::path(::testing::TempDir()) / ("skirmish-touch-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
     return folder;
@@ -94,6 +98,15 @@ TEST(TouchSetup, ABattlesOwnTouchesReplayedByHandGiveTheSameBattle) {
     StartUpProgress();
     ASSERT_TRUE(RunInputScript(*world, Json::parse(script->dump()), plan.fps, error)) << error;
     ASSERT_TRUE(GameManager::Instance().BattleStarted);
+    // PLAY handed the view over: set-up interface and placement camera off, battle interface and camera on.
+    EXPECT_FALSE(PlacementCamera::Instance()->enabled());
+    EXPECT_TRUE(CameraMovement::Instance()->enabled());
+    const auto* setupPanel = world->Find("Canvas")->transform().Find("SetupPanel")->gameObject().GetComponent<CanvasGroup>();
+    const auto* battlePanel = world->Find("Canvas")->transform().Find("BattlePanel")->gameObject().GetComponent<CanvasGroup>();
+    EXPECT_EQ(setupPanel->alpha, 0);
+    EXPECT_FALSE(setupPanel->blocksRaycasts);
+    EXPECT_EQ(battlePanel->alpha, 1);
+    EXPECT_TRUE(battlePanel->interactable);
     ExpectSameBattle(byCommand, RunBattle(*world, plan));
 }
 

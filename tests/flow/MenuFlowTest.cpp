@@ -53,7 +53,10 @@ TEST_F(ConsentTest, AcceptingIsAskedOnceAndRemembered) {
 
 TEST_F(ConsentTest, DecliningGoesOnButAsksAgainAndKeepsNoRecord) {
     Open("Consent");
-    Press("Consent/Dialog/Window/NoButton");
+    // The back key on the question declines it.
+    InputModule::Of(world).PushKeyDown(KeyCode::Escape);
+    world.Step(1.0f / 60);
+    InputModule::Of(world).PushKeyUp(KeyCode::Escape);
     ASSERT_TRUE(RunUntilScene("SplashScreen", 0.1f));
     EXPECT_FALSE(PlayerPrefs::HasKey("IsFirsttime"));
     // Services started without consent: the local provider writes no analytics.
@@ -77,6 +80,13 @@ TEST_F(ConsentTest, PolicyLinksAreSettingsOpenedAsWebAddressesOnly) {
     consent->openTermPolicy();
     EXPECT_EQ(SystemBrowser::Requests(),
               (std::vector<std::string>{"https://example.com/skirmish/privacy", "https://example.com/skirmish/terms"}));
+
+    // An empty link hides its button.
+    world.LoadSceneNow("Consent");
+    world.FindObjectOfType<ConsentScript>()->TermConditionsLink = "";
+    world.Step(1.0f / 60);
+    EXPECT_TRUE(Shown("Consent/Dialog/Window/PrivacyButton"));
+    EXPECT_FALSE(Shown("Consent/Dialog/Window/TermsButton"));
 }
 
 class SplashTest : public MenuTest {};
@@ -146,9 +156,41 @@ TEST_F(MainMenuTest, HiddenOffersAndLinksAndTheDialogsOfTheButtons) {
     world.Step(1.0f / 60);
     InputModule::Of(world).PushKeyUp(KeyCode::Escape);
     EXPECT_TRUE(Shown("Canvas/ExitDialogue"));
+    // Back again closes the question; a third press asks it again.
+    for (bool shownAfter : {false, true}) {
+        InputModule::Of(world).PushKeyDown(KeyCode::Escape);
+        world.Step(1.0f / 60);
+        InputModule::Of(world).PushKeyUp(KeyCode::Escape);
+        world.Step(1.0f / 60);
+        EXPECT_EQ(Shown("Canvas/ExitDialogue"), shownAfter);
+    }
     EXPECT_FALSE(Application::IsQuitRequested());
     Press("Canvas/ExitDialogue/Window/YesButton");
     EXPECT_TRUE(Application::IsQuitRequested());
+}
+
+// A provider with videos to show: the same offer is shown and a watched video pays.
+class VideoProvider : public HookProvider {
+public:
+    void StartServices(bool) override {}
+    void LogEvent(const AnalyticsEvent&) override {}
+    void ShowInterstitial(int32_t, const std::string&) override {}
+    void ShowBanner(bool, const std::string&) override {}
+    bool RewardedVideoAvailable() const override { return true; }
+    bool ShowRewardedVideo(const std::string&) override { return true; }
+    std::string StorePageAddress(StorePage) const override { return ""; }
+    void SetStorePageAddress(StorePage, const std::string&) override {}
+};
+
+TEST_F(MainMenuTest, ARewardedOfferShowsAndPaysOnlyWhereVideosExist) {
+    Hooks::SetProvider(std::make_unique<VideoProvider>());
+    Open("MainMenu");
+    ASSERT_TRUE(Shown("Canvas/FreeGemsButton"));
+    EXPECT_FALSE(Shown("Canvas/RateUsButton"));  // this provider has no store pages
+    const int32_t before = SaveData::Instance()->Gems;
+    Press("Canvas/FreeGemsButton");
+    EXPECT_EQ(SaveData::Instance()->Gems, before + 10);
+    EXPECT_EQ(ReadSaveFile()["Gems"], before + 10);
 }
 
 TEST_F(MainMenuTest, SandboxLoadsTheBattleBehindTheLoadingScreen) {
@@ -191,16 +233,25 @@ TEST_F(MainMenuTest, ResetRebuildsTheUpgradeListAtUpgradeIdZero) {
     }
 }
 
-TEST_F(MainMenuTest, TheBackKeyActsOncePerPress) {
+TEST_F(MainMenuTest, TheBackKeyActsOncePerPressAndClosesItsDialog) {
     GameObject& holder = world.CreateGameObject("BackKey");
-    int presses = 0;
-    holder.AddComponent<BackKey>().onBack.AddListener([&] { ++presses; });
-    InputModule::Of(world).PushKeyDown(KeyCode::Escape);
-    world.Step(1.0f / 60);
-    world.Step(1.0f / 60);  // still held
-    InputModule::Of(world).PushKeyUp(KeyCode::Escape);
-    world.Step(1.0f / 60);
-    EXPECT_EQ(presses, 1);
+    GameObject& dialog = world.CreateGameObject("PauseMenu");
+    dialog.SetActive(false);
+    auto& back = holder.AddComponent<BackKey>();
+    back.Dialog = Ref<GameObject>(&dialog);
+    back.onBack.AddListener([&] { dialog.SetActive(true); });
+    back.onBackWhileDialogShown.AddListener([&] { dialog.SetActive(false); });
+    auto press = [&] {
+        InputModule::Of(world).PushKeyDown(KeyCode::Escape);
+        world.Step(1.0f / 60);
+        world.Step(1.0f / 60);  // still held
+        InputModule::Of(world).PushKeyUp(KeyCode::Escape);
+        world.Step(1.0f / 60);
+    };
+    press();
+    EXPECT_TRUE(dialog.activeSelf());
+    press();
+    EXPECT_FALSE(dialog.activeSelf());
 }
 
 // ---- level selection in a hand-built scene ----
@@ -260,8 +311,12 @@ TEST_F(LevelSelectionTest, ButtonsGoInTheOrderOfTheNumbersInTheirNames) {
     SaveData::Instance()->Level = 9;
     GameManager::Instance().Initialized = true;
     LevelSelectionScene scene;
+    LogCapture log;
     scene.Build({"10", "2", "Back", "1"}, true, 6);
     ASSERT_EQ(scene.selection->LevelButtons.size(), 3u);
+    // A button not named by an integer is no level: it stays dead, with a warning.
+    EXPECT_FALSE(scene.panel->transform().GetChild(2)->gameObject().GetComponent<Button>()->interactable);
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "Level button \"Back\" is not named by an integer in the inspector !"));
     EXPECT_EQ(scene.selection->LevelButtons[0]->gameObject().name, "1");
     EXPECT_EQ(scene.selection->LevelButtons[1]->gameObject().name, "2");
     EXPECT_EQ(scene.selection->LevelButtons[2]->gameObject().name, "10");
@@ -370,7 +425,6 @@ TEST_F(TutorialTest, PanelsFollowTheirStepsInOrderAndTheLastOneWinsTheLevel) {
         panel.SetActive(false);
         tutorial.Instruction.emplace_back(&panel);
     }
-    GameManager::Instance().Objectives = 1;
     scene.Step(1.0f / 60);
     EXPECT_TRUE(frame.activeSelf());
     EXPECT_TRUE(tutorial.Instruction[0]->activeSelf());

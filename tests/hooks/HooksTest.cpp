@@ -91,6 +91,13 @@ TEST_F(HooksTest, AdvertsAreLoggedWithTheirPlacementAndRewardedVideosNeverPay) {
     EXPECT_TRUE(log.Contains(LogLevel::Debug, "advert: no banner to show at \"Main Menu\" (no advertising service)"));
 }
 
+TEST_F(HooksTest, TheRecordKeepsTheMostRecentRequestsOnly) {
+    for (int i = 0; i < 10050; ++i) Hooks::SendAnalyticsEvent("e" + std::to_string(i), "e", "v");
+    EXPECT_LE(Hooks::SentEvents().size(), 10000u);
+    EXPECT_GT(Hooks::SentEvents().size(), 8000u);
+    EXPECT_EQ(Hooks::SentEvents().back().name, "e10049");
+}
+
 TEST_F(HooksTest, StorePagesOpenOnlyWhenTheyHaveAnAddress) {
     EXPECT_FALSE(Hooks::OpenStorePage(StorePage::RateUs));
     Hooks::SetStorePageAddress(StorePage::RateUs, "https://example.com/rate");

@@ -210,10 +210,6 @@ TEST_F(SaveLoadTest, MissingGraphicsMemberKeepsItsDefaultAndTheFileLoads) {
 TEST_F(SaveLoadTest, FilesThatAreNoSaveResetLikeATamperedOneAndAreKeptAside) {
     const std::string texts[] = {"", "not json at all", "{\"Level\": 3,", "[1, 2, 3]", "{\"Coins\": \"lots\"}",
                                  "{\"CharacterIDs\": [1, 2]}", "{\"Level\": 1e400}", "{\"Level\": 3000000000}",
-                                 // values the game never writes
-                                 "{\"Level\": 0}", "{\"Level\": -4}",
-                                 "{\"CharacterIDs\": [{\"CharacterID\": -1, \"UpgradeID\": 0}]}",
-                                 "{\"CharacterIDs\": [{\"CharacterID\": 0, \"UpgradeID\": -2}]}",
                                  // far too large to be a save
                                  "{\"Level\": 2, \"pad\": \"" + std::string(5 << 20, 'x') + "\"}"};
     for (const std::string& text : texts) {
@@ -227,6 +223,44 @@ TEST_F(SaveLoadTest, FilesThatAreNoSaveResetLikeATamperedOneAndAreKeptAside) {
         EXPECT_EQ(Storage::ReadTextFile(ZRN_SaveLoad::GetBackupPath()), text) << "the old file is kept beside it";
         EXPECT_FALSE(ZRN_SaveLoad::Failure());
     }
+}
+
+TEST_F(SaveLoadTest, ValuesTheGameNeverWritesResetEvenUnderAMatchingDigest) {
+    struct Case {
+        const char* what;
+        void (*apply)(SaveData&);
+    };
+    const Case cases[] = {
+        {"level 0", [](SaveData& s) { s.Level = 0; }},
+        {"level -4", [](SaveData& s) { s.Level = -4; }},
+        {"level at the int32 limit", [](SaveData& s) { s.Level = INT32_MAX; }},
+        {"negative gems", [](SaveData& s) { s.Gems = -1; }},
+        {"gems a reward would overflow", [](SaveData& s) { s.Gems = INT32_MAX - 5; }},
+        {"negative coins", [](SaveData& s) { s.Coins = -30; }},
+        {"negative character id", [](SaveData& s) { s.CharacterIDs = {{-1, 0}}; }},
+        {"negative upgrade id", [](SaveData& s) { s.CharacterIDs = {{0, -2}}; }},
+        {"upgrade id at the int32 minimum", [](SaveData& s) { s.CharacterIDs = {{0, INT32_MIN}}; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveData::SetInstance(std::make_shared<SaveData>());
+        c.apply(*SaveData::Instance());
+        ZRN_SaveLoad::SaveProgress();  // the digest matches: only the values are wrong
+        const auto written = Storage::ReadTextFile(SaveFile());
+        LogCapture log;
+        InitializeGame();
+        EXPECT_TRUE(log.Contains(LogLevel::Warning, kTamperWarning));
+        EXPECT_EQ(SaveData::Instance()->Level, 1);
+        EXPECT_EQ(SaveData::Instance()->Gems, 0);
+        EXPECT_EQ(Storage::ReadTextFile(ZRN_SaveLoad::GetBackupPath()), written);
+    }
+    // The edges themselves are values the game may write.
+    SaveData::SetInstance(std::make_shared<SaveData>());
+    SaveData::Instance()->Level = 1000000;
+    SaveData::Instance()->Gems = 1000000000;
+    ZRN_SaveLoad::SaveProgress();
+    InitializeGame();
+    EXPECT_EQ(SaveData::Instance()->Gems, 1000000000);
 }
 
 TEST_F(SaveLoadTest, TamperedFileKeptAsideReplacesAnOlderCopy) {

@@ -160,6 +160,18 @@ TEST(EnemyArmy, SettingsWithoutASolutionAreRefusedNotDrawnForEver) {
     EXPECT_TRUE(log.Contains(LogLevel::Error, "The enemy spawn grid needs 432 cells (24 rows of 18) but has 100 in the inspector !"));
 }
 
+// A single-plane campaign battle has its battle manager remove team B's grid
+// in its Awake; the removal lands at the end of the first frame, after the
+// generator's Start has read the cells, and the units live on without it.
+TEST(EnemyArmy, ArmyOutlivesAGridRemovedInTheFirstFrame) {
+    SpawnWorld scene({6, 0, 1, 4});
+    scene.world.Destroy(*scene.grid);
+    scene.world.Step(1.0f / 60);
+    EXPECT_EQ(scene.world.Find("Grid"), nullptr);
+    EXPECT_EQ(scene.Units().size(), 6u);
+    EXPECT_EQ(scene.generator->usedCells().size(), 6u);
+}
+
 TEST(EnemyArmy, SameSeedSameArmy) {
     auto draw = [] {
         SpawnWorld scene({12, 0, 3, 19}, 4);

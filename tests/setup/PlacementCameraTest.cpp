@@ -170,3 +170,26 @@ TEST(PlacementCamera, TheSpecialMoveReturnsAfterItsTimeAndLaterFlyInsLastNineSec
 
 }  // namespace
 }  // namespace skirmish
+
+namespace skirmish {
+namespace {
+
+// The forward axis moves the camera at the same speed whatever the frame rate.
+TEST(PlacementCamera, TheForwardAxisMovesPerSecondNotPerFrame) {
+    float travelled[2];
+    const float fps[2] = {30, 120};
+    for (int i = 0; i < 2; ++i) {
+        CameraRig rig({0, 20, -50});
+        rig.camera->startDelay = 1000;
+        rig.world.Step(1.0f / fps[i]);
+        rig.Axis("Vertical 3", 1);
+        const float startZ = rig.position().z;
+        for (int frame = 0; frame < static_cast<int>(fps[i] / 2); ++frame) rig.world.Step(1.0f / fps[i]);
+        travelled[i] = Vector3::Distance(rig.position(), {0, 20, startZ});
+    }
+    EXPECT_GT(travelled[0], 1);
+    EXPECT_NEAR(travelled[0], travelled[1], travelled[0] * 0.05f);
+}
+
+}  // namespace
+}  // namespace skirmish

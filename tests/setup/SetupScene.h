@@ -57,17 +57,20 @@ public:
     }
     bool Run(const char* script) { return Run(Json::parse(script)); }
 
-    // Waits for the camera, chooses both armies and opens the character panels.
+    // Waits for the camera, chooses the armies and opens the character panels.
     bool OpenPanels(const std::string& armyA = "Knights", const std::string& armyB = "Orcs") {
         // One frame more, so the new buttons have started (and written their labels).
         const auto startButtons = [this](bool ran) {
             world->Step(1.0f / 60);
             return ran;
         };
-        return startButtons(Run(Json::array({Json{{"wait", PlacementCamera::Instance()->SecondsUntilSettled() + 0.1f}},
-                                Json{{"tapUI", "Canvas/SetupPanel/ArmyChoice/TeamARow/" + armyA}},
-                                Json{{"tapUI", "Canvas/SetupPanel/ArmyChoice/TeamBRow/" + armyB}},
-                                Json{{"tapUI", "Canvas/SetupPanel/ArmyChoice/Done"}}})));
+        Json script = Json::array({Json{{"wait", PlacementCamera::Instance()->SecondsUntilSettled() + 0.1f}},
+                                   Json{{"tapUI", "Canvas/SetupPanel/ArmyChoice/TeamARow/" + armyA}}});
+        // A campaign level has no row for team B.
+        if (GameManager::Instance().Sandbox)
+            script.push_back(Json{{"tapUI", "Canvas/SetupPanel/ArmyChoice/TeamBRow/" + armyB}});
+        script.push_back(Json{{"tapUI", "Canvas/SetupPanel/ArmyChoice/Done"}});
+        return startButtons(Run(script));
     }
     static Json TapCharacter(const std::string& team, const std::string& name) {
         return Json{{"tapUI", "Canvas/SetupPanel/CharacterArea/Team" + team + "Panel/" + name}};

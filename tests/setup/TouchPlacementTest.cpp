@@ -11,6 +11,7 @@
 
 #include "GameMetaSystem/GameMeta.h"
 #include "SetupScene.h"
+#include "platform/Log.h"
 #include "platform/SceneLoader.h"
 #include "platform/input/InputModule.h"
 #include "platform/input/ScriptedInput.h"
@@ -91,7 +92,14 @@ TEST(TouchPlacement, TheInterfaceShieldsTheFieldBehindIt) {
     ASSERT_NE(panel, nullptr);
     panel->gameObject().SetActive(true);
     ASSERT_NE(EventSystem::Of(*scene.world).Raycast(scene.ScreenPoint(cell)), nullptr) << "pick a covered cell";
-    ASSERT_TRUE(scene.Run(Json::array({SetupScene::TapCell(cell)})));
+    {
+        LogCapture log;
+        ASSERT_TRUE(scene.Run(Json::array({SetupScene::TapCell(cell)})));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].level, LogLevel::Warning);
+        EXPECT_NE(log.lines()[0].text.find("is under the interface element '"), std::string::npos)
+            << log.lines()[0].text;
+    }
     EXPECT_FALSE(cell.GetBoolOccupied());
     panel->gameObject().SetActive(false);
 
@@ -150,7 +158,10 @@ TEST(TouchPlacement, ACampaignBudgetIsSpentAndRefundedExactly) {
     const int32_t cash = spawner.LevelCash[2], limit = spawner.LevelSpawnNumber[2];
     EXPECT_EQ(spawner.TeamA_Price->text, std::to_string(cash));
     EXPECT_EQ(spawner.TeamA_Members->text, "0/" + std::to_string(limit));
+    // Team B is the level's own army: no army row or tab for it.
+    EXPECT_EQ(ScriptedInput::Of(*scene.world).ElementTransform("Canvas/SetupPanel/ArmyChoice/TeamBRow"), nullptr);
     ASSERT_TRUE(scene.OpenPanels());
+    EXPECT_EQ(ScriptedInput::Of(*scene.world).ElementTransform("Canvas/SetupPanel/CharacterArea/Tabs/TeamBTab"), nullptr);
     CellInfo& cell = scene.Cell(NPCTeams::TeamA, 50);
     ASSERT_TRUE(scene.Run(Json::array({SetupScene::TapCharacter("A", "Footman"), SetupScene::TapCell(cell)})));
     EXPECT_EQ(spawner.TeamA_Price->text, std::to_string(cash - CoinsOf(kFootman)));

@@ -19,7 +19,10 @@ struct MeshCase {
     PrimitiveMesh mesh;
     MeshDetail detail;
 };
-void PrintTo(const MeshCase& c, std::ostream* os) { *os << EnumName(c.mesh) << (c.detail == MeshDetail::Full ? " full" : " coarse"); }
+std::string DetailName(MeshDetail detail) {
+    return detail == MeshDetail::Full ? "Full" : detail == MeshDetail::Coarse ? "Coarse" : "Minimal";
+}
+void PrintTo(const MeshCase& c, std::ostream* os) { *os << EnumName(c.mesh) << " " << DetailName(c.detail); }
 
 
 class PrimitiveMeshTest : public ::testing::TestWithParam<MeshCase> {};
@@ -64,16 +67,40 @@ TEST_P(PrimitiveMeshTest, ItsBoundingRadiusHoldsItTightly) {
     EXPECT_GT(farthest, radius * 0.98f);
 }
 
-TEST(PrimitiveMeshDetail, TheCoarseRoundMeshesHaveFewerVertices) {
-    for (PrimitiveMesh mesh : {PrimitiveMesh::sphere, PrimitiveMesh::capsule, PrimitiveMesh::cylinder, PrimitiveMesh::cone})
+TEST(PrimitiveMeshDetail, EachCoarserRoundMeshHasFewerVertices) {
+    for (PrimitiveMesh mesh : {PrimitiveMesh::sphere, PrimitiveMesh::capsule, PrimitiveMesh::cylinder, PrimitiveMesh::cone}) {
         EXPECT_LT(GeneratePrimitiveMesh(mesh, MeshDetail::Coarse).vertices.size(),
                   GeneratePrimitiveMesh(mesh, MeshDetail::Full).vertices.size())
             << EnumName(mesh);
+        EXPECT_LT(GeneratePrimitiveMesh(mesh, MeshDetail::Minimal).vertices.size(),
+                  GeneratePrimitiveMesh(mesh, MeshDetail::Coarse).vertices.size())
+            << EnumName(mesh);
+    }
+}
+
+TEST(PrimitiveMeshWelding, KeepsEveryTriangleWithEachPositionOnceAndUnitNormals) {
+    for (PrimitiveMesh kind : {PrimitiveMesh::cube, PrimitiveMesh::sphere, PrimitiveMesh::capsule, PrimitiveMesh::cylinder}) {
+        MeshData mesh = GeneratePrimitiveMesh(kind, MeshDetail::Minimal);
+        MeshData welded = WeldPositions(mesh);
+        ASSERT_EQ(welded.indices.size(), mesh.indices.size()) << EnumName(kind);
+        EXPECT_LT(welded.vertices.size(), mesh.vertices.size()) << EnumName(kind);
+        for (size_t i = 0; i < mesh.indices.size(); ++i) {
+            Vector3 original = mesh.vertices[mesh.indices[i]].position;
+            Vector3 kept = welded.vertices[welded.indices[i]].position;
+            EXPECT_LT((original - kept).magnitude(), 1e-4f) << EnumName(kind) << " corner " << i;
+        }
+        for (const MeshVertex& vertex : welded.vertices)
+            EXPECT_NEAR(vertex.normal.magnitude(), 1.0f, 1e-4f) << EnumName(kind);
+        for (size_t a = 0; a < welded.vertices.size(); ++a)
+            for (size_t b = a + 1; b < welded.vertices.size(); ++b)
+                EXPECT_GT((welded.vertices[a].position - welded.vertices[b].position).magnitude(), 1e-4f);
+    }
+    EXPECT_EQ(WeldPositions(GeneratePrimitiveMesh(PrimitiveMesh::cube)).vertices.size(), 8u);
 }
 
 std::vector<MeshCase> EveryMeshAtEveryDetail() {
     std::vector<MeshCase> cases;
-    for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Coarse})
+    for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Coarse, MeshDetail::Minimal})
         for (PrimitiveMesh mesh : {PrimitiveMesh::cube, PrimitiveMesh::sphere, PrimitiveMesh::capsule,
                                    PrimitiveMesh::cylinder, PrimitiveMesh::cone, PrimitiveMesh::plane})
             cases.push_back({mesh, detail});
@@ -82,6 +109,5 @@ std::vector<MeshCase> EveryMeshAtEveryDetail() {
 
 INSTANTIATE_TEST_SUITE_P(EveryMesh, PrimitiveMeshTest, ::testing::ValuesIn(EveryMeshAtEveryDetail()),
                          [](const auto& info) {
-                             return EnumName(info.param.mesh) +
-                                    (info.param.detail == MeshDetail::Full ? "Full" : "Coarse");
+                             return EnumName(info.param.mesh) + DetailName(info.param.detail);
                          });

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -292,6 +293,99 @@ TEST_F(SnapshotUnderXvfb, ABattleShowsEachTeamWhereItsUnitsStand) {
     EXPECT_LT((centreB - expected.teamB).magnitude(), 60) << "team B drawn at " << centreB.x << ", " << centreB.y
                                                           << ", expected near " << expected.teamB.x << ", "
                                                           << expected.teamB.y;
+}
+
+float Luminance(Rgb p) {
+    auto linear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * linear(p.r) + 0.7152f * linear(p.g) + 0.0722f * linear(p.b);
+}
+float ContrastRatio(float a, float b) { return (std::max(a, b) + 0.05f) / (std::min(a, b) + 0.05f); }
+
+viewer::Picture Snapshot(const std::string& display, const fs::path& folder, const std::string& arguments,
+                         bool gameAssets = false) {
+    fs::path picturePath = folder / "picture.png";
+    RunResult run = RunSkirmish(display, "snapshot -o " + picturePath.string() + " " + arguments, folder, gameAssets);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    viewer::Picture picture;
+    std::string error;
+    if (run.exitCode == 0) {
+        EXPECT_TRUE(viewer::ReadPng(picturePath.string(), picture, error)) << error;
+    }
+    return picture;
+}
+
+// Looking a little up over the field: from the horizon's haze to the deep
+// colour above, the sky changes colour row by row; the sun's haze makes it
+// brighter towards the light; nothing is left in the camera's plain colour.
+TEST_F(SnapshotUnderXvfb, TheSkyIsAGradientWithTheSunsHaze) {
+    viewer::Picture picture = Snapshot(DisplayEnvironment(), folder.path, "--scene ViewerTestSky --size 1280x720");
+    ASSERT_EQ(picture.width, kWidth);
+    Region whole{0, 0, kWidth, kHeight};
+    EXPECT_EQ(CountPixels(picture, whole, IsSky), 0) << "the plain background shows";
+    // A column through the upper half, away from the sun: blue grows towards the top.
+    std::vector<Rgb> column;
+    for (int y = 10; y < kHeight / 2; y += 40) column.push_back(PixelAt(picture, 200, y));
+    int distinct = 0;
+    for (size_t i = 1; i < column.size(); ++i) {
+        float step = std::fabs(column[i].r - column[i - 1].r) + std::fabs(column[i].g - column[i - 1].g);
+        if (step > 0.01f) ++distinct;
+        EXPECT_LE(column[i - 1].r, column[i].r + 0.01f) << "row " << 10 + 40 * i << ": redder above than below";
+    }
+    EXPECT_GE(distinct, static_cast<int>(column.size()) / 2) << "the sky is (nearly) one flat colour";
+    EXPECT_GT(column.back().r - column.front().r, 0.1f);
+    // The light shines from behind the field towards the camera: the haze
+    // around the sun brightens the middle of the horizon against its ends.
+    Rgb middle = PixelAt(picture, kWidth / 2, kHeight / 5), end = PixelAt(picture, 20, kHeight / 5);
+    EXPECT_GT(Luminance(middle), Luminance(end) * 1.05f);
+}
+
+// A flier in the counter's own colour passes right behind it: the counter's
+// panel and outline keep its text apart from whatever the battle shows there.
+TEST_F(SnapshotUnderXvfb, TheCounterStaysReadableOverAFlierOfItsOwnColour) {
+    viewer::Picture picture = Snapshot(DisplayEnvironment(), folder.path, "--scene ViewerTestFlier --size 1280x720");
+    ASSERT_EQ(picture.width, kWidth);
+    // The counter: 220 x 60 at the top centre, 20 px down.
+    Region counter{kWidth / 2 - 110, 20, kWidth / 2 + 110, 80};
+    const Color flier{0.45f, 0.7f, 1.0f, 1};  // the counter's own colour
+    Region aroundCounter{kWidth / 2 - 180, 20, kWidth / 2 - 120, 80};
+    ASSERT_GT(CountPixels(picture, aroundCounter, [&](Rgb p) { return HasHueOf(p, flier, 0.08f); }), 1000)
+        << "the flier is not behind the counter";
+    std::vector<float> luminance;
+    for (int y = counter.y0; y < counter.y1; ++y)
+        for (int x = counter.x0; x < counter.x1; ++x) luminance.push_back(Luminance(PixelAt(picture, x, y)));
+    std::sort(luminance.begin(), luminance.end());
+    // The text is the brightest few percent; what lies around it, the median.
+    // 3:1 is the least contrast for large text (the counter's is 36 px).
+    float text = luminance[luminance.size() * 97 / 100], background = luminance[luminance.size() / 2];
+    EXPECT_GE(ContrastRatio(text, background), 3.0f) << "text " << text << " over " << background;
+    int textPixels = CountPixels(picture, counter, [](Rgb p) { return HasHueOf(p, {0.45f, 0.7f, 1.0f, 1}, 0.05f) && p.b > 0.8f; });
+    EXPECT_GT(textPixels, 150) << "the counter's digits are hidden";
+}
+
+// Upright, the battle's start pose lays the armies over the middle of the
+// screen, not in a band at its top with empty grass below.
+TEST_F(SnapshotUnderXvfb, UprightTheArmiesCoverTheMiddleOfTheScreen) {
+    constexpr int width = 720, height = 1280;
+    fs::path picturePath = folder.path / "upright.png";
+    RunResult run = RunSkirmish(DisplayEnvironment(),
+                                "--seed 3 snapshot -o " + picturePath.string() +
+                                    " --size 720x1280 --battle \"--a Knights:Footman*30 --b Orcs:Grunt*30\" --at 3",
+                                folder.path, true);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    viewer::Picture upright;
+    std::string error;
+    ASSERT_TRUE(viewer::ReadPng(picturePath.string(), upright, error)) << error;
+    ASSERT_EQ(upright.width, width);
+    Storage::SetAssetPath(SKIRMISH_ASSET_DIR);
+    Color teamA = AssetRef<Material>::Load("materials/teams/Knights_TeamA")->color;
+    Color teamB = AssetRef<Material>::Load("materials/teams/Orcs_TeamB")->color;
+    auto isUnit = [&](Rgb p) { return HasHueOf(p, teamA, 0.04f) || HasHueOf(p, teamB, 0.04f); };
+    int top = CountPixels(upright, {0, 0, width, height / 3}, isUnit);
+    int middle = CountPixels(upright, {0, height / 3, width, height * 2 / 3}, isUnit);
+    int bottom = CountPixels(upright, {0, height * 2 / 3, width, height}, isUnit);
+    int all = top + middle + bottom;
+    ASSERT_GT(all, 500);
+    EXPECT_GE(middle, all * 2 / 5) << "top " << top << ", middle " << middle << ", bottom " << bottom;
 }
 
 struct BadInputCase {

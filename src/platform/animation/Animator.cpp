@@ -137,6 +137,7 @@ void Animator::Bind() {
             clipBindings->second.push_back(found->second);
         }
     }
+    anyReadByGame_ = std::any_of(bindings_.begin(), bindings_.end(), [](const Binding& b) { return b.readByGame; });
 }
 
 void Animator::EnterState(const AnimatorState* state) {
@@ -178,6 +179,7 @@ void Animator::Advance(float deltaSeconds, bool drawn) {
 }
 
 void Animator::ApplyPose(bool drawn) {
+    if (!drawn && !anyReadByGame_) return;  // every part keeps its last pose
     const AnimationClip* clip = state_->clip.get();
     float clipSeconds = stateTimeSeconds_;
     if (clip && clip->lengthSeconds > 0) {

@@ -109,6 +109,7 @@ private:
     const AnimationClip* posedClip_ = nullptr;
     const std::vector<size_t>* posedClipBindings_ = nullptr;
     bool rebindPending_ = false;
+    bool anyReadByGame_ = true;  // a binding that is posed even when nobody draws
     bool registered_ = false;
 };
 

@@ -368,6 +368,11 @@ std::optional<Vector2> ScriptedInput::ScreenPointOf(const ScriptStep& step) {
                                        step.worldPoint.x, step.worldPoint.y, step.worldPoint.z));
                 return std::nullopt;
             }
+            // A finger there lands on the interface, as a real one would; the
+            // warning explains a script whose touch placed nothing.
+            if (GameObject* cover = EventSystem::Of(world_).Raycast({screen.x, screen.y}))
+                Log::Warning("Scripted input: world point ({}, {}, {}) is under the interface element '{}'",
+                             step.worldPoint.x, step.worldPoint.y, step.worldPoint.z, cover->name);
             return Vector2{screen.x, screen.y};
         }
         case ScriptStep::Target::Interface: {

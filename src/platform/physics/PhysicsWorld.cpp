@@ -197,12 +197,18 @@ struct SeenContact {
     ContactPoint contact;  // seen from `first`: the normal points towards it
 };
 
+// Wakes what can move; static colliders stay asleep (Bullet would otherwise
+// recompute their bounds at every step although they never move by themselves).
+void Wake(const btCollisionObject* object) {
+    if (!object->isStaticObject()) const_cast<btCollisionObject*>(object)->activate(true);
+}
+
 // Bodies resting on something that goes away must notice it.
 void WakeTouching(btCollisionDispatcher& dispatcher, const btCollisionObject* leaving) {
     for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
-        if (manifold->getBody0() == leaving) const_cast<btCollisionObject*>(manifold->getBody1())->activate(true);
-        else if (manifold->getBody1() == leaving) const_cast<btCollisionObject*>(manifold->getBody0())->activate(true);
+        if (manifold->getBody0() == leaving) Wake(manifold->getBody1());
+        else if (manifold->getBody1() == leaving) Wake(manifold->getBody0());
     }
 }
 
@@ -210,7 +216,7 @@ void WakeTouching(btCollisionDispatcher& dispatcher, const btCollisionObject* le
 void WakeOverlapping(btCollisionWorld& world, btCollisionObject& arriving) {
     struct Waker final : btBroadphaseAabbCallback {
         bool process(const btBroadphaseProxy* proxy) override {
-            static_cast<btCollisionObject*>(proxy->m_clientObject)->activate(true);
+            Wake(static_cast<btCollisionObject*>(proxy->m_clientObject));
             return true;
         }
     } waker;
@@ -281,10 +287,8 @@ static void ApplyMoveRequests(Rigidbody& body) {
     Vector3 origin = pending.hasMovePosition ? pending.movePosition : currentOrigin;
     btTransform target = PoseToBullet(origin + centerOffset, rotation);
     rigid.setWorldTransform(target);
-    if (!body.isKinematic) {
-        rigid.setInterpolationWorldTransform(target);
-        rigid.activate(true);
-    }
+    if (!body.isKinematic) rigid.setInterpolationWorldTransform(target);
+    rigid.activate(true);
 }
 
 static void ApplyPendingForces(Rigidbody& body, float stepSeconds) {
@@ -632,6 +636,8 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
                     handle.record.staticOrKinematic = false;
                 } else {
                     handle.object->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+                    // Asleep: only code moves it, and such a move refreshes its bounds.
+                    handle.object->forceActivationState(ISLAND_SLEEPING);
                     handle.record.staticOrKinematic = true;
                 }
                 impl.dynamics.addCollisionObject(handle.object.get(), btBroadphaseProxy::DefaultFilter,
@@ -729,7 +735,10 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
                 rigid.setCollisionFlags((rigid.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT) &
                                         ~btCollisionObject::CF_STATIC_OBJECT);
                 rigid.setMassProps(0, btVector3(0, 0, 0));
-                rigid.forceActivationState(DISABLE_DEACTIVATION);
+                // Asleep while nothing moves it (a placed army waiting for the battle costs
+                // Bullet nothing); every move wakes it.
+                if (rigid.getActivationState() == DISABLE_DEACTIVATION) rigid.forceActivationState(ACTIVE_TAG);
+                rigid.activate(true);
             } else {
                 rigid.setCollisionFlags(rigid.getCollisionFlags() &
                                         ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
@@ -739,6 +748,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
                 else if (compound.getNumChildShapes() > 1) compound.calculateLocalInertia(mass, inertia);
                 rigid.setMassProps(mass, inertia);
                 if (rigid.getActivationState() == DISABLE_DEACTIVATION) rigid.forceActivationState(ACTIVE_TAG);
+                if (kinematicChanged) rigid.activate(true);
                 if (kinematicChanged) {
                     // Leaving kinematic mode starts from rest, not from the last kinematic sweep.
                     rigid.setLinearVelocity(btVector3(0, 0, 0));
@@ -752,7 +762,10 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             rigid.setLinearVelocity(rigid.getLinearVelocity() * rigid.getLinearFactor());
             rigid.setAngularVelocity(rigid.getAngularVelocity() * rigid.getAngularFactor());
             rigid.updateInertiaTensor();
-            rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            // A body that cannot turn has no gyroscopic term to work out at every step.
+            const bool turns = AngularFactor(body->constraints) != Vector3::zero();
+            rigid.setFlags(turns ? rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY
+                                 : (rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY) & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
             rigid.setGravity(body->useGravity ? physics_detail::ToBullet(gravity_) : btVector3(0, 0, 0));
             rigid.setDamping(DampingFor(body->drag, impl.lastStepSeconds), DampingFor(body->angularDrag, impl.lastStepSeconds));
             // Fast small bodies (projectiles) sweep instead of tunnelling.
@@ -780,7 +793,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             btTransform frame = BodyFrame(*body, handle.appliedCenterOfMass);
             rigid.setWorldTransform(frame);
             rigid.setInterpolationWorldTransform(frame);
-            if (!body->isKinematic) rigid.activate(true);
+            rigid.activate(true);
             handle.syncedVersion = version;
         }
         if (readd) {
@@ -853,7 +866,8 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
         // Static-shaped children keep their place relative to the body; only record the new chain.
         for (Collider* attached : handle.attached)
             if (attached->handle_ && !attached->handle_->object)
-                attached->handle_->syncedFullVersion = ChainVersion(attached->transform());
+                attached->handle_->syncedFullVersion =
+                    &attached->transform() == &t ? handle.syncedVersion : ChainVersion(attached->transform());
     }
 
     // 5. contacts

@@ -4,7 +4,8 @@
 
 namespace skirmish {
 
-SKIRMISH_FIELDS(Material, name, color, metallic, smoothness, emission, unlit)
+SKIRMISH_FIELDS(Material, name, color, metallic, smoothness, emission, unlit, variationColor, variationAmount,
+                variationScale)
 
 std::shared_ptr<Material> Material::LoadAsset(const Json& description, LoadContext& ctx) {
     auto material = std::make_shared<Material>();

@@ -20,6 +20,12 @@ struct Material {
     float smoothness = 0.2f;
     Color emission = Color::black();
     bool unlit = false;  // drawn without lighting (effects, beams)
+    // Patches of a second colour over the surface in world space (grass and
+    // sand that are not one flat colour): how much of `variationColor` at most
+    // (0: none) and how wide a patch is in world units.
+    Color variationColor = Color::white();
+    float variationAmount = 0;
+    float variationScale = 8;
 
     SKIRMISH_RECORD(Material)
 

@@ -19,10 +19,13 @@ namespace QualitySettings {
 
 const std::vector<QualityLevel>& levels() {
     // The game uses 0, 2 and 4 (its three steps); the others exist for the
-    // platform's own scale and tooling.
+    // platform's own scale and tooling. The shadow maps are sized for a
+    // software rasteriser at 60 frames a second: the map covers only the
+    // part of the field the camera looks at, so 1024 texels over 90 world
+    // units still give a unit a shadow a dozen texels wide.
     static const std::vector<QualityLevel> table{
-        {"Very Low", false, 0, 0, 0},   {"Low", false, 0, 0, 0},        {"Medium", true, 1024, 40, 0},
-        {"High", true, 2048, 70, 2},    {"Very High", true, 2048, 100, 4}, {"Ultra", true, 4096, 150, 8},
+        {"Very Low", false, 0, 0, 0},   {"Low", false, 0, 0, 0},          {"Medium", true, 1024, 50, 0},
+        {"High", true, 1024, 70, 2},    {"Very High", true, 1024, 90, 4}, {"Ultra", true, 2048, 150, 8},
     };
     return table;
 }

@@ -1,0 +1,56 @@
+// Battles of foot soldiers at 30, 120, 432, 1,000 and 2,000 a side (the
+// standard field up to 120, the large one above): the set-up time (loading
+// the scene and placing every unit by touch, up to the play button), game
+// seconds per wall second over at most a minute of battle, the peak resident
+// memory so far (sizes run smallest first, so each figure is that size's
+// peak), and the physics floor of as many units beside them.
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <chrono>
+
+#include "battle/BattleSetup.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+#include "support/BattleBench.h"
+#include "support/PhysicsFloor.h"
+
+namespace {
+
+using namespace skirmish;
+
+void BM_ScaleBattle(benchmark::State& state) {
+    Log::SetLevel(LogLevel::Off);
+    const int perSide = static_cast<int>(state.range(0));
+    double setupSeconds = 0, gameSeconds = 0, wallSeconds = 0;
+    for (auto _ : state) {
+        BattleOptions options;
+        options.teamA = fmt::format("Knights:Footman*{}", perSide);
+        options.teamB = fmt::format("Orcs:Grunt*{}", perSide);
+        options.seed = 42;
+        options.field = perSide > 120 ? "large" : "standard";
+        options.maxTimeSeconds = 60;
+        BattlePlan plan;
+        const auto setupStart = std::chrono::steady_clock::now();
+        std::unique_ptr<World> world = bench::StartBenchBattle(state, options, "skirmish-bench-scale", plan);
+        if (!world) return;
+        setupSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - setupStart).count();
+        const auto start = std::chrono::steady_clock::now();
+        BattleResult result = RunBattle(*world, plan);
+        wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        gameSeconds = result.simulatedSeconds;
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["setup_s"] = setupSeconds;
+    state.counters["game_s"] = gameSeconds;
+    state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+    state.counters["peak_rss_MB"] = bench::PeakResidentMegabytes();
+    bench::ReportFloor(state, 2 * perSide, gameSeconds / wallSeconds);
+}
+
+BENCHMARK(BM_ScaleBattle)->Arg(30)->Arg(120)->Arg(432)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
