@@ -324,8 +324,8 @@ void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) 
         ->default_val("standard");
     command.add_option("--look", options.look, "Battlefield look, e.g. Meadow or Desert (the scene's when not given)");
     auto* setup = command.add_option("--setup", options.setupFile,
-                                     "Replay the set-up saved in FILE (armies, units, upgrade levels, cells, seed, frame rate)");
-    for (const char* replaced : {"--a", "--b", "--units", "--fps"}) setup->excludes(command.get_option(replaced));
+                                     "Replay the set-up saved in FILE (armies, units, upgrade levels, cells, field, seed, frame rate)");
+    for (const char* replaced : {"--a", "--b", "--units", "--fps", "--field"}) setup->excludes(command.get_option(replaced));
     if (withSeed)
         command.add_option_function<std::string>(
             "--seed",
@@ -360,6 +360,8 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
         if (options.seedGiven) plan->seed = options.seed;
         plan->setupFile = options.setupFile;
         plan->maxTimeSeconds = options.maxTimeSeconds;
+        // Only what is seen changes with the look, so one may be chosen for a replay.
+        if (!options.look.empty()) plan->look = options.look;
         return plan;
     }
     if (options.units < 1 || options.units > kMaxUnitsPerTeam) {

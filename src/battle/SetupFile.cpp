@@ -19,8 +19,6 @@ namespace skirmish {
 
 namespace {
 
-// Files written before there was more than one battlefield name the battle scene itself.
-constexpr const char* kFirstFieldName = "GamePlay";
 // A set-up of two full grids is a few kilobytes; anything far larger is not one.
 constexpr uintmax_t kMaxSetupFileBytes = 1 << 20;
 
@@ -51,7 +49,8 @@ std::set<int32_t> CarrierPlanes(const NPCManager& manager) {
 // Indented like any JSON file, but one line per unit, so a set-up stays short to read and to send.
 std::string SetupText(const OrderedJson& setup) {
     std::string text = "{\n";
-    for (const char* key : {"format", "field", "seed", "fps"}) text += fmt::format("  \"{}\": {},\n", key, setup[key].dump());
+    for (const char* key : {"format", "field", "look", "seed", "fps"})
+        if (setup.contains(key)) text += fmt::format("  \"{}\": {},\n", key, setup[key].dump());
     text += "  \"teams\": {\n";
     const OrderedJson& teams = setup["teams"];
     for (auto team = teams.begin(); team != teams.end(); ++team) {
@@ -159,6 +158,7 @@ bool WriteSetupFile(const std::filesystem::path& file, World& world, const Battl
     OrderedJson setup;
     setup["format"] = kSetupFormatVersion;
     setup["field"] = plan.field;
+    if (!plan.look.empty()) setup["look"] = plan.look;
     setup["seed"] = plan.seed;
     setup["fps"] = plan.fps;
     const auto& catalogue = GameMeta::GetMetaList();
@@ -221,17 +221,21 @@ std::optional<BattlePlan> ReadSetupFile(const std::filesystem::path& file, std::
     if (format < 1) return fail(fmt::format("has an unknown set-up format {}", format));
     std::string field = "standard";
     if (setup.contains("field")) {
-        const OrderedJson& named = setup["field"];
-        if (named.is_string()) field = named.get<std::string>() == kFirstFieldName ? "standard" : named.get<std::string>();
-        if (!named.is_string() || BattlefieldScene(field).empty())
-            return fail(fmt::format("names the field {}, and the fields are \"standard\" and \"large\"", named.dump()));
+        if (!setup["field"].is_string()) return fail("\"field\" must be the name of a battlefield");
+        field = setup["field"].get<std::string>();
+        // The first set-up files named the battle scene itself.
+        if (field == BattlefieldScene("standard")) field = "standard";
+        if (BattlefieldScene(field).empty())
+            return fail(fmt::format("names the field \"{}\", which is not a battlefield (standard or large)", field));
     }
+    if (setup.contains("look") && !setup["look"].is_string()) return fail("\"look\" must be the name of a look");
     if (!setup.contains("seed") || !setup["seed"].is_number_unsigned()) return fail("\"seed\" must be a whole number");
     if (GameMeta::GetMetaList().empty()) return fail("cannot be checked: the character catalogue did not load");
 
     BattlePlan plan;
     plan.seed = setup["seed"].get<uint64_t>();
     plan.field = field;
+    plan.look = setup.value("look", std::string());
     if (setup.contains("fps")) {
         if (!setup["fps"].is_number() || !(setup["fps"].get<double>() >= 1) || setup["fps"].get<double>() > 1000)
             return fail("\"fps\" must be a number from 1 to 1000");

@@ -40,7 +40,7 @@ bool WriteSetupFile(const std::filesystem::path& file, World& world, const Battl
 // the upgrade level of each character, seed and frame rate. Nothing, with
 // `error` naming the file and the problem, for a file that cannot be read,
 // is not a set-up, comes from a newer format, names an unknown army,
-// character, upgrade level or field, or puts two units on one cell. Whether
+// character, upgrade level or battlefield, or puts two units on one cell. Whether
 // each cell exists is checked when the scene is loaded (CheckSetupCells).
 std::optional<BattlePlan> ReadSetupFile(const std::filesystem::path& file, std::string& error);
 

@@ -73,6 +73,16 @@ TEST_F(SetupFileTest, SavedSetupReplaysTheSameBattleByteForByte) {
     std::string error;
     ASSERT_TRUE(ParseBattleOptions("--setup '" + file + "'", options, error)) << error;
     EXPECT_EQ(options.setupFile, file);
+
+    // The battlefield travels with the set-up.
+    const std::string large = (scratch / "large.json").string();
+    const testing::CommandResult onLarge =
+        Run("large", "--seed 2 battle --field large --a Orcs*4 --b Skeletons*4 --max-time 20 --json --save-setup '" + large + "'");
+    ASSERT_EQ(onLarge.exitCode, 0) << onLarge.err;
+    EXPECT_EQ(OrderedJson::parse(Storage::ReadTextFile(large).value_or("null"))["field"], "large");
+    const testing::CommandResult largeReplay = Run("large-again", "battle --setup '" + large + "' --max-time 20 --json");
+    ASSERT_EQ(largeReplay.exitCode, 0) << largeReplay.err;
+    EXPECT_EQ(largeReplay.out, onLarge.out);
 }
 
 TEST_F(SetupFileTest, TheBattlefieldTravelsWithTheSetup) {
@@ -88,7 +98,7 @@ TEST_F(SetupFileTest, TheBattlefieldTravelsWithTheSetup) {
 }
 
 TEST_F(SetupFileTest, UpgradeLevelsTravelWithTheSetupAndLeaveTheSaveAlone) {
-    const std::string file = Write("upgraded.json", R"({"format": 1, "field": "GamePlay", "seed": 3, "fps": 60,
+    const std::string file = Write("upgraded.json", R"({"format": 1, "field": "standard", "seed": 3, "fps": 60,
         "teams": {"TeamA": {"army": "Knights", "units": [{"character": "Footman", "upgrade": 2, "cell": 200},
                                                          {"character": "Footman", "upgrade": 2, "cell": 201}]},
                   "TeamB": {"army": "Orcs", "units": [{"character": "Grunt", "upgrade": 0, "cell": 200}]}}})");
@@ -139,7 +149,7 @@ TEST_F(SetupFileTest, BadFilesAreRefusedWithOneMessageNamingTheProblem) {
         {"{not json", "is not JSON"},
         {"[1, 2]", "no \"format\" version"},
         {with([](auto& s) { s["format"] = 2; }), "set-up format 2, newer than this program reads (1)"},
-        {with([](auto& s) { s["field"] = "../../elsewhere"; }), "the fields are \"standard\" and \"large\""},
+        {with([](auto& s) { s["field"] = "../../elsewhere"; }), "field \"../../elsewhere\", which is not a battlefield"},
         {with([](auto& s) { s["teams"]["TeamA"]["army"] = "Dwarves"; }), "teams.TeamA.army is not one of the armies"},
         {with([](auto& s) { s["teams"]["TeamB"]["units"][0]["character"] = "Footman"; }),
          "teams.TeamB.units[0]: the army Skeletons has no character \"Footman\""},
