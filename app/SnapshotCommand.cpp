@@ -35,6 +35,7 @@ struct SnapshotCommandOptions {
     bool playLevel = false;  // place team A by the built-in placement and press play
 };
 
+#ifdef SKIRMISH_HAS_VIEWER
 // "WxH" with both sides from 16 to 8192 pixels.
 bool ParseSize(const std::string& text, int& width, int& height) {
     static const std::regex pattern(R"((\d{1,5})x(\d{1,5}))");
@@ -45,7 +46,6 @@ bool ParseSize(const std::string& text, int& width, int& height) {
     return width >= 16 && height >= 16 && width <= 8192 && height <= 8192;
 }
 
-#ifdef SKIRMISH_HAS_VIEWER
 void SetScreenSize(World& world, int width, int height) {
     Screen::Of(world).width = width;
     Screen::Of(world).height = height;

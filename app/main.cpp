@@ -4,7 +4,6 @@
 #include <iostream>
 
 #include "app/Command.h"
-#include "platform/FileLock.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
@@ -35,9 +34,6 @@ bool ApplyGlobalOptions(const GlobalOptions& options) {
 }
 
 namespace {
-
-// Commands that never read or write progress need no lock on the data folder.
-bool KeepsProgress(const std::string& command) { return command != "import" && command != "catalogue"; }
 
 void SayWaiting(const std::string& folder) {
     std::cerr << "skirmish: waiting for another skirmish that uses the data folder " << folder << "\n";
@@ -117,10 +113,8 @@ int main(int argc, char** argv) {
     if (!ApplyGlobalOptions(options)) return kExitUsage;
     if (!run) return kExitUsage;
     // Read, change, write: two processes on one data folder would each write
-    // back what they read and lose the other's change. Held to the end.
-    skirmish::FileLock lock;
-    auto chosen = app.get_subcommands();
-    if (!chosen.empty() && KeepsProgress(chosen.front()->get_name()))
-        lock = skirmish::FileLock::Acquire(skirmish::Storage::PersistentDataPath(), SayWaiting);
+    // back what they read and lose the other's change. Taken when the command
+    // first touches progress (bad input never waits), held to the end.
+    skirmish::Storage::LockDataFolderOnFirstUse(SayWaiting);
     return WithProgressKept(run());
 }

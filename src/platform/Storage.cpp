@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/FileLock.h"
 #include "platform/Log.h"
 #include "platform/ProcessContext.h"
 
@@ -51,6 +52,26 @@ fs::path PersistentDataPath() {
 }
 
 void SetPersistentDataPath(const fs::path& folder) { Paths().dataOverride = folder; }
+
+namespace {
+struct DataFolderLock {
+    bool wanted = false;
+    void (*onWait)(const std::string&) = nullptr;
+    std::optional<FileLock> held;
+};
+// Process-wide, not per process context: the lock lives as long as the process.
+DataFolderLock dataFolderLock;
+}  // namespace
+
+void LockDataFolderOnFirstUse(void (*onWait)(const std::string& folder)) {
+    dataFolderLock.wanted = true;
+    dataFolderLock.onWait = onWait;
+}
+
+void HoldDataFolderLock() {
+    if (!dataFolderLock.wanted || dataFolderLock.held) return;
+    dataFolderLock.held = FileLock::Acquire(PersistentDataPath(), dataFolderLock.onWait);
+}
 
 fs::path AssetPath() {
     if (Paths().assetOverride) return *Paths().assetOverride;
@@ -254,6 +275,7 @@ namespace PlayerPrefs {
 namespace {
 
 nlohmann::json ReadAll() {
+    Storage::HoldDataFolderLock();
     auto text = Storage::ReadTextFile(FilePath());
     if (!text) return nlohmann::json::object();
     auto parsed = nlohmann::json::parse(*text, nullptr, false);

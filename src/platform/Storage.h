@@ -16,6 +16,16 @@ namespace Storage {
 std::filesystem::path PersistentDataPath();
 void SetPersistentDataPath(const std::filesystem::path& folder);
 
+// A process that reads, changes and writes progress while another does the
+// same on one folder would lose one of the changes. Once turned on (the
+// command line does), the first use of the progress files (HoldDataFolderLock,
+// called by their loads and saves) takes an exclusive lock on the data folder,
+// waiting for another holder and telling `onWait` so, and keeps it until the
+// process ends. Off by default: a test that loads progress in-process and then
+// runs the command on the same folder must not wait for itself.
+void LockDataFolderOnFirstUse(void (*onWait)(const std::string& folder));
+void HoldDataFolderLock();
+
 // The authored asset folder: $SKIRMISH_ASSETS_DIR or the source tree's assets/.
 std::filesystem::path AssetPath();
 void SetAssetPath(const std::filesystem::path& folder);

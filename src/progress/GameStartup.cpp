@@ -19,9 +19,9 @@ bool InitializeGame() {
 
 bool StartUpProgress() {
     if (GameManager::Instance().Initialized) return !ZRN_SaveLoad::Failure();
-    const bool loaded = InitializeGame();
-    const bool synced = GameMeta::InitializeMetaList();
-    return loaded && synced;
+    // A save that could not be read is neither synced nor saved over.
+    if (!InitializeGame()) return false;
+    return GameMeta::InitializeMetaList();
 }
 
 bool ResetProgress() {

@@ -145,6 +145,7 @@ bool ZRN_SaveLoad::SaveProgress() {
         Log::Error("No live save record to save: the game's start-up has not run !");
         return false;
     }
+    Storage::HoldDataFolderLock();
     if (State().savingStopped) {
         Log::Warning("Progress not saved: the save file could not be read at start-up --> {}", GetSavePath());
         return false;
@@ -165,6 +166,7 @@ bool ZRN_SaveLoad::LoadProgress() {
         Log::Error("No live save record to load into: the game's start-up has not run !");
         return false;
     }
+    Storage::HoldDataFolderLock();
     const std::string path = GetSavePath();
     Storage::RemoveStaleTemporaryFiles(Storage::PersistentDataPath());
     Storage::FileRead file = Storage::ReadFile(path, kMaxSaveFileBytes);
