@@ -23,6 +23,7 @@
 #include "progress/SaveData.h"
 #include "progress/ZRN_SaveLoad.h"
 #include "setup/AutoLevelGeneration.h"
+#include "setup/NPCSpawner.h"
 #include "units/NPCBehaviour.h"
 
 namespace skirmish {
@@ -111,6 +112,12 @@ TEST(CampaignLevels, SceneStartSetsUpTheLevelAndItsEnemyArmy) {
     level.world->Step(1.0f / 60);  // the enemy units join their roster
     EXPECT_EQ(level.manager->TeamBCount, generator->Level[2].numberOfNPC);
     EXPECT_GT(GameManager::Instance().placedAmount, 0);
+    // Team B's labels show the generated army's size and price.
+    const NPCSpawner* spawner = level.manager->GetSpawner();
+    ASSERT_TRUE(spawner);
+    EXPECT_EQ(spawner->TeamB_Price->text, std::to_string(GameManager::Instance().placedAmount));
+    EXPECT_EQ(spawner->TeamB_Members->text,
+              fmt::format("{0}/{0}", generator->Level[2].numberOfNPC));
     EXPECT_EQ(GameManager::Instance().Objectives, 1);
     // Level 3 is timed: the timer's first step ran at scene start.
     const Level_Data& data = level.controller->Levels[2];
