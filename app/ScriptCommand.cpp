@@ -177,10 +177,12 @@ int RunScript(const ScriptOptions& options) {
             shot.outputPath = path;
             shot.width = options.screenWidth;
             shot.height = options.screenHeight;
+            // The frame the screenshot step ran in, not a later one: another
+            // frame would run the script's next steps into the picture.
+            shot.stepFirst = false;
             // A busy X server can refuse a new connection for a moment; one more try after a pause.
             if (viewer::Snapshot(world, shot) != kExitOk) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                shot.atSeconds = 0;
                 if (viewer::Snapshot(world, shot) != kExitOk) {
                     std::cout << fmt::format("script failed: screenshot \"{}\" not written\n", path);
                     return false;
