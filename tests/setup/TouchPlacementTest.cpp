@@ -259,6 +259,30 @@ TEST(PlanePlacement, AHeldFingerPlacesOneUnitPerFrameUpToTheLimit) {
     EXPECT_EQ(field.Units("UnitsB"), 2);
 }
 
+// CheckCount switches to removing once either sandbox team is full, and does
+// nothing in a campaign, whose limit is the level's own.
+TEST(PlanePlacement, AFullSandboxTeamSwitchesTheTouchesToRemoving) {
+    for (NPCTeams team : {NPCTeams::TeamA, NPCTeams::TeamB}) {
+        SCOPED_TRACE(team == NPCTeams::TeamA ? "team A" : "team B");
+        PlaneField field(true, 0);
+        field.Select(kFootman, team);
+        const Vector3 plane{2, 0, team == NPCTeams::TeamA ? -8.0f : 8.0f};
+        field.Hold(plane, 3);
+        field.spawner->CheckCount();
+        EXPECT_TRUE(field.spawner->canAdd()) << "three of four";
+        field.Hold(plane, 1);
+        field.spawner->CheckCount();
+        EXPECT_FALSE(field.spawner->canAdd());
+    }
+    PlaneField campaign(false, 10000);
+    campaign.spawner->LevelSpawnNumber = {6};  // more than the sandbox's four
+    campaign.Select(kFootman, NPCTeams::TeamA);
+    campaign.Hold({2, 0, -8}, 5);
+    ASSERT_EQ(campaign.spawner->placedCount(NPCTeams::TeamA), 5);
+    campaign.spawner->CheckCount();
+    EXPECT_TRUE(campaign.spawner->canAdd());
+}
+
 TEST(PlanePlacement, ACampaignTouchNeedsTheBudgetForTheSelectedCharacter) {
     struct Case {
         int32_t cash;
