@@ -57,8 +57,9 @@ pixels from the bottom-left corner, times are seconds.
                                                looking for that many seconds of game time
   {"expect": "BattleManager", "component": "NPCManager", "field": "TeamACount", "equals": 10}
                                                a component's field equals the value
-  {"screenshot": "setup.png"}                  a picture of the frame (needs a display,
-                                               e.g. xvfb-run; skipped without one)
+  {"screenshot": "setup.png"}                  a picture of this frame, before the next
+                                               step's input (needs a display, e.g.
+                                               xvfb-run; skipped without one)
 
 A step whose element or object does not exist, or an expectation that does not
 hold, stops the script: one message, exit code 1. Examples: assets/scripts/; and
