@@ -55,8 +55,9 @@ pixels from the bottom-left corner, times are seconds.
                                                looking for that many seconds of game time
   {"expect": "BattleManager", "component": "NPCManager", "field": "TeamACount", "equals": 10}
                                                a component's field equals the value
-  {"screenshot": "setup.png"}                  a picture of the frame (needs a display,
-                                               e.g. xvfb-run; skipped without one)
+  {"screenshot": "setup.png"}                  a picture of this frame, before the next
+                                               step's input (needs a display, e.g.
+                                               xvfb-run; skipped without one)
 
 A step whose element or object does not exist, or an expectation that does not
 hold, stops the script: one message, exit code 1. Examples: assets/scripts/; and
@@ -180,10 +181,12 @@ int RunScript(const ScriptOptions& options) {
             shot.outputPath = path;
             shot.width = options.screenWidth;
             shot.height = options.screenHeight;
+            // The frame the screenshot step ran in, not a later one: another
+            // frame would run the script's next steps into the picture.
+            shot.stepFirst = false;
             // A busy X server can refuse a new connection for a moment; one more try after a pause.
             if (viewer::Snapshot(world, shot) != kExitOk) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                shot.atSeconds = 0;
                 if (viewer::Snapshot(world, shot) != kExitOk) {
                     std::cout << fmt::format("script failed: screenshot \"{}\" not written\n", path);
                     return false;

@@ -304,6 +304,29 @@ TEST_F(Scripted, AKeyIsPressedForOneFrame) {
     EXPECT_TRUE(script().done());
 }
 
+// A screenshot is of the frame its step ran in, with nothing of the steps after it.
+TEST_F(Scripted, AScreenshotsFrameHoldsNoneOfTheNextStepsInputWithOrWithoutADisplay) {
+    for (bool display : {true, false}) {
+        SCOPED_TRACE(display ? "display" : "no display");
+        std::vector<std::string> taken;
+        if (display)
+            script().SetScreenshotTaker([&taken](World&, const std::string& path, std::string&) {
+                taken.push_back(path);
+                return true;
+            });
+        else
+            script().SetScreenshotTaker(nullptr);
+        ASSERT_TRUE(script().LoadFromString(R"([{"screenshot": "a.png"}, {"key": "Escape"}])"));
+        world.Step(kFrame);
+        EXPECT_EQ(taken.size(), display ? 1u : 0u);
+        EXPECT_FALSE(input().GetKey(KeyCode::Escape)) << "the key is pressed in the screenshot's frame";
+        world.Step(kFrame);
+        EXPECT_TRUE(input().GetKeyDown(KeyCode::Escape));
+        world.Step(kFrame);
+        EXPECT_TRUE(script().done());
+    }
+}
+
 TEST_F(Scripted, WaitsCountGameTimeOrRealTime) {
     world.time.timeScale = 0;  // a finished level freezes the game
     ASSERT_TRUE(script().LoadFromString(R"([{"waitReal": 0.5}, {"key": "Return"}, {"wait": 0.5}, {"key": "Space"}])"));

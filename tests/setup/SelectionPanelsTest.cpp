@@ -87,11 +87,24 @@ TEST(SelectionPanels, EachPanelGetsItsArmysCharactersInCatalogueOrderWithTheirLe
     const auto& button = *grunt->gameObject().GetComponent<ShowImageOnButtons>();
     EXPECT_EQ(button.PriceTextBox->text, std::to_string(catalogue[5]->CharacterAttributes[2]->CoinsPrice));
     EXPECT_EQ(button.Name->text, "Grunt");
+    EXPECT_EQ(button.Level->text, "Level 3");
     EXPECT_EQ(button.img->sprite.path(), catalogue[5]->IconA.path());
     Transform* wyvern = At(scene, "Canvas/SetupPanel/CharacterArea/TeamAPanel/Wyvern");
     ASSERT_NE(wyvern, nullptr);
-    EXPECT_EQ(wyvern->gameObject().GetComponent<ShowImageOnButtons>()->PriceTextBox->text,
-              std::to_string(catalogue[31]->CharacterAttributes[0]->CoinsPrice));
+    const auto& epic = *wyvern->gameObject().GetComponent<ShowImageOnButtons>();
+    EXPECT_EQ(epic.PriceTextBox->text, std::to_string(catalogue[31]->CharacterAttributes[0]->CoinsPrice));
+    EXPECT_EQ(epic.Level->text, "Level 1");
+
+    // The team B panel has not been shown yet, and its buttons already show
+    // their characters: the frame that first shows the panel is never empty.
+    Transform* teamB = ScriptedInput::Of(*scene.world).ElementTransform("Canvas/SetupPanel/CharacterArea")->Find("TeamBPanel");
+    ASSERT_NE(teamB, nullptr);
+    ASSERT_FALSE(teamB->gameObject().activeInHierarchy());
+    ASSERT_GT(teamB->childCount(), 0);
+    const auto& hidden = *teamB->GetChild(0)->gameObject().GetComponent<ShowImageOnButtons>();
+    EXPECT_EQ(hidden.Name->text, catalogue[hidden.characterId]->CharacterName);
+    EXPECT_EQ(hidden.img->sprite.path(), catalogue[hidden.characterId]->IconB.path());
+    EXPECT_EQ(hidden.Level->text, "Level 1");
 }
 
 TEST(SelectionPanels, ACharacterButtonSelectsShowsTheCardAndMovesTheHighlight) {

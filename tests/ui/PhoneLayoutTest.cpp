@@ -1,8 +1,9 @@
 // The battle scene's interface on a wide (1280 x 720) and an upright
 // (720 x 1280) phone screen: every button of the set-up screen, the battle
 // interface and the results panels is a tap target of at least 48 pixels
-// each way and lies wholly on screen, and the battle's counters carry a
-// backing panel and an outline so they read over the fight.
+// each way and lies wholly on screen, every army's character buttons fit
+// inside their panel, and the battle's counters carry a backing panel and an
+// outline so they read over the fight.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include "GameMetaSystem/GameMeta.h"
+#include "GameMetaSystem/GameMetaData.h"
 #include "flow/GameManager.h"
 #include "platform/GameObject.h"
 #include "platform/Storage.h"
@@ -83,6 +86,52 @@ TEST_P(PhoneLayout, EveryButtonIsAWholeTapTargetOnScreen) {
         }
     }
     EXPECT_GE(checked, 5);
+}
+
+// The character buttons are cloned from a template only once an army is
+// chosen, so the check above never sees them: here each army's own roster
+// is laid out in both panels, as many buttons as the catalogue gives it.
+TEST_P(PhoneLayout, EveryArmysCharacterButtonsAreWholeTapTargetsInsideTheirPanel) {
+    const ScreenCase& screen = GetParam();
+    const auto& catalogue = GameMeta::GetMetaList();
+    for (ArmyType army : {ArmyType::Knights, ArmyType::Orcs, ArmyType::Skeletons, ArmyType::Goblins,
+                          ArmyType::Barbarian, ArmyType::HighElves}) {
+        SCOPED_TRACE(static_cast<int>(army));
+        int roster = 0;
+        for (const auto& record : catalogue) roster += record && record->Army == army ? 1 : 0;
+        World armyWorld;
+        armyWorld.MakeCurrent();
+        Screen::Of(armyWorld).width = screen.width;
+        Screen::Of(armyWorld).height = screen.height;
+        GameManager::Instance().ArmyA = army;
+        GameManager::Instance().ArmyB = army;
+        ASSERT_TRUE(armyWorld.LoadSceneNow("GamePlay"));
+        Transform* area = armyWorld.Find("Canvas")->transform().Find("SetupPanel/CharacterArea");
+        ASSERT_NE(area, nullptr);
+        area->gameObject().SetActive(true);
+        for (const char* name : {"TeamAPanel", "TeamBPanel"}) {
+            SCOPED_TRACE(name);
+            Transform* panel = area->Find(name);
+            ASSERT_NE(panel, nullptr);
+            panel->gameObject().SetActive(true);
+            ASSERT_EQ(panel->childCount(), roster);
+            const Rect inside = RectTransform::ScreenRectOf(panel->gameObject());
+            float previousBottom = inside.y + inside.height;
+            for (int n = 0; n < panel->childCount(); ++n) {
+                SCOPED_TRACE(panel->GetChild(n)->gameObject().name);
+                const Rect rect = RectTransform::ScreenRectOf(panel->GetChild(n)->gameObject());
+                EXPECT_GE(rect.width, 48);
+                EXPECT_GE(rect.height, 48);
+                EXPECT_GE(rect.x, inside.x - 0.5f);
+                EXPECT_GE(rect.y, inside.y - 0.5f);
+                EXPECT_LE(rect.x + rect.width, inside.x + inside.width + 0.5f);
+                EXPECT_LE(rect.y + rect.height, inside.y + inside.height + 0.5f);
+                EXPECT_LE(rect.y + rect.height, previousBottom + 0.5f) << "overlaps the button above";
+                previousBottom = rect.y;
+            }
+        }
+    }
+    world.MakeCurrent();
 }
 
 TEST_P(PhoneLayout, TheCountersHaveAPanelAndAnOutline) {
