@@ -161,11 +161,17 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
     bool searcherIsCandidate = false;
     for (const SearchCandidate& candidate : candidates) searcherIsCandidate |= candidate.unit == Attacker_NPC;
 
+    // Best only shrinks, so a candidate at or beyond it can never be taken again:
+    // after each pass only those still nearer are looked at, in roster order.
+    std::vector<uint32_t>& nearer = nearerThanBest_;
+    nearer.resize(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i) nearer[i] = static_cast<uint32_t>(i);
+
     float best = std::numeric_limits<float>::infinity();
     Transform* result = nullptr;
     for (int64_t pass = 0; pass < static_cast<int64_t>(Attackers.size()) + 1;) {
         bool endedAtAircraft = false;
-        for (size_t i = 0; i < candidates.size(); ++i) {
+        for (const uint32_t i : nearer) {
             const float distanceSq = distancesSq_[i];
             if (!(distanceSq < best)) continue;
             const SearchCandidate& candidate = candidates[i];
@@ -181,6 +187,7 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
             Attacker_NPC->AssignAttacker(candidate.position, candidate.unit);
             best = distanceSq;
         }
+        std::erase_if(nearer, [&](uint32_t i) { return !(distancesSq_[i] < best); });
         if (endedAtAircraft || searcherIsCandidate) {
             ++pass;  // the next pass sees candidates this one did not reach (or counts that changed)
             continue;
@@ -190,8 +197,7 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
         // that can is the lowest attacker count above this one of a candidate still nearer
         // than `best`; without one the search is over.
         int64_t next = std::numeric_limits<int64_t>::max();
-        for (size_t i = 0; i < candidates.size(); ++i) {
-            if (!(distancesSq_[i] < best)) continue;
+        for (const uint32_t i : nearer) {
             const int32_t attackers = candidates[i].unit->CurrentAttackers;
             if (attackers > pass) next = std::min<int64_t>(next, attackers);
         }

@@ -76,6 +76,7 @@ struct BodyHandle {
 struct ColliderHandle {
     PhysicsWorld* world = nullptr;
     size_t slot = 0;
+    const Transform* transform = nullptr;  // the collider's own, read at every sync
     Rigidbody* owner = nullptr;
     bool needsResolve = true;
     std::unique_ptr<btCollisionShape> shape;

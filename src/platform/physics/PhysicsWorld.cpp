@@ -38,6 +38,23 @@ uint64_t ChainVersion(const Transform& transform, const Transform* stopAt = null
     return signature;
 }
 
+// ChainVersion up to `stopAt` and of the whole chain, in one walk up: the
+// signature is built from the bottom, so the whole chain's continues the part's.
+void ChainVersions(const Transform& transform, const Transform* stopAt, uint64_t& part, uint64_t& whole) {
+    uint64_t signature = 14695981039346656037ull;
+    bool stopped = false;
+    for (const Transform* t = &transform; t; t = t->parent()) {
+        if (t == stopAt) {
+            part = signature;
+            stopped = true;
+        }
+        signature = (signature ^ reinterpret_cast<uintptr_t>(t)) * 1099511628211ull;
+        signature = (signature ^ t->poseVersion()) * 1099511628211ull;
+    }
+    whole = signature;
+    if (!stopped) part = signature;
+}
+
 btTransform PoseToBullet(Vector3 position, Quaternion rotation) {
     return btTransform(physics_detail::ToBullet(rotation), physics_detail::ToBullet(position));
 }
@@ -120,6 +137,61 @@ uint32_t BodyLayerBits(const std::vector<Collider*>& children) {
 
 bool LayerAccepted(LayerMask mask, const Collider* collider) {
     return collider && mask.Contains(collider->gameObject().layer);
+}
+
+// The dispatcher, knowing before each narrowphase which pairs of objects hold a
+// contact manifold (the compound algorithms keep theirs out of reach).
+struct Dispatcher final : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    using ObjectPair = std::pair<const btCollisionObject*, const btCollisionObject*>;
+    std::vector<ObjectPair> withManifold;  // sorted, each pair in address order
+
+    static ObjectPair Ordered(const btCollisionObject* a, const btCollisionObject* b) {
+        return a < b ? ObjectPair{a, b} : ObjectPair{b, a};
+    }
+    bool HoldsManifold(const btCollisionObject* a, const btCollisionObject* b) const {
+        return std::binary_search(withManifold.begin(), withManifold.end(), Ordered(a, b));
+    }
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
+        withManifold.clear();
+        for (int m = 0; m < getNumManifolds(); ++m) {
+            const btPersistentManifold* manifold = getManifoldByIndexInternal(m);
+            withManifold.push_back(Ordered(manifold->getBody0(), manifold->getBody1()));
+        }
+        std::sort(withManifold.begin(), withManifold.end());
+        btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+    }
+};
+
+// A pair the broadphase keeps (its bounds are padded, and more so in the dbvt
+// tree) whose shapes lie farther apart than any contact Bullet would record
+// between them, and that holds no contact manifold. Every body here is a
+// compound, whose collision algorithms make a manifold only for children whose
+// exact bounds meet, so running the narrowphase on such a pair would find,
+// keep and free nothing: skipping it changes no contact. A unit standing just
+// above the ground is such a pair at every step of a battle.
+bool PairIsApart(const btBroadphasePair& pair, const Dispatcher& dispatcher) {
+    auto* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const btCollisionShape* shape0 = object0->getCollisionShape();
+    const btCollisionShape* shape1 = object1->getCollisionShape();
+    if (!shape0->isCompound() && !shape1->isCompound()) return false;
+    btVector3 lo0, hi0, lo1, hi1;
+    shape0->getAabb(object0->getWorldTransform(), lo0, hi0);
+    shape1->getAabb(object1->getWorldTransform(), lo1, hi1);
+    const btVector3 gapLow = lo1 - hi0, gapHigh = lo0 - hi1;
+    const btScalar gap = std::max({gapLow.x(), gapLow.y(), gapLow.z(), gapHigh.x(), gapHigh.y(), gapHigh.z()});
+    if (!(gap > 0)) return false;
+    // The breaking distance of a manifold between the two (the dispatcher's relative threshold).
+    const btScalar breaking = std::min(shape0->getContactBreakingThreshold(gContactBreakingThreshold),
+                                       shape1->getContactBreakingThreshold(gContactBreakingThreshold));
+    return gap > breaking && !dispatcher.HoldsManifold(object0, object1);
+}
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    if (PairIsApart(pair, static_cast<const Dispatcher&>(dispatcher))) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 // Closest ray hit whose collider is on an accepted layer (decided per compound child).
@@ -370,7 +442,7 @@ static void DriveWheel(WheelCollider& wheel, btDiscreteDynamicsWorld& dynamics, 
 struct PhysicsWorld::Impl {
     PairFilter filter;  // outlives the broadphase that calls it
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
+    Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
@@ -387,6 +459,7 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         filter.ignoredWith = &ignoredWith;
+        dispatcher.setNearCallback(NearCallback);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         dynamics.setGravity(btVector3(0, 0, 0));  // each body gets its own gravity
         // Bullet refreshes the bounds of active objects each step; static and
@@ -472,6 +545,7 @@ void PhysicsWorld::Add(Collider& collider) {
     handle->world = this;
     handle->slot = impl_->colliders.size();
     handle->record.collider = &collider;
+    handle->transform = &collider.transform();
     collider.handle_ = std::move(handle);
     impl_->colliders.push_back(&collider);
     impl_->resolveQueue.emplace_back(&collider);
@@ -582,15 +656,15 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
     // Colliders: owner, shape, pose.
     for (Collider* collider : impl.colliders) {
         ColliderHandle& handle = *collider->handle_;
-        const Transform& t = collider->transform();
-        uint64_t relative = ChainVersion(t, handle.owner ? &handle.owner->transform() : nullptr);
+        const Transform& t = *handle.transform;
+        uint64_t relative = 0, full = 0;
+        ChainVersions(t, handle.owner ? &handle.owner->transform() : nullptr, relative, full);
         Rigidbody* owner = handle.owner;
         if (handle.needsResolve || relative != handle.syncedRelativeVersion) {
             owner = Access::FindOwner(*collider);
             handle.needsResolve = false;
-            relative = ChainVersion(t, owner ? &owner->transform() : nullptr);
+            ChainVersions(t, owner ? &owner->transform() : nullptr, relative, full);
         }
-        uint64_t full = ChainVersion(t);
         bool moved = full != handle.syncedFullVersion;
         ColliderShape shape = collider->shape();
         Vector3 scale = handle.builtScale;
