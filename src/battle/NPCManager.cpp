@@ -160,6 +160,14 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
     for (size_t i = 0; i < candidates.size(); ++i) distancesSq_[i] = (list.positions[i] - CurrentPos).sqrMagnitude();
     bool searcherIsCandidate = false;
     for (const SearchCandidate& candidate : candidates) searcherIsCandidate |= candidate.unit == Attacker_NPC;
+    // Only the searcher's own count changes while it searches, so the others are
+    // read once, into one array, instead of at every pass from every unit.
+    attackersAtSearch_.resize(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i) attackersAtSearch_[i] = candidates[i].unit->CurrentAttackers;
+    const auto attackersOf = [&](uint32_t i) {
+        return searcherIsCandidate && candidates[i].unit == Attacker_NPC ? Attacker_NPC->CurrentAttackers
+                                                                         : attackersAtSearch_[i];
+    };
 
     // Best only shrinks, so a candidate at or beyond it can never be taken again:
     // after each pass only those still nearer are looked at, in roster order.
@@ -174,8 +182,8 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
         for (const uint32_t i : nearer) {
             const float distanceSq = distancesSq_[i];
             if (!(distanceSq < best)) continue;
+            if (attackersOf(i) > pass) continue;
             const SearchCandidate& candidate = candidates[i];
-            if (candidate.unit->CurrentAttackers > pass) continue;
             if (IsAircraft(candidate.kind) && meleeSearcher) {
                 // A sword cannot reach an aircraft, but it still closes the distance for this pass.
                 best = distanceSq;
@@ -198,7 +206,7 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
         // than `best`; without one the search is over.
         int64_t next = std::numeric_limits<int64_t>::max();
         for (const uint32_t i : nearer) {
-            const int32_t attackers = candidates[i].unit->CurrentAttackers;
+            const int32_t attackers = attackersOf(i);
             if (attackers > pass) next = std::min<int64_t>(next, attackers);
         }
         pass = next;
