@@ -695,9 +695,10 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         Collider* collider = impl.colliders[i];
         if (i + kAhead < colliderCount) __builtin_prefetch(impl.colliders[i + kAhead]);
         if (i + kAhead / 2 < colliderCount) {
-            const ColliderHandle* ahead = impl.colliders[i + kAhead / 2]->handle_.get();
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead->transform);
+            const Collider* ahead = impl.colliders[i + kAhead / 2];
+            __builtin_prefetch(ahead->handle_.get());
+            __builtin_prefetch(&ahead->gameObject());
+            __builtin_prefetch(ahead->handle_->transform);
         }
         ColliderHandle& handle = *collider->handle_;
         const Transform& t = *handle.transform;
