@@ -6,11 +6,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "app/Command.h"
@@ -96,14 +94,19 @@ struct ScriptFile {
 
 // A list of steps, or an object naming its scene and its steps.
 std::optional<ScriptFile> ReadScriptFile(const std::string& path, std::string& error) {
-    std::ifstream file(path);
-    if (!file) {
-        error = path + ": cannot read the input script";
+    // Steps are a few hundred bytes each: a script far larger is no script.
+    constexpr size_t kMaxScriptBytes = size_t(16) << 20;
+    Storage::FileRead file = Storage::ReadFile(path, kMaxScriptBytes);
+    if (file.status != Storage::ReadStatus::Read) {
+        error = path + ": cannot read the input script: " + file.error;
         return std::nullopt;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    Json json = Json::parse(text.str(), nullptr, false);
+    if (int line = Storage::LineNestedTooDeep(file.text)) {
+        error = fmt::format("{}: line {}: arrays and objects nested more than {} levels deep", path, line,
+                            Storage::kMaxJsonNesting);
+        return std::nullopt;
+    }
+    Json json = Json::parse(file.text, nullptr, false);
     if (json.is_discarded()) {
         error = path + ": not valid JSON";
         return std::nullopt;
@@ -129,9 +132,9 @@ std::optional<ScriptFile> ReadScriptFile(const std::string& path, std::string& e
             }
             script.sandbox = json["sandbox"].get<bool>();
         }
-        script.steps = json.contains("steps") ? json["steps"] : Json();
+        if (json.contains("steps")) script.steps = std::move(json["steps"]);
     } else {
-        script.steps = json;
+        script.steps = std::move(json);
     }
     return script;
 }

@@ -357,6 +357,9 @@ void PrintTo(const BadScript& c, std::ostream* os) { *os << c.name; }
 
 class BadScripts : public Scripted, public ::testing::WithParamInterface<BadScript> {};
 
+// Far past any script's depth: refused before it is parsed.
+const std::string kDeepSteps = "[{\"tap\":\n" + std::string(100000, '[') + std::string(100000, ']') + "}]";
+
 TEST_P(BadScripts, AreRefusedWithOneMessageAndChangeNothing) {
     ASSERT_TRUE(script().LoadFromString(R"([{"wait": 1}, {"wait": 1}])", "good.json"));
     LogCapture log;
@@ -382,7 +385,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"unknown_key", R"([{"key": "Jump"}])", "bad.json: step 1: unknown key \"Jump\""},
         BadScript{"stray_field", R"([{"tap": [1, 2], "seconds": 3}])", "bad.json: step 1: unknown key \"seconds\""},
         BadScript{"short_move", R"([{"move": [[1, 2]]}])",
-                  "bad.json: step 1: \"move\" must list at least two screen points"}),
+                  "bad.json: step 1: \"move\" must list at least two screen points"},
+        BadScript{"nested_too_deep", kDeepSteps.c_str(),
+                  "bad.json: line 2: arrays and objects nested more than 1000 levels deep"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Scripted, AMissingFileIsReported) {

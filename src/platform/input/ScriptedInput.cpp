@@ -9,6 +9,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/Storage.h"
 #include "platform/input/InputModule.h"
 #include "platform/input/KeyCode.h"
 #include "platform/rendering/Camera.h"
@@ -224,6 +225,11 @@ ScriptedInput::ScriptedInput(World& world) : world_(world) {
 }
 
 bool ScriptedInput::LoadFromString(const std::string& text, const std::string& source) {
+    if (int line = Storage::LineNestedTooDeep(text)) {
+        Log::Error("{}: line {}: arrays and objects nested more than {} levels deep", source, line,
+                   Storage::kMaxJsonNesting);
+        return false;
+    }
     Json script = Json::parse(text, nullptr, false);
     if (script.is_discarded()) {
         Log::Error("{}: not valid JSON", source);
