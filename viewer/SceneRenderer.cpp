@@ -17,6 +17,11 @@ constexpr int kInstanceAttribute = 2;  // four vec4 columns: 2, 3, 4, 5
 constexpr float kCoarseBelowPixels = 24;
 constexpr float kMinimalBelowPixels = 9;
 constexpr float kHiddenBelowPixels = 1.5f;
+// A part that looks smaller than this casts no shadow: its shadow would be a
+// pixel or two, and the shadow pass sets up every caster's triangles
+// again. Nor does a part narrower than this many texels of the shadow map.
+constexpr float kShadowFromPixels = 4;
+constexpr float kShadowFromTexels = 1.5f;
 const Material kDefaultMaterial{"Default", {0.7f, 0.7f, 0.7f, 1}, 0, 0.2f, Color::black(), false, Color::white(), 0, 8};
 
 Vector3 Rgb(Color color) { return {color.r, color.g, color.b}; }
@@ -205,7 +210,8 @@ void SceneRenderer::EnsureSceneTarget(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& lightViewProjection, bool shadowsOn) {
+void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& lightViewProjection, float shadowDistance,
+                                    bool shadowsOn) {
     instanceData_.clear();
     batchRanges_.clear();
     instancesDrawn_ = 0;
@@ -215,6 +221,8 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
     Vector3 eyeForward = view.eyeRotation * Vector3::forward();
     // Diameter in pixels = radius × this (÷ depth for a perspective view).
     float pixelsPerRadius = view.projection.at(1, 1) * static_cast<float>(frame.height);
+    float smallestCasterRadius = 0.5f * kShadowFromTexels * shadowDistance /
+                                 static_cast<float>(std::max(shadowSize_, 1));
     std::vector<Matrix4>& coarse = coarseScratch_;
     std::vector<Matrix4>& minimal = minimalScratch_;
     std::vector<Matrix4>& shadow = shadowScratch_;
@@ -228,10 +236,12 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
         for (const Matrix4& model : batch.instances) {
             Vector3 centre{model.at(0, 3), model.at(1, 3), model.at(2, 3)};
             float radius = meshRadius * LargestScale(model);
-            if (shadowsOn && batch.castShadows && lightVolume.Touches(centre, radius)) shadow.push_back(model);
-            if (!eyeVolume.Touches(centre, radius)) continue;
             float depth = std::max(Vector3::Dot(centre - view.eyePosition, eyeForward), 1e-3f);
             float pixels = radius * pixelsPerRadius / (orthographic ? 1.0f : depth);
+            if (shadowsOn && batch.castShadows && pixels >= kShadowFromPixels && radius >= smallestCasterRadius &&
+                lightVolume.Touches(centre, radius))
+                shadow.push_back(model);
+            if (!eyeVolume.Touches(centre, radius)) continue;
             if (pixels < kHiddenBelowPixels) continue;
             if (pixels < kMinimalBelowPixels) minimal.push_back(model);
             else if (pixels < kCoarseBelowPixels) coarse.push_back(model);
@@ -484,15 +494,21 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     const QualityLevel& quality = QualitySettings::current();
     bool shadowsOn = frame.light.shadows;
     int shadowSize = std::clamp(quality.shadowResolution, 256, 4096);
-    // The shadow map is drawn every other frame and the frame between reads it
-    // through the light's projection it was drawn with: at 60 frames a second
-    // a shadow a thirtieth of a second old is not seen, and its pass is the
-    // dearest one after the scene's own.
-    bool refreshShadows = shadowsOn && (!shadowMapValid_ || shadowSize != shadowSize_ || frameNumber_ % 2 == 0);
+    // A software rasteriser fills pixels on its own threads once a picture's
+    // triangles are all sent, and a pass that reads the shadow map waits
+    // until the map is filled. So the map is drawn after the scene, for the
+    // frames that follow (read through the light's projection it was drawn
+    // with): its triangles are sent while the scene's pixels are being
+    // filled, and no pass waits for it. It is redrawn every other frame — a
+    // shadow a thirtieth of a second old is not seen — and first, for this
+    // frame, only when there is no usable map (the first frame, a new size).
+    bool mapUsable = shadowMapValid_ && shadowSize == shadowSize_;
+    bool drawMapFirst = shadowsOn && !mapUsable;
+    bool drawMapAfter = shadowsOn && mapUsable && frameNumber_ % 2 == 0;
     EnsureShadowMap(shadowSize);
-    Matrix4 lightViewProjection =
-        refreshShadows || !shadowsOn ? LightViewProjection(frame, quality.shadowDistance) : shadowMapViewProjection_;
-    UploadInstances(frame, lightViewProjection, refreshShadows);
+    Matrix4 freshLightViewProjection = LightViewProjection(frame, quality.shadowDistance);
+    if (drawMapFirst) shadowMapViewProjection_ = freshLightViewProjection;
+    UploadInstances(frame, freshLightViewProjection, quality.shadowDistance, drawMapFirst || drawMapAfter);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -501,10 +517,7 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     // Meshes wind counter-clockwise in a right-handed frame; the engine's
     // left-handed world mirrors them on screen.
     glFrontFace(GL_CW);
-    if (refreshShadows) {
-        DrawShadowPass(frame, lightViewProjection);
-        shadowMapViewProjection_ = lightViewProjection;
-    }
+    if (drawMapFirst) DrawShadowPass(frame, freshLightViewProjection);
     shadowMapValid_ = shadowsOn;
 
     // Only grading needs the image in a texture first; otherwise the scene
@@ -517,20 +530,33 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     const Color& background = frame.environment.sky ? frame.environment.fogColor : frame.view.background;
     glClearColor(background.r, background.g, background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawMeshes(frame, lightViewProjection, shadowsOn, false);
+    DrawMeshes(frame, shadowMapViewProjection_, shadowsOn, false);
     DrawSky(frame);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawMeshes(frame, lightViewProjection, shadowsOn, true);
+    DrawMeshes(frame, shadowMapViewProjection_, shadowsOn, true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     DrawLinesAndParticles(frame);
+    if (graded) {
+        glFrontFace(GL_CCW);
+        DrawToOutput(frame, outputFramebuffer);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+    }
+    if (drawMapAfter) {
+        DrawShadowPass(frame, freshLightViewProjection);
+        shadowMapViewProjection_ = freshLightViewProjection;
+    }
     glBindVertexArray(0);
     glFrontFace(GL_CCW);
-    if (graded) DrawToOutput(frame, outputFramebuffer);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    // Callers draw the interface over the picture next.
+    glBindFramebuffer(GL_FRAMEBUFFER, outputFramebuffer);
+    glViewport(0, 0, frame.width, frame.height);
 }
 
 }  // namespace skirmish::viewer

@@ -58,9 +58,10 @@ private:
     void EnsureSceneTarget(int width, int height);
     // Sorts every batch's instances by how large the eye sees them (full,
     // coarse or minimal mesh; below a pixel and a half not at all) and into
-    // those inside the shadow map, and uploads them all at once; what lies
-    // outside both is dropped.
-    void UploadInstances(const FrameScene& frame, const Matrix4& lightViewProjection, bool shadowsOn);
+    // those that cast a shadow inside the shadow map, and uploads them all at
+    // once; what lies outside both is dropped.
+    void UploadInstances(const FrameScene& frame, const Matrix4& lightViewProjection, float shadowDistance,
+                         bool shadowsOn);
     void PointInstancesAt(const GpuMesh& mesh, size_t firstInstance) const;
     void DrawInstances(const GpuMesh& mesh, InstanceRange range);
     Matrix4 LightViewProjection(const FrameScene& frame, float shadowDistance) const;
