@@ -14,9 +14,9 @@ constexpr int kInstanceAttribute = 2;  // four vec4 columns: 2, 3, 4, 5
 // Parts that look smaller than these many pixels across are drawn with the
 // coarse, the minimal or no mesh: below a pixel and a half a part changes a
 // pixel or two at most, and a battle of thousands is mostly such parts.
-constexpr float kCoarseBelowPixels = 24;
-constexpr float kMinimalBelowPixels = 9;
-constexpr float kHiddenBelowPixels = 1.5f;
+constexpr float kCoarseBelowPixels = 32;
+constexpr float kMinimalBelowPixels = 12;
+constexpr float kHiddenBelowPixels = 2;
 // A part that looks smaller than this casts no shadow: its shadow would be a
 // pixel or two, and the shadow pass sets up every caster's triangles
 // again. Nor does a part narrower than this many texels of the shadow map.
@@ -27,7 +27,7 @@ const Material kDefaultMaterial{"Default", {0.7f, 0.7f, 0.7f, 1}, 0, 0.2f, Color
 Vector3 Rgb(Color color) { return {color.r, color.g, color.b}; }
 
 // Features of the lit program, compiled in or out.
-enum LitFeature : unsigned { kLitShadows = 1, kLitVariation = 2, kLitSpecular = 4, kLitUnlit = 8 };
+enum LitFeature : unsigned { kLitShadows = 1, kLitVariation = 2, kLitSpecular = 4, kLitUnlit = 8, kLitFlat = 16 };
 // Below this a highlight adds too little to pay for.
 constexpr float kSpecularFromSmoothness = 0.08f;
 
@@ -87,7 +87,7 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::Init(std::string& error) {
     // The plainest and the ground's programs now, so a broken shader shows at once.
-    for (unsigned features : {0u, kLitShadows | kLitVariation}) {
+    for (unsigned features : {0u, kLitShadows | kLitVariation | kLitFlat}) {
         LitProgram(features);
         if (!litUsable_[features]) {
             error = buildError_;
@@ -311,9 +311,11 @@ ShaderProgram& SceneRenderer::LitProgram(unsigned features) {
                           "#define SHADOWS " + ((features & kLitShadows) ? "1" : "0") + "\n" +
                           "#define VARIATION " + ((features & kLitVariation) ? "1" : "0") + "\n" +
                           "#define SPECULAR " + ((features & kLitSpecular) ? "1" : "0") + "\n" +
-                          "#define UNLIT " + ((features & kLitUnlit) ? "1" : "0") + "\n";
+                          "#define UNLIT " + ((features & kLitUnlit) ? "1" : "0") + "\n" +
+                          "#define FLAT_LIGHT " + ((features & kLitFlat) ? "1" : "0") + "\n";
+    std::string vertex = defines + shaders::kLitVertex;
     std::string fragment = defines + shaders::kLitFragment;
-    litUsable_[features] = program.Build(shaders::kLitVertex, fragment.c_str(), buildError_);
+    litUsable_[features] = program.Build(vertex.c_str(), fragment.c_str(), buildError_);
     if (!litUsable_[features]) Log::Error("the viewer's lit shader (features {}) does not build: {}", features, buildError_);
     return program;
 }
@@ -348,20 +350,27 @@ void SceneRenderer::DrawMeshes(const FrameScene& frame, const Matrix4& lightView
         const BatchRanges& ranges = batchRanges_[i];
         if (ranges.full.count + ranges.coarse.count + ranges.minimal.count == 0) return;
         const Material& material = batch.material ? *batch.material : kDefaultMaterial;
+        bool flat = batch.mesh == PrimitiveMesh::plane;
         unsigned features = material.unlit ? kLitUnlit
                                            : (shadowsOn && batch.receiveShadows ? kLitShadows : 0u) |
                                                  (material.variationAmount > 0 ? kLitVariation : 0u) |
-                                                 (material.smoothness > kSpecularFromSmoothness ? kLitSpecular : 0u);
-        ShaderProgram& lit = UseLit(features, frame, lightViewProjection);
-        lit.Set("uColor", material.color);
-        lit.Set("uEmission", Rgb(material.emission));
-        lit.Set("uSmoothness", material.smoothness);
-        lit.Set("uMetallic", material.metallic);
-        lit.Set("uVariationColor", Rgb(material.variationColor));
-        lit.Set("uVariationAmount", material.variationAmount);
-        lit.Set("uVariationScale", std::max(material.variationScale, 0.01f));
+                                                 (material.smoothness > kSpecularFromSmoothness && !flat ? kLitSpecular : 0u) |
+                                                 (flat ? kLitFlat : 0u);
+        auto useProgram = [&](unsigned programFeatures) {
+            ShaderProgram& lit = UseLit(programFeatures, frame, lightViewProjection);
+            lit.Set("uColor", material.color);
+            lit.Set("uEmission", Rgb(material.emission));
+            lit.Set("uSmoothness", material.smoothness);
+            lit.Set("uMetallic", material.metallic);
+            lit.Set("uVariationColor", Rgb(material.variationColor));
+            lit.Set("uVariationAmount", material.variationAmount);
+            lit.Set("uVariationScale", std::max(material.variationScale, 0.01f));
+        };
+        useProgram(features);
         DrawInstances(fullMeshes_[static_cast<size_t>(batch.mesh)], ranges.full);
         DrawInstances(coarseMeshes_[static_cast<size_t>(batch.mesh)], ranges.coarse);
+        // A highlight on a part a few pixels across is a pixel at most.
+        if (ranges.minimal.count > 0 && (features & kLitSpecular)) useProgram(features & ~kLitSpecular);
         DrawInstances(minimalMeshes_[static_cast<size_t>(batch.mesh)], ranges.minimal);
     };
     // Planes (the ground) go last: by then the units standing on them fill the

@@ -90,10 +90,10 @@ private:
     // Uses the lit program for `features`, giving it this frame's shared uniforms the first time.
     ShaderProgram& UseLit(unsigned features, const FrameScene& frame, const Matrix4& lightViewProjection);
 
-    std::array<ShaderProgram, 16> litPrograms_;
-    std::array<bool, 16> litBuilt_{};
-    std::array<bool, 16> litUsable_{};
-    std::array<int, 16> litFrameSet_{};  // the frame whose uniforms each program holds
+    std::array<ShaderProgram, 32> litPrograms_;
+    std::array<bool, 32> litBuilt_{};
+    std::array<bool, 32> litUsable_{};
+    std::array<int, 32> litFrameSet_{};  // the frame whose uniforms each program holds
     int frameNumber_ = 0;
     std::string buildError_;
     ShaderProgram depth_, flat_, post_, sky_;
