@@ -22,6 +22,12 @@ constexpr float kHiddenBelowPixels = 2;
 // again. Nor does a part narrower than this many texels of the shadow map.
 constexpr float kShadowFromPixels = 4;
 constexpr float kShadowFromTexels = 1.5f;
+// Up to this many parts a frame the sizes above hold; beyond it they grow
+// with the square root of the count (to kMostDetailScale), so a battle of
+// thousands, whose parts are mostly a few pixels across, costs its vertex
+// work about as a few thousand parts would, on the one thread that does it.
+constexpr float kPartsAtFullDetail = 8000;
+constexpr float kMostDetailScale = 2;
 const Material kDefaultMaterial{"Default", {0.7f, 0.7f, 0.7f, 1}, 0, 0.2f, Color::black(), false, Color::white(), 0, 8};
 
 Vector3 Rgb(Color color) { return {color.r, color.g, color.b}; }
@@ -221,6 +227,11 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
     Vector3 eyeForward = view.eyeRotation * Vector3::forward();
     // Diameter in pixels = radius × this (÷ depth for a perspective view).
     float pixelsPerRadius = view.projection.at(1, 1) * static_cast<float>(frame.height);
+    size_t parts = 0;
+    for (const DrawBatch& batch : frame.batches) parts += batch.instances.size();
+    float detailScale = std::clamp(std::sqrt(static_cast<float>(parts) / kPartsAtFullDetail), 1.0f, kMostDetailScale);
+    float coarseBelow = kCoarseBelowPixels * detailScale, minimalBelow = kMinimalBelowPixels * detailScale;
+    float hiddenBelow = kHiddenBelowPixels * std::sqrt(detailScale), shadowFrom = kShadowFromPixels * detailScale;
     float smallestCasterRadius = 0.5f * kShadowFromTexels * shadowDistance /
                                  static_cast<float>(std::max(shadowSize_, 1));
     std::vector<Matrix4>& coarse = coarseScratch_;
@@ -238,13 +249,13 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
             float radius = meshRadius * LargestScale(model);
             float depth = std::max(Vector3::Dot(centre - view.eyePosition, eyeForward), 1e-3f);
             float pixels = radius * pixelsPerRadius / (orthographic ? 1.0f : depth);
-            if (shadowsOn && batch.castShadows && pixels >= kShadowFromPixels && radius >= smallestCasterRadius &&
+            if (shadowsOn && batch.castShadows && pixels >= shadowFrom && radius >= smallestCasterRadius &&
                 lightVolume.Touches(centre, radius))
                 shadow.push_back(model);
             if (!eyeVolume.Touches(centre, radius)) continue;
-            if (pixels < kHiddenBelowPixels) continue;
-            if (pixels < kMinimalBelowPixels) minimal.push_back(model);
-            else if (pixels < kCoarseBelowPixels) coarse.push_back(model);
+            if (pixels < hiddenBelow) continue;
+            if (pixels < minimalBelow) minimal.push_back(model);
+            else if (pixels < coarseBelow) coarse.push_back(model);
             else instanceData_.push_back(model);
         }
         ranges.full.count = instanceData_.size() - ranges.full.first;
