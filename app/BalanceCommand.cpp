@@ -523,9 +523,9 @@ std::string HeatMapScript(const BalanceSummary& summary, const BalanceOptions& o
                   : fmt::format("set terminal svg size {},{} font 'DejaVu Sans,10' background '#ffffff'\n", size + 120, size);
     script += "set output\n";
     script += fmt::format(
-        "set title \"Team A win rate, {} units a side, seeds {} to {} ({} battles, {} undecided)\"\n", options.units,
+        "set title \"Team A win rate, {} units a side, seeds {} to {} ({} battles, {} undecided{})\"\n", options.units,
         options.seedFrom, options.seedFrom + static_cast<uint64_t>(options.seeds) - 1, summary.battles,
-        summary.undecided);
+        summary.undecided, summary.draws > 0 ? fmt::format(", {} drawn", summary.draws) : "");
     script += "set xlabel 'Team B army'\nset ylabel 'Team A army'\n";
     script += "set cblabel 'team A wins (% of battles)'\nset cbrange [0:100]\n";
     script += "set palette defined (0 '#4393c3', 50 '#f7f7f7', 100 '#d6604d')\n";

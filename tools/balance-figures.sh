@@ -23,7 +23,7 @@ for units in 20 40 120; do
   table=$("$skirmish" balance --units "$units" --jobs "$jobs" "${plot[@]}")
   echo "$table"
   summary+="$units a side, 36 pairings x seeds 1-10 ($((SECONDS - start)) s): "
-  summary+="$(grep -E '^(Undecided|Drawn|Mean battle length)' <<<"$table" | tr '\n' ';')"$'\n'
+  summary+="$(grep -E '^(Undecided|Drawn|Mean battle length|Log warnings)' <<<"$table" | tr '\n' ';')"$'\n'
 done
 
 for units in 20 40; do
