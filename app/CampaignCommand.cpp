@@ -95,13 +95,18 @@ std::string ResultTable(const CampaignResult& result, uint64_t seed, float fps) 
 // Runs the input script to its end; false when it cannot be read, a step fails or it does not finish.
 bool RunScriptFile(World& world, const std::string& file, float fps, std::string& error) {
     const std::optional<std::string> text = Storage::ReadTextFile(file);
+    if (int line = text ? Storage::LineNestedTooDeep(*text) : 0) {
+        error = fmt::format("{}: line {}: arrays and objects nested more than {} levels deep", file, line,
+                            Storage::kMaxJsonNesting);
+        return false;
+    }
     Json script = text ? Json::parse(*text, nullptr, false) : Json();
     if (!text || script.is_discarded()) {
         error = fmt::format("cannot read the input script \"{}\" as JSON", file);
         return false;
     }
     // A script may also be an object naming its scene beside its steps.
-    if (script.is_object() && script.contains("steps")) script = script["steps"];
+    if (script.is_object() && script.contains("steps")) script = Json(std::move(script["steps"]));
     return RunInputScript(world, script, fps, error);
 }
 

@@ -6,11 +6,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 #include "app/Command.h"
@@ -57,8 +55,9 @@ pixels from the bottom-left corner, times are seconds.
                                                looking for that many seconds of game time
   {"expect": "BattleManager", "component": "NPCManager", "field": "TeamACount", "equals": 10}
                                                a component's field equals the value
-  {"screenshot": "setup.png"}                  a picture of the frame (needs a display,
-                                               e.g. xvfb-run; skipped without one)
+  {"screenshot": "setup.png"}                  a picture of this frame, before the next
+                                               step's input (needs a display, e.g.
+                                               xvfb-run; skipped without one)
 
 A step whose element or object does not exist, or an expectation that does not
 hold, stops the script: one message, exit code 1. Examples: assets/scripts/; and
@@ -95,14 +94,19 @@ struct ScriptFile {
 
 // A list of steps, or an object naming its scene and its steps.
 std::optional<ScriptFile> ReadScriptFile(const std::string& path, std::string& error) {
-    std::ifstream file(path);
-    if (!file) {
-        error = path + ": cannot read the input script";
+    // Steps are a few hundred bytes each: a script far larger is no script.
+    constexpr size_t kMaxScriptBytes = size_t(16) << 20;
+    Storage::FileRead file = Storage::ReadFile(path, kMaxScriptBytes);
+    if (file.status != Storage::ReadStatus::Read) {
+        error = path + ": cannot read the input script: " + file.error;
         return std::nullopt;
     }
-    std::stringstream text;
-    text << file.rdbuf();
-    Json json = Json::parse(text.str(), nullptr, false);
+    if (int line = Storage::LineNestedTooDeep(file.text)) {
+        error = fmt::format("{}: line {}: arrays and objects nested more than {} levels deep", path, line,
+                            Storage::kMaxJsonNesting);
+        return std::nullopt;
+    }
+    Json json = Json::parse(file.text, nullptr, false);
     if (json.is_discarded()) {
         error = path + ": not valid JSON";
         return std::nullopt;
@@ -128,9 +132,9 @@ std::optional<ScriptFile> ReadScriptFile(const std::string& path, std::string& e
             }
             script.sandbox = json["sandbox"].get<bool>();
         }
-        script.steps = json.contains("steps") ? json["steps"] : Json();
+        if (json.contains("steps")) script.steps = std::move(json["steps"]);
     } else {
-        script.steps = json;
+        script.steps = std::move(json);
     }
     return script;
 }
@@ -177,10 +181,12 @@ int RunScript(const ScriptOptions& options) {
             shot.outputPath = path;
             shot.width = options.screenWidth;
             shot.height = options.screenHeight;
+            // The frame the screenshot step ran in, not a later one: another
+            // frame would run the script's next steps into the picture.
+            shot.stepFirst = false;
             // A busy X server can refuse a new connection for a moment; one more try after a pause.
             if (viewer::Snapshot(world, shot) != kExitOk) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
-                shot.atSeconds = 0;
                 if (viewer::Snapshot(world, shot) != kExitOk) {
                     std::cout << fmt::format("script failed: screenshot \"{}\" not written\n", path);
                     return false;

@@ -92,18 +92,14 @@ int SaveLoader(const uint8_t* data, size_t size) {
 
 int SceneLoading(const uint8_t* data, size_t size) {
     FreshProcess();
-    Json description = Json::parse(Bytes(data, size), nullptr, false);
-    if (description.is_discarded()) return 0;
-    // A scene file ({"objects": [...]}, or the bare list) or one template object. Never
-    // copied: copying a JSON value recurses once per nesting level, as the loader itself does not.
-    if (!description.is_array() && !(description.is_object() && description.contains("objects"))) {
-        Json wrapped = Json::array();
-        wrapped.push_back(std::move(description));
-        description = std::move(wrapped);
-    }
-    const Json& objects = description.is_object() ? description["objects"] : description;
+    // A scene file ({"objects": [...]}, or the bare list) or one template
+    // object, read from its text as the loaders read their files.
+    const std::string text(Bytes(data, size));
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    const bool scene = first != std::string::npos && (text[first] == '[' || text.find("\"objects\"") != std::string::npos);
     try {
-        ObjectForest forest = SceneLoader::ParseObjects(objects, "fuzz.json");
+        ObjectForest forest = scene ? SceneLoader::ParseSceneText(text, "fuzz.json")
+                                    : SceneLoader::ParseTemplateText(text, "fuzz.json");
         World world;
         world.MakeCurrent();
         SceneLoader::AddToWorld(world, std::move(forest));

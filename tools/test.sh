@@ -6,7 +6,8 @@
 # default 50), 1,000 kill trials of `upgrade` and `save reset`, and every fuzz
 # target (preset `fuzz`) for SKIRMISH_FUZZ_SECONDS each (default 120). Any
 # finding fails the run; libFuzzer keeps the input that found it in
-# build-fuzz/findings/.
+# build-fuzz/findings/. SKIRMISH_JOBS sets how many compilers and tests run
+# at once in the deep part (default: up to 4, the machine may be shared).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +21,7 @@ tools/build.sh
 ctest --preset default "$@"
 $deep || exit 0
 
-jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
+jobs=${SKIRMISH_JOBS:-$(( $(nproc) < 4 ? $(nproc) : 4 ))}
 fuzz_seconds=${SKIRMISH_FUZZ_SECONDS:-120}
 
 echo "== sanitizer suite (AddressSanitizer, UndefinedBehaviorSanitizer)"

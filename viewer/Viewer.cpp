@@ -260,8 +260,8 @@ int Snapshot(World& world, const SnapshotOptions& options) {
         return kExitFailed;
     }
     SetScreenSize(world, options.width, options.height);
-    // At least one frame, so every object has started before it is drawn.
-    int gameFrames = std::max(1, static_cast<int>(std::lround(options.atSeconds / kSnapshotFrameSeconds)));
+    int gameFrames = std::max(options.stepFirst ? 1 : 0,
+                              static_cast<int>(std::lround(options.atSeconds / kSnapshotFrameSeconds)));
     for (int i = 0; i < gameFrames; ++i) world.Step(kSnapshotFrameSeconds);
     if (options.qualityLevel >= 0) QualitySettings::SetQualityLevel(options.qualityLevel);
 

@@ -43,6 +43,10 @@ struct SnapshotOptions {
     int width = 1280;
     int height = 720;
     float atSeconds = 0;  // game time run (at 60 frames a second) before the picture
+    // Run at least one frame first, so every object has started before it is
+    // drawn. A caller that has just stepped the world itself (a script's
+    // screenshot) turns this off to get exactly the frame it reached.
+    bool stepFirst = true;
     // Frames drawn to measure drawing time; the last one is written.
     int frames = 1;
     // Print the drawing time per frame (mean and worst) to stdout.
@@ -52,7 +56,8 @@ struct SnapshotOptions {
     int qualityLevel = -1;
 };
 
-// Advances `world` by options.atSeconds of game time, draws it offscreen and
+// Advances `world` by options.atSeconds of game time (at least a frame unless
+// options.stepFirst is off), draws it offscreen and
 // writes the PNG. Nothing is written unless drawing succeeded.
 int Snapshot(World& world, const SnapshotOptions& options);
 

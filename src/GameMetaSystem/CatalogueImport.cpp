@@ -94,27 +94,38 @@ std::shared_ptr<WritingScriptableObject> Import(const std::string& tablePath, co
 std::string AssetText(const WritingScriptableObject& asset) { return asset.ToJson().dump(2) + "\n"; }
 
 std::string CheckedAssetText(const WritingScriptableObject& asset, const std::string& assetName) {
-    const OrderedJson tree = asset.ToJson();
-    // The two ways the written text can differ from the tree: a number that
-    // is not finite is written as null, and text that is not UTF-8 cannot be
-    // written at all. With neither, reading the tree is reading the file.
-    if (std::string place; HoldsNonFiniteNumber(tree, place))
-        throw DataError(fmt::format("{}: {} is not a finite number", assetName, place.substr(1)));
+    // Written and read back one record at a time, each as AssetText's dump(2)
+    // writes it inside "MetaData": a tree of the whole asset, built, copied and
+    // freed at once, cost more than the rest of a large import together.
     std::string text;
-    // Written as dump(2) writes it, into room made at once: growing a string of tens of megabytes
-    // step by step costs more than writing it.
     text.reserve(asset.MetaData.size() * 640 + 64);
-    try {
-        nlohmann::detail::serializer<OrderedJson>(nlohmann::detail::output_adapter<char>(text), ' ')
-            .dump(tree, true, false, 2);
-        text += '\n';
-    } catch (const OrderedJson::exception& error) {
-        throw DataError(assetName + ": the asset cannot be written: " + error.what());
+    nlohmann::detail::serializer<OrderedJson> writer(nlohmann::detail::output_adapter<char>(text), ' ');
+    LoadContext ctx;
+    ctx.file = assetName;
+    text += "{\n  \"MetaData\": [";
+    for (size_t i = 0; i < asset.MetaData.size(); ++i) {
+        const OrderedJson record = WritingScriptableObject::RecordJson(*asset.MetaData[i]);
+        // The two ways the written text can differ from the record: a number
+        // that is not finite is written as null, and text that is not UTF-8
+        // cannot be written at all. With neither, reading the record back is
+        // reading the file.
+        if (std::string place; HoldsNonFiniteNumber(record, place))
+            throw DataError(fmt::format("{}: MetaData[{}]{} is not a finite number", assetName, i, place));
+        text += i == 0 ? "\n    " : ",\n    ";
+        try {
+            writer.dump(record, true, false, 2, 4);
+        } catch (const OrderedJson::exception& error) {
+            throw DataError(assetName + ": the asset cannot be written: " + error.what());
+        }
+        // Read as the game's loader reads each record of the asset.
+        ctx.field = fmt::format("MetaData[{}]", i);
+        std::shared_ptr<GameMetaData> loaded;
+        ValueTraits<std::shared_ptr<GameMetaData>>::Read(loaded, Json(record), ctx);
+        for (size_t k = 0; k < ctx.fixups.size(); ++k) ctx.fixups[k]();
+        ctx.fixups.clear();
+        if (!loaded) throw DataError(fmt::format("{}: MetaData[{}] would load as no character", assetName, i));
     }
-    auto loaded = WritingScriptableObject::FromJson(Json(tree), assetName);
-    if (loaded->MetaData.size() != asset.MetaData.size())
-        throw DataError(fmt::format("{}: the asset would load {} characters instead of {}", assetName,
-                                    loaded->MetaData.size(), asset.MetaData.size()));
+    text += asset.MetaData.empty() ? "]\n}\n" : "\n  ]\n}\n";
     return text;
 }
 

@@ -25,28 +25,30 @@ std::shared_ptr<WritingScriptableObject> WritingScriptableObject::FromJson(const
     return loaded;
 }
 
-OrderedJson WritingScriptableObject::ToJson() const {
+OrderedJson WritingScriptableObject::RecordJson(const GameMetaData& record) {
     // Written field by field in declared order, so the asset reads like the record.
-    OrderedJson records = OrderedJson::array();
-    for (const auto& record : MetaData) {
-        OrderedJson out = OrderedJson::object();
-        GameMetaData::StaticType().ForEachField([&](const FieldInfo& field) {
-            if (std::string_view(field.name) == "CharacterAttributes") return;
-            out[field.name] = field.write(record.get());
+    OrderedJson out = OrderedJson::object();
+    GameMetaData::StaticType().ForEachField([&](const FieldInfo& field) {
+        if (std::string_view(field.name) == "CharacterAttributes") return;
+        out[field.name] = field.write(&record);
+    });
+    OrderedJson rows = OrderedJson::array();
+    for (const auto& row : record.CharacterAttributes) {
+        OrderedJson outRow = OrderedJson::object();
+        CharacterAttribute::StaticType().ForEachField([&](const FieldInfo& field) {
+            Json value = field.write(row.get());
+            if (value.is_number_float()) value = CatalogueListing::ShortestDecimal(value.get<float>());
+            outRow[field.name] = std::move(value);
         });
-        OrderedJson rows = OrderedJson::array();
-        for (const auto& row : record->CharacterAttributes) {
-            OrderedJson outRow = OrderedJson::object();
-            CharacterAttribute::StaticType().ForEachField([&](const FieldInfo& field) {
-                Json value = field.write(row.get());
-                if (value.is_number_float()) value = CatalogueListing::ShortestDecimal(value.get<float>());
-                outRow[field.name] = std::move(value);
-            });
-            rows.push_back(std::move(outRow));
-        }
-        out["CharacterAttributes"] = std::move(rows);
-        records.push_back(std::move(out));
+        rows.push_back(std::move(outRow));
     }
+    out["CharacterAttributes"] = std::move(rows);
+    return out;
+}
+
+OrderedJson WritingScriptableObject::ToJson() const {
+    OrderedJson records = OrderedJson::array();
+    for (const auto& record : MetaData) records.push_back(RecordJson(*record));
     // Not an initialiser list: that would copy every record once more.
     OrderedJson asset = OrderedJson::object();
     asset["MetaData"] = std::move(records);

@@ -24,6 +24,8 @@ public:
     // Reads the asset's JSON form: {"MetaData": [records]}. Throws DataError.
     static std::shared_ptr<WritingScriptableObject> FromJson(const Json& asset, const std::string& fileForMessages);
     OrderedJson ToJson() const;
+    // One record of ToJson's "MetaData".
+    static OrderedJson RecordJson(const GameMetaData& record);
 
     SKIRMISH_RECORD(WritingScriptableObject)
 };

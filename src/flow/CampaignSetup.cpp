@@ -77,6 +77,18 @@ bool DialogShown(const ZRN_GameController& controller) {
     return false;
 }
 
+// The two armies of the level being played, as the battle report and the placement read them.
+BattlePlan CurrentLevelPlan(float fps) {
+    const GameManager& game = GameManager::Instance();
+    BattlePlan plan;
+    plan.teamA.team = NPCTeams::TeamA;
+    plan.teamA.army = game.ArmyA;
+    plan.teamB.team = NPCTeams::TeamB;
+    plan.teamB.army = game.ArmyB;
+    plan.fps = fps;
+    return plan;
+}
+
 }  // namespace
 
 int32_t UnlockedLevel() {
@@ -167,12 +179,7 @@ bool PlaceTeamAWithinBudget(World& world, float fps, std::string& error) {
     const int32_t index = game.CurrentLevel - 1;
     const bool known = index >= 0 && index < static_cast<int32_t>(spawner->LevelSpawnNumber.size()) &&
                        index < static_cast<int32_t>(spawner->LevelCash.size());
-    BattlePlan plan;
-    plan.teamA.team = NPCTeams::TeamA;
-    plan.teamA.army = game.ArmyA;
-    plan.teamB.team = NPCTeams::TeamB;
-    plan.teamB.army = game.ArmyB;
-    plan.fps = fps;
+    BattlePlan plan = CurrentLevelPlan(fps);
     if (known)
         plan.teamA.characterIds =
             StrongestArmyWithinBudget(game.ArmyA, spawner->LevelCash[index], spawner->LevelSpawnNumber[index]);
@@ -197,12 +204,7 @@ CampaignResult RunCampaignLevel(World& world, float fps, float maxSeconds,
     GameManager& game = GameManager::Instance();
     ZRN_GameController* controller = LevelController();
     NPCManager* manager = NPCManager::Instance();
-    BattlePlan plan;
-    plan.teamA.team = NPCTeams::TeamA;
-    plan.teamA.army = game.ArmyA;
-    plan.teamB.team = NPCTeams::TeamB;
-    plan.teamB.army = game.ArmyB;
-    plan.fps = fps;
+    BattlePlan plan = CurrentLevelPlan(fps);
     result.battle = MusterBattle(world, plan);
     result.level = game.CurrentLevel;
     if (manager && manager->GetSpawner()) {

@@ -171,14 +171,30 @@ ObjectForest SceneLoader::ParseObjects(const Json& objects, const std::string& f
     return forest;
 }
 
+namespace {
+
+Json ParseDataFile(const std::string& text, const std::string& file) {
+    if (int line = Storage::LineNestedTooDeep(text))
+        throw DataError(fmt::format("{}: line {}: arrays and objects nested more than {} levels deep", file, line,
+                                    Storage::kMaxJsonNesting));
+    Json parsed = Json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) throw DataError(file + ": not valid JSON");
+    return parsed;
+}
+
+}  // namespace
+
 ObjectForest SceneLoader::ParseTemplateFile(const std::string& assetPath) {
     std::filesystem::path file = Assets::FileFor(assetPath);
-    LoadContext ctx;
-    ctx.file = file.string();
     auto text = Storage::ReadTextFile(file);
-    if (!text) ctx.Fail("file not found");
-    Json description = Json::parse(*text, nullptr, false);
-    if (description.is_discarded()) ctx.Fail("not valid JSON");
+    if (!text) throw DataError(file.string() + ": file not found");
+    return ParseTemplateText(*text, file.string());
+}
+
+ObjectForest SceneLoader::ParseTemplateText(const std::string& text, const std::string& file) {
+    LoadContext ctx;
+    ctx.file = file;
+    Json description = ParseDataFile(text, file);
     ObjectForest forest;
     ctx.findObject = [&forest](const std::string& path) { return FindInForest(forest, path, false); };
     BuildObject(description, nullptr, forest, ctx, 1);
@@ -227,22 +243,28 @@ constexpr int kDeepestVariant = 4;
 
 // The scene's object list, with a variant ({"variantOf": "Base", "objects": [...]})
 // laid over its base scene.
+Json SceneObjectsFromText(const std::string& text, const std::string& file, int depth);
+
 Json SceneObjects(const std::string& name, int depth) {
     std::filesystem::path file = Storage::AssetPath() / "scenes" / (name + ".json");
     auto text = Storage::ReadTextFile(file);
     if (!text) throw DataError(file.string() + ": scene not found");
-    Json scene = Json::parse(*text, nullptr, false);
-    if (scene.is_discarded()) throw DataError(file.string() + ": not valid JSON");
-    Json objects = scene.is_object() && scene.contains("objects") ? scene["objects"] : scene;
-    if (!scene.is_object() || !scene.contains("variantOf")) return objects;
+    return SceneObjectsFromText(*text, file.string(), depth);
+}
+
+Json SceneObjectsFromText(const std::string& text, const std::string& file, int depth) {
+    Json scene = ParseDataFile(text, file);
+    if (!scene.is_object() || !scene.contains("objects")) return scene;
+    Json objects = std::move(scene["objects"]);
+    if (!scene.contains("variantOf")) return objects;
     const Json& baseName = scene["variantOf"];
     if (!baseName.is_string() || baseName.get<std::string>().empty() ||
         baseName.get<std::string>().find_first_of("/\\.") != std::string::npos)
-        throw DataError(file.string() + ": \"variantOf\" must name a scene of this folder");
-    if (depth >= kDeepestVariant) throw DataError(file.string() + ": variants nested too deep");
-    if (!objects.is_array()) throw DataError(file.string() + ": \"objects\" must be a list");
+        throw DataError(file + ": \"variantOf\" must name a scene of this folder");
+    if (depth >= kDeepestVariant) throw DataError(file + ": variants nested too deep");
+    if (!objects.is_array()) throw DataError(file + ": \"objects\" must be a list");
     Json base = SceneObjects(baseName.get<std::string>(), depth + 1);
-    if (!base.is_array()) throw DataError(file.string() + ": the base scene has no object list");
+    if (!base.is_array()) throw DataError(file + ": the base scene has no object list");
     for (const Json& overlay : objects) {
         auto same = std::find_if(base.begin(), base.end(), [&](const Json& existing) {
             return existing.is_object() && overlay.is_object() && TextField(existing, "name") == TextField(overlay, "name");
@@ -254,6 +276,10 @@ Json SceneObjects(const std::string& name, int depth) {
 }
 
 }  // namespace
+
+ObjectForest SceneLoader::ParseSceneText(const std::string& text, const std::string& file) {
+    return ParseObjects(SceneObjectsFromText(text, file, 0), file);
+}
 
 std::optional<ObjectForest> SceneLoader::ParseScene(const std::string& name) {
     std::filesystem::path file = Storage::AssetPath() / "scenes" / (name + ".json");

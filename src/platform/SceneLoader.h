@@ -38,8 +38,12 @@ public:
 
     // Parses assets/scenes/<name>.json; nothing (and one error logged) if it is missing or bad.
     static std::optional<ObjectForest> ParseScene(const std::string& name);
+    // A scene file's text, as ParseScene reads it (a variant's base comes from
+    // the scene folder); throws DataError naming file, object and field.
+    static ObjectForest ParseSceneText(const std::string& text, const std::string& file);
     // Parses a template file; throws DataError naming file, object and field.
     static ObjectForest ParseTemplateFile(const std::string& assetPath);
+    static ObjectForest ParseTemplateText(const std::string& text, const std::string& file);
     // Parses object trees from a JSON list (scenes) with `file` named in errors.
     static ObjectForest ParseObjects(const Json& objects, const std::string& file);
     static void AddToWorld(World& world, ObjectForest forest);

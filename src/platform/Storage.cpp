@@ -186,6 +186,27 @@ std::optional<std::string> ReadTextFile(const fs::path& file, size_t maxBytes) {
     return std::move(read.text);
 }
 
+int LineNestedTooDeep(std::string_view text, int maxDepth) {
+    int depth = 0;
+    int line = 1;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') ++line;
+        if (inString) {
+            if (c == '\\') ++i;  // the escaped character never ends the string
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return line;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return 0;
+}
+
 bool WriteTextFileAtomically(const fs::path& file, const std::string& text, std::string* error) {
     const fs::path folder = file.parent_path();
     // mkostemp opens with O_CREAT | O_EXCL: a name that exists, a link included, is never opened.
@@ -207,6 +228,8 @@ bool WriteTextFileAtomically(const fs::path& file, const std::string& text, std:
     int closing = fd;
     fd = -1;
     if (::close(closing) != 0) return fail("close");
+    // The new file's own entry reaches the disk first, so the rename never names a file the disk lacks.
+    if (!SyncFolder(folder)) return fail("flush the folder of");
     if (::rename(temporary.c_str(), file.c_str()) != 0) {
         SetError(error, fmt::format("cannot replace {}: {}", file.string(), Reason(errno)));
         ::unlink(temporary.c_str());

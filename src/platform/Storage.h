@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace skirmish {
 
@@ -43,6 +44,15 @@ inline constexpr size_t kDefaultReadLimit = size_t(256) << 20;
 // Reads at most `maxBytes`; a longer file is TooLarge and nothing is read.
 FileRead ReadFile(const std::filesystem::path& file, size_t maxBytes = kDefaultReadLimit);
 std::optional<std::string> ReadTextFile(const std::filesystem::path& file, size_t maxBytes = kDefaultReadLimit);
+
+// JSON text nested deeper than this is refused before it is parsed: parsing
+// is flat, but copying or writing out a parsed value recurses once per level,
+// so a file of a million brackets would overflow the stack later.
+inline constexpr int kMaxJsonNesting = 1000;
+// The line (from 1) where `text`, read as JSON, opens its array or object
+// nested `maxDepth + 1` deep; 0 when it never does. Brackets inside strings
+// do not count.
+int LineNestedTooDeep(std::string_view text, int maxDepth = kMaxJsonNesting);
 
 // Writes through a temporary file of an unpredictable name, created
 // exclusively in the same folder (never through a planted link), flushed to

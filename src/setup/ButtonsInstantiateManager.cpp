@@ -50,6 +50,7 @@ void ButtonsInstantiateManager::Awake() {
             button->UpgradeId = c;
             button->x = static_cast<int32_t>(n);
             button->Siblings = Objs;
+            button->ShowCharacter();
         }
     }
 }

@@ -17,17 +17,20 @@
 namespace skirmish {
 
 SKIRMISH_FIELDS(ShowImageOnButtons, Team, picture, img, characterId, UpgradeId, x, PriceTextBox, Health, Name,
-                Highlighter, Siblings, Specification, _pressed, Once)
+                Level, Highlighter, Siblings, Specification, _pressed, Once)
 SKIRMISH_REGISTER_COMPONENT(ShowImageOnButtons, SKIRMISH_METHOD(ShowImageOnButtons, Onclick),
                             SKIRMISH_METHOD(ShowImageOnButtons, ToogleUI));
 
-void ShowImageOnButtons::Start() {
+void ShowImageOnButtons::Start() { ShowCharacter(); }
+
+void ShowImageOnButtons::ShowCharacter() {
     if (img) img->sprite = picture;
     std::shared_ptr<CharacterMeta> meta = GameMeta::GetCharacterMeta(characterId, UpgradeId);
     if (!meta || !meta->CharacterAttributes) return;
     if (PriceTextBox) PriceTextBox->text = std::to_string(meta->CharacterAttributes->CoinsPrice);
     if (Health) Health->text = fmt::format("{}", meta->CharacterAttributes->Health);
     if (Name) Name->text = meta->CharacterName;
+    if (Level) Level->text = fmt::format("Level {}", UpgradeId + 1);
 }
 
 void ShowImageOnButtons::OnPointerDown(PointerEventData&) {

@@ -1,5 +1,6 @@
 #pragma once
-// A character button: shows the character's icon, name, price and health;
+// A character button: shows the character's icon, name, price, health and
+// the player's upgrade level;
 // holding it selects the character and keeps the finger from placing a unit
 // until it is lifted.
 
@@ -28,6 +29,7 @@ public:
     Ref<Text> PriceTextBox;
     Ref<Text> Health;
     Ref<Text> Name;
+    Ref<Text> Level;  // "Level 2" for upgrade id 1
     Ref<GameObject> Highlighter;
     std::vector<Ref<GameObject>> Siblings;
     // The statistics card. A selection made here is shown on it and completes
@@ -48,6 +50,10 @@ public:
     void OnPointerDown(PointerEventData& pointer) override;
     void OnPointerUp(PointerEventData& pointer) override;
 
+    // Writes the character into the icon and labels. Called when the button
+    // starts and by the panel manager as soon as it has filled the button in,
+    // so a panel shown later never draws a frame of empty buttons.
+    void ShowCharacter();
     // Selects this button's character for placing.
     void Onclick();
     // Inverts the placement controller's battlefield-touch switch.

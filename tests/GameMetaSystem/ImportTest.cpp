@@ -275,6 +275,29 @@ TEST_F(ImportTest, CompletionFileMustNameTheTablesCharacter) {
     EXPECT_EQ(record.Prefab.path(), "prefabs/units/Swordsman");
 }
 
+TEST_F(ImportTest, TheCheckedTextIsTheAssetTextByteForByte) {
+    // The checked text is written record by record; the asset text is the whole tree's dump.
+    const struct {
+        const char* what;
+        std::string table;
+    } cases[] = {
+        {"one character", kHeader + "1,Knights,Footman,Melee,1,150,20,3.5,5,1.5,100,0\r\n"},
+        {"text that needs escapes and is not ASCII",
+         kHeader + "1,Orcs,\"Grunt \"\"Tab\tSlash\\\",Melee,1,1e-7,3.4e38,0.1,5,1.5,100,0\r\n"
+                   "2,Orcs,Kr\xc3\xa4he \xe2\x9a\x94,Ranged,1,150,20,3.5,5,1.5,100,0\r\n"},
+        {"gaps and several levels",
+         kHeader + "2,Orcs,Two,Melee,1,150,20,3.5,5,1.5,100,0\r\n2,Orcs,Two,Melee,2,160,22,3.5,5,1.5,115,25\r\n"
+                   "5,Goblins,Five,Epic,1,900,90,2,9,3,0,0\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto asset = CatalogueImport::Import(WriteTable("t.csv", c.table), "");
+        EXPECT_EQ(CatalogueImport::CheckedAssetText(*asset, "out.json"), CatalogueImport::AssetText(*asset));
+    }
+    WritingScriptableObject empty;
+    EXPECT_EQ(CatalogueImport::CheckedAssetText(empty, "out.json"), CatalogueImport::AssetText(empty));
+}
+
 TEST(CommittedCatalogueTest, AssetIsWhatTheImportMakesOfTheCommittedTable) {
     const auto catalogue = Storage::AssetPath() / "catalogue";
     auto asset = CatalogueImport::Import((catalogue / "Characters.csv").string(), (catalogue / "Completion.json").string());

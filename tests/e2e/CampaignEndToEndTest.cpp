@@ -15,6 +15,7 @@
 #include "battle/NPCManager.h"
 #include "flow/CampaignSetup.h"
 #include "flow/GameManager.h"
+#include "flow/GameTutorial.h"
 #include "flow/ZRN_GameController.h"
 #include "platform/Storage.h"
 #include "platform/World.h"
@@ -22,6 +23,7 @@
 #include "progress/SaveData.h"
 #include "progress/ZRN_SaveLoad.h"
 #include "setup/AutoLevelGeneration.h"
+#include "setup/NPCSpawner.h"
 #include "units/NPCBehaviour.h"
 
 namespace skirmish {
@@ -95,6 +97,11 @@ struct CampaignLevel {
             if (NPCBehaviour* unit = entry.AI.get()) unit->ReceiveDamage(1e9f);
     }
     bool Shown(const Ref<GameObject>& dialog) const { return dialog && dialog->activeInHierarchy(); }
+    // Steps until the tutorial's set-up steps have completed the first of level 1's two objectives.
+    bool UntilTutorialDone() {
+        for (int frame = 0; frame < 1200 && GameManager::Instance().Objectives > 1; ++frame) world->Step(1.0f / 60);
+        return GameManager::Instance().Objectives == 1;
+    }
 };
 
 TEST(CampaignLevels, SceneStartSetsUpTheLevelAndItsEnemyArmy) {
@@ -105,6 +112,12 @@ TEST(CampaignLevels, SceneStartSetsUpTheLevelAndItsEnemyArmy) {
     level.world->Step(1.0f / 60);  // the enemy units join their roster
     EXPECT_EQ(level.manager->TeamBCount, generator->Level[2].numberOfNPC);
     EXPECT_GT(GameManager::Instance().placedAmount, 0);
+    // Team B's labels show the generated army's size and price.
+    const NPCSpawner* spawner = level.manager->GetSpawner();
+    ASSERT_TRUE(spawner);
+    EXPECT_EQ(spawner->TeamB_Price->text, std::to_string(GameManager::Instance().placedAmount));
+    EXPECT_EQ(spawner->TeamB_Members->text,
+              fmt::format("{0}/{0}", generator->Level[2].numberOfNPC));
     EXPECT_EQ(GameManager::Instance().Objectives, 1);
     // Level 3 is timed: the timer's first step ran at scene start.
     const Level_Data& data = level.controller->Levels[2];
@@ -121,6 +134,7 @@ TEST(CampaignLevels, SceneStartSetsUpTheLevelAndItsEnemyArmy) {
 TEST(CampaignLevels, WonLevelPaysSavesSlowsThenFreezesAndNextLevelLoadsTheNextOne) {
     CampaignLevel level(1, "won");
     ASSERT_TRUE(level.controller);
+    ASSERT_TRUE(level.UntilTutorialDone());
     level.WipeOut(NPCTeams::TeamB);
     ASSERT_TRUE(level.UntilDecided());
     EXPECT_FLOAT_EQ(level.world->time.timeScale, 0.2f);  // the action view
@@ -133,6 +147,12 @@ TEST(CampaignLevels, WonLevelPaysSavesSlowsThenFreezesAndNextLevelLoadsTheNextOn
     level.Seconds(10);
     EXPECT_TRUE(level.Shown(level.controller->Game_Elements.LevelComplete));
     EXPECT_TRUE(level.Shown(level.controller->NextButton));
+    // The results panel says who won.
+    EXPECT_TRUE(level.Shown(level.manager->BattleCompleted));
+    EXPECT_FALSE(level.Shown(level.manager->BattleLoose));
+    EXPECT_TRUE(level.Shown(level.controller->LvlCompeleteTitle));
+    EXPECT_FALSE(level.Shown(level.controller->SandBoxTitle));
+    EXPECT_EQ(level.controller->LvlCompeleteTitle->GetComponent<Text>()->text, "VICTORY");
     EXPECT_EQ(level.world->time.timeScale, 0);  // frozen behind the dialog
 
     level.controller->NextLevel();
@@ -158,6 +178,12 @@ TEST(CampaignLevels, LostLevelChangesNoProgressAndRetryReloadsIt) {
     EXPECT_EQ(level.controller->lostForReason(), 1);
     EXPECT_TRUE(level.Shown(level.controller->Game_Elements.LevelFailed));
     EXPECT_EQ(level.controller->Game_Elements.GameOverText->text, level.controller->States[1].Reason);
+    // The results panel says the player lost, not that the battle is complete.
+    EXPECT_TRUE(level.Shown(level.manager->BattleLoose));
+    EXPECT_FALSE(level.Shown(level.manager->BattleCompleted));
+    const Transform* lostTitle = level.manager->BattleLoose->transform().Find("Window/Title");
+    ASSERT_TRUE(lostTitle);
+    EXPECT_EQ(lostTitle->gameObject().GetComponent<Text>()->text, "DEFEAT");
     EXPECT_EQ(*Storage::ReadTextFile(ZRN_SaveLoad::GetSavePath()), before);
     EXPECT_EQ(SaveData::Instance()->Gems, 0);
 
@@ -177,6 +203,76 @@ TEST(CampaignLevels, LostLevelChangesNoProgressAndRetryReloadsIt) {
     EXPECT_EQ(level.controller->currentLevel, 2);
     EXPECT_TRUE(GameManager::Instance().GameStatus.empty());
     EXPECT_FALSE(level.controller->levelDecided());
+}
+
+// Level 1 is the tutorial: its panels follow the player's own set-up by touch,
+// a step done early counts once its panel shows, and the finished tutorial is
+// the first of the level's two objectives; the battle is the second.
+TEST(CampaignLevels, TutorialLevelTeachesTheSetUpAndTheBattleWinsIt) {
+    CampaignLevel level(1, "tutorial", false);
+    ASSERT_TRUE(level.controller);
+    GameObject* root = level.controller->Levels[0].LevelObject.get();
+    ASSERT_TRUE(root);
+    GameTutorial* tutorial = root->GetComponentInChildren<GameTutorial>();
+    ASSERT_TRUE(tutorial);
+    ASSERT_EQ(tutorial->Instruction.size(), 3u);
+    level.world->Step(1.0f / 60);
+    const auto shownStep = [&] {
+        for (size_t i = 0; i < tutorial->Instruction.size(); ++i)
+            if (level.Shown(tutorial->Instruction[i])) return static_cast<int>(i) + 1;
+        return 0;
+    };
+    EXPECT_EQ(shownStep(), 1);
+    EXPECT_EQ(GameManager::Instance().Objectives, 2);
+    const Text* instruction = level.controller->Game_Elements.InstructionText.get();
+    EXPECT_EQ(instruction->text, level.controller->Levels[0].Objectives[0].Instruction);
+
+    // The whole army placed by touch while the first panel shows: the second
+    // panel then counts its step at once, and the third waits for PLAY.
+    std::string error;
+    ASSERT_TRUE(PlaceTeamAWithinBudget(*level.world, 60, error)) << error;
+    EXPECT_EQ(tutorial->x, 2);
+    level.Seconds(3.1f);
+    EXPECT_EQ(tutorial->x, 3);
+    level.Seconds(3.1f);
+    EXPECT_EQ(shownStep(), 3);
+    level.Seconds(5);
+    EXPECT_EQ(shownStep(), 3);
+    EXPECT_EQ(tutorial->x, 3) << "the battle has not started";
+    EXPECT_EQ(GameManager::Instance().Objectives, 2);
+
+    ASSERT_TRUE(PressPlay(*level.world, 60));
+    EXPECT_EQ(shownStep(), 0);
+    ASSERT_TRUE(level.UntilTutorialDone());
+    EXPECT_EQ(instruction->text, level.controller->Levels[0].Objectives[1].Instruction);
+    EXPECT_FALSE(level.controller->levelDecided());
+
+    level.WipeOut(NPCTeams::TeamB);
+    ASSERT_TRUE(level.UntilDecided());
+    EXPECT_EQ(level.controller->lostForReason(), -1);
+    EXPECT_EQ(SaveData::Instance()->Level, 2);
+}
+
+TEST(CampaignLevels, NeitherALaterLevelNorTheSandboxShowsTheTutorial) {
+    for (const bool sandbox : {false, true}) {
+        SCOPED_TRACE(sandbox ? "sandbox" : "level 2");
+        Storage::SetPersistentDataPath(FreshDataFolder("no-tutorial"));
+        GameManager::Instance().Sandbox = sandbox;
+        GameManager::Instance().CurrentLevel = 2;
+        World world;
+        world.MakeCurrent();
+        ASSERT_TRUE(world.LoadSceneNow("GamePlay"));
+        world.Step(1.0f / 60);
+        world.Step(1.0f / 60);
+        const std::vector<GameTutorial*> tutorials = world.FindObjectsOfType<GameTutorial>(true);
+        // A later level removes the tutorial level's root; the sandbox leaves every level root unshown.
+        EXPECT_EQ(tutorials.size(), sandbox ? 1u : 0u);
+        for (const GameTutorial* tutorial : tutorials) {
+            EXPECT_FALSE(tutorial->gameObject().activeInHierarchy());
+            EXPECT_FALSE(tutorial->MsgPanel->activeInHierarchy());
+        }
+    }
+    GameManager::Instance().Sandbox = false;
 }
 
 TEST(CampaignLevels, LastLevelShowsFinalCompleteAndOffersNoNextLevel) {

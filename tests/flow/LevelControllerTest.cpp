@@ -215,6 +215,20 @@ TEST(LevelTimer, CountsDownTurnsRedAndLosesWithReasonZeroAtZero) {
     EXPECT_EQ(scene.Gems(), 0);
 }
 
+// Counting down from a limit of zero would run below it and never meet 00:00:
+// such a level is lost by time at its first step, and no negative time shows.
+TEST(LevelTimer, ALimitOfZeroLosesAtTheFirstStep) {
+    LevelWorld scene({OneObjectiveLevel(true, 0, 0)});
+    scene.world.Step(1.0f / 60);
+    EXPECT_EQ(scene.timer->text, "00:00");
+    EXPECT_EQ(scene.controller->levelChecks(), (std::vector<int32_t>{0}));
+    EXPECT_EQ(scene.controller->lostForReason(), 0);
+    scene.Seconds(3);
+    EXPECT_EQ(scene.timer->text, "00:00");
+    EXPECT_EQ(scene.controller->LevelTime, 0);
+    EXPECT_TRUE(scene.levelFailed->activeSelf());
+}
+
 TEST(LevelTimer, UntimedLevelHidesTheTimerAndNeverLoses) {
     LevelWorld scene({OneObjectiveLevel(false, 0, 5)});
     scene.world.Step(1.0f / 60);
@@ -396,6 +410,20 @@ TEST(LevelOutcome, LastLevelShowsFinalCompleteAndHasNoNextLevel) {
     EXPECT_EQ(Hooks::SentEvents().back().name, "gameplay_finallevel_2_complete");
     scene.controller->NextLevel();
     EXPECT_EQ(GameManager::Instance().CurrentLevel, 2);
+}
+
+// The sandbox is no campaign level, not even when the level last chosen is the
+// last one: its battles end with the plain dialog, not the campaign's end.
+TEST(LevelOutcome, SandboxOnTheLastLevelShowsThePlainDialog) {
+    GameManager::Instance().Sandbox = true;
+    LevelWorld scene({OneObjectiveLevel(), OneObjectiveLevel()}, 2, 2);
+    scene.world.Step(1.0f / 60);
+    GameManager::Instance().TaskComplete();
+    scene.Seconds(1.1f);
+    EXPECT_TRUE(scene.levelComplete->activeSelf());
+    EXPECT_FALSE(scene.finalComplete->activeSelf());
+    EXPECT_EQ(SaveData::Instance()->Level, 2);
+    GameManager::Instance().Sandbox = false;
 }
 
 TEST(LevelButtons, PauseFreezesAndMutesResumeKeepsTheStoredSoundChoice) {

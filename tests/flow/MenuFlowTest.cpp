@@ -9,6 +9,7 @@
 #include "flow/ConsentScript.h"
 #include "flow/GameManager.h"
 #include "flow/GameTutorial.h"
+#include "flow/TutorialSteps.h"
 #include "flow/MenuFixture.h"
 #include "flow/ZRN_GameController.h"
 #include "flow/ZRN_LevelSelection.h"
@@ -446,6 +447,36 @@ TEST_F(TutorialTest, PanelsFollowTheirStepsInOrderAndTheLastOneWinsTheLevel) {
     EXPECT_EQ(GameManager::Instance().Objectives, 1);
     scene.RunFor(0.2f);
     EXPECT_EQ(GameManager::Instance().Objectives, 0);  // the level's objective is complete
+}
+
+// The tutorial's scene events: a step is told while it holds, taken once its
+// panel shows, and never while the game stands still (taking a step sets the
+// time scale to 1, which would undo a pause).
+TEST_F(TutorialTest, StepsAreToldWhileTheyHoldButNotWhileTheGameIsPaused) {
+    World scene;
+    scene.MakeCurrent();
+    GameManager& game = GameManager::Instance();
+    game.BattleStarted = false;
+    auto& tutorial = scene.CreateGameObject("Tutorial").AddComponent<GameTutorial>();
+    auto& steps = tutorial.gameObject().AddComponent<TutorialSteps>();
+    steps.Tutorial = Ref<GameTutorial>(&tutorial);
+    steps.Steps = {TutorialEvent::BattleStarted, TutorialEvent::CharacterChosen};
+    for (int i = 0; i < 2; ++i) tutorial.Instruction.emplace_back(&scene.CreateGameObject("Step" + std::to_string(i + 1)));
+    scene.Step(1.0f / 60);
+    scene.Step(1.0f / 60);
+    EXPECT_EQ(tutorial.x, 1) << "the battle has not started";
+
+    scene.time.timeScale = 0;
+    game.BattleStarted = true;
+    scene.Step(1.0f / 60);
+    EXPECT_EQ(tutorial.x, 1);
+    EXPECT_EQ(scene.time.timeScale, 0);
+
+    scene.time.timeScale = 1;
+    scene.Step(1.0f / 60);
+    EXPECT_EQ(tutorial.x, 2);
+    EXPECT_FALSE(TutorialSteps::HasHappened(TutorialEvent::CharacterChosen));
+    game.BattleStarted = false;
 }
 
 }  // namespace

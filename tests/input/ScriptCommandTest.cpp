@@ -77,6 +77,16 @@ TEST_F(ScriptCommand, RefusesBadInputWithExitCodeTwo) {
     Outcome missing = Run((folder_ / "absent.json").string());
     EXPECT_EQ(missing.exitCode, 2) << missing.output;
 
+    // Nested far past any script (the command once crashed copying such a file's steps).
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    for (const std::string& text : {deep, R"({"scene": "ScriptStage", "steps": )" + deep + "}"}) {
+        Outcome outcome = Run(WriteScript(text));
+        EXPECT_EQ(outcome.exitCode, 2) << outcome.output.substr(0, 300);
+        EXPECT_NE(outcome.output.find("script.json: line 1: arrays and objects nested more than 1000 levels deep"),
+                  std::string::npos)
+            << outcome.output.substr(0, 300);
+    }
+
     // Numbers a range check would let through (every comparison with NaN is false) or that run nothing.
     const std::string valid = WriteScript("[]") + " --scene ScriptStage ";
     for (const char* option : {"--fps nan", "--fps -nan", "--fps inf", "--max-seconds nan", "--after nan",

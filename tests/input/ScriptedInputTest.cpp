@@ -304,6 +304,29 @@ TEST_F(Scripted, AKeyIsPressedForOneFrame) {
     EXPECT_TRUE(script().done());
 }
 
+// A screenshot is of the frame its step ran in, with nothing of the steps after it.
+TEST_F(Scripted, AScreenshotsFrameHoldsNoneOfTheNextStepsInputWithOrWithoutADisplay) {
+    for (bool display : {true, false}) {
+        SCOPED_TRACE(display ? "display" : "no display");
+        std::vector<std::string> taken;
+        if (display)
+            script().SetScreenshotTaker([&taken](World&, const std::string& path, std::string&) {
+                taken.push_back(path);
+                return true;
+            });
+        else
+            script().SetScreenshotTaker(nullptr);
+        ASSERT_TRUE(script().LoadFromString(R"([{"screenshot": "a.png"}, {"key": "Escape"}])"));
+        world.Step(kFrame);
+        EXPECT_EQ(taken.size(), display ? 1u : 0u);
+        EXPECT_FALSE(input().GetKey(KeyCode::Escape)) << "the key is pressed in the screenshot's frame";
+        world.Step(kFrame);
+        EXPECT_TRUE(input().GetKeyDown(KeyCode::Escape));
+        world.Step(kFrame);
+        EXPECT_TRUE(script().done());
+    }
+}
+
 TEST_F(Scripted, WaitsCountGameTimeOrRealTime) {
     world.time.timeScale = 0;  // a finished level freezes the game
     ASSERT_TRUE(script().LoadFromString(R"([{"waitReal": 0.5}, {"key": "Return"}, {"wait": 0.5}, {"key": "Space"}])"));
@@ -334,6 +357,9 @@ void PrintTo(const BadScript& c, std::ostream* os) { *os << c.name; }
 
 class BadScripts : public Scripted, public ::testing::WithParamInterface<BadScript> {};
 
+// Far past any script's depth: refused before it is parsed.
+const std::string kDeepSteps = "[{\"tap\":\n" + std::string(100000, '[') + std::string(100000, ']') + "}]";
+
 TEST_P(BadScripts, AreRefusedWithOneMessageAndChangeNothing) {
     ASSERT_TRUE(script().LoadFromString(R"([{"wait": 1}, {"wait": 1}])", "good.json"));
     LogCapture log;
@@ -359,7 +385,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScript{"unknown_key", R"([{"key": "Jump"}])", "bad.json: step 1: unknown key \"Jump\""},
         BadScript{"stray_field", R"([{"tap": [1, 2], "seconds": 3}])", "bad.json: step 1: unknown key \"seconds\""},
         BadScript{"short_move", R"([{"move": [[1, 2]]}])",
-                  "bad.json: step 1: \"move\" must list at least two screen points"}),
+                  "bad.json: step 1: \"move\" must list at least two screen points"},
+        BadScript{"nested_too_deep", kDeepSteps.c_str(),
+                  "bad.json: line 2: arrays and objects nested more than 1000 levels deep"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Scripted, AMissingFileIsReported) {

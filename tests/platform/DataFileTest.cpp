@@ -180,19 +180,40 @@ TEST_F(AssetFolder, NestingIsBoundedAndRefusedWithOneErrorNamingThePlace) {
     const int limit = SceneLoader::kMaxNestingDepth;
     Write("prefabs/Deepest.json", NestedObjects(limit));
     EXPECT_NE(Assets::Template("prefabs/Deepest"), nullptr) << "the limit itself is fine";
-    for (int depth : {limit + 1, 30000}) {
-        SCOPED_TRACE(depth);
-        Write("prefabs/TooDeep" + std::to_string(depth) + ".json", NestedObjects(depth));
-        Write("scenes/TooDeep.json", R"({"objects": [)" + NestedObjects(depth) + "]}");
+    // Objects one level too deep are named by their path; text nested far
+    // deeper is refused before it is parsed, by its line (a copy of the parsed
+    // value would recurse once per level and overflow the stack).
+    const std::string brackets = std::string(1000000, '[') + std::string(1000000, ']');
+    const struct {
+        std::string object;
+        std::string expected;
+        bool namesThePath;
+    } cases[] = {
+        {NestedObjects(limit + 1), "nested more than " + std::to_string(limit) + " levels deep", true},
+        {NestedObjects(30000), "line 1: arrays and objects nested more than 1000 levels deep", false},
+        {"{\"name\": \"L\",\n \"children\": " + brackets + "}",
+         "line 2: arrays and objects nested more than 1000 levels deep", false},
+    };
+    int made = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        // Each under its own name: a template that failed is not read again.
+        const std::string templateName = "prefabs/TooDeep" + std::to_string(++made);
+        Write(templateName + ".json", c.object);
+        Write("scenes/TooDeep.json", R"({"objects": [)" + c.object + "]}");
+        Write("scenes/TooDeepVariant.json", R"({"variantOf": "Plain", "objects": [)" + c.object + "]}");
+        Write("scenes/Plain.json", R"({"objects": [{"name": "L1"}]})");
         LogCapture log;
-        EXPECT_EQ(Assets::Template("prefabs/TooDeep" + std::to_string(depth)), nullptr);
+        EXPECT_EQ(Assets::Template(templateName), nullptr);
         EXPECT_FALSE(SceneLoader::ParseScene("TooDeep"));
-        ASSERT_EQ(log.lines().size(), 2u);
+        EXPECT_FALSE(SceneLoader::ParseScene("TooDeepVariant"));
+        ASSERT_EQ(log.lines().size(), 3u);
         for (const LogLine& line : log.lines()) {
-            EXPECT_NE(line.text.find("nested more than " + std::to_string(limit) + " levels"), std::string::npos)
-                << line.text.substr(0, 300);
-            EXPECT_NE(line.text.find("L1/L2/L3"), std::string::npos) << "names the place";
+            EXPECT_NE(line.text.find(c.expected), std::string::npos) << line.text.substr(0, 300);
+            EXPECT_NE(line.text.find("TooDeep"), std::string::npos) << "names the file";
         }
+        if (c.namesThePath)
+            EXPECT_NE(log.lines()[0].text.find("L1/L2/L3"), std::string::npos) << "names the place";
     }
 }
 

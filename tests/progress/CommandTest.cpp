@@ -167,16 +167,39 @@ std::string WithName(std::string command, const std::string& name) {
 }
 
 TEST_F(ProgressCommandTest, AnUnreadableSaveFailsTheCommandAndIsLeftAlone) {
-    std::filesystem::create_directories(SaveFile() / "inside");
     const std::string name = GameMeta::GetMetaList().at(0)->CharacterName;
-    for (const char* command : kProgressCommands) {
-        SCOPED_TRACE(command);
-        auto result = Run(WithName(command, name));
-        EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(Occurrences(result.err, "Save file could not be read"), 1) << result.err;
-        EXPECT_EQ(result.out.find("Bought"), std::string::npos);
-        EXPECT_TRUE(std::filesystem::is_directory(SaveFile() / "inside"));
+    // The superuser reads anything: a file without read permission is tried as an ordinary user.
+    const std::string asUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    const struct {
+        const char* what;
+        bool fileWithoutPermission;  // else a folder in its place
+    } cases[] = {{"a folder in its place", false}, {"a file it may not read", true}};
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(SaveFile());
+        if (c.fileWithoutPermission) {
+            SaveWithGems(300);
+            ASSERT_EQ(::chmod(SaveFile().c_str(), 0), 0);
+            ASSERT_EQ(::chmod(dataDir.c_str(), 0777), 0);
+            ASSERT_EQ(::chmod(scratch.c_str(), 0777), 0);
+        } else {
+            std::filesystem::create_directories(SaveFile() / "inside");
+        }
+        const auto before = std::filesystem::status(SaveFile());
+        for (const char* command : kProgressCommands) {
+            SCOPED_TRACE(std::string(c.what) + ": " + command);
+            const std::string arguments = "--data-dir '" + dataDir.string() + "' " + WithName(command, name);
+            auto result = c.fileWithoutPermission ? testing::RunProgram(asUser + "'" + SKIRMISH_BINARY + "' " + arguments, scratch)
+                                   : RunSkirmish(arguments, scratch);
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(Occurrences(result.err, "Save file could not be read"), 1) << result.err;
+            EXPECT_EQ(result.out.find("Bought"), std::string::npos);
+            EXPECT_EQ(std::filesystem::status(SaveFile()).type(), before.type());
+            EXPECT_EQ(std::filesystem::status(SaveFile()).permissions(), before.permissions());
+            EXPECT_FALSE(std::filesystem::exists(ZRN_SaveLoad::GetBackupPath()));
+        }
     }
+    EXPECT_TRUE(std::filesystem::is_regular_file(SaveFile()));
+    ::chmod(SaveFile().c_str(), 0600);
 }
 
 TEST_F(ProgressCommandTest, AReadOnlyDataFolderFailsTheCommandAndKeepsTheSave) {

@@ -10,6 +10,7 @@
 #include "GameMetaSystem/GameMeta.h"
 #include "GameMetaSystem/GameMetaData.h"
 #include "SetupScene.h"
+#include "battle/BattlefieldLooks.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/input/InputModule.h"
 #include "platform/ui/Button.h"
@@ -50,6 +51,27 @@ TEST(SelectionPanels, TheArmyRowsSetEachTeamsArmyAndMoveTheHighlight) {
     EXPECT_EQ(GameManager::Instance().ArmyB, ArmyType::Knights);
 }
 
+// The sandbox's field row dresses the battlefield; a campaign level wears its
+// own look and shows no such row.
+TEST(SelectionPanels, TheFieldRowChoosesTheSandboxsLook) {
+    {
+        SetupScene scene;
+        ASSERT_TRUE(scene.loaded);
+        BattlefieldLooks* looks = BattlefieldLooks::Find(*scene.world);
+        ASSERT_NE(looks, nullptr);
+        EXPECT_EQ(looks->CurrentLook(), "Meadow");
+        ASSERT_TRUE(scene.Run(R"([{"tapUI": "Canvas/SetupPanel/ArmyChoice/FieldRow/Desert"}])"));
+        EXPECT_EQ(looks->CurrentLook(), "Desert");
+        ASSERT_TRUE(scene.Run(R"([{"tapUI": "Canvas/SetupPanel/ArmyChoice/FieldRow/Meadow"}])"));
+        EXPECT_EQ(looks->CurrentLook(), "Meadow");
+    }
+    SetupScene campaign(false, 3);
+    ASSERT_TRUE(campaign.loaded);
+    campaign.world->Step(1.0f / 60);  // the level's look is put on when the scene starts
+    EXPECT_EQ(BattlefieldLooks::Find(*campaign.world)->CurrentLook(), "Desert");
+    EXPECT_EQ(At(campaign, "Canvas/SetupPanel/ArmyChoice/FieldRow"), nullptr) << "shown in a campaign";
+}
+
 TEST(SelectionPanels, EachPanelGetsItsArmysCharactersInCatalogueOrderWithTheirLevels) {
     SetupScene scene;
     ASSERT_TRUE(scene.loaded);
@@ -87,11 +109,24 @@ TEST(SelectionPanels, EachPanelGetsItsArmysCharactersInCatalogueOrderWithTheirLe
     const auto& button = *grunt->gameObject().GetComponent<ShowImageOnButtons>();
     EXPECT_EQ(button.PriceTextBox->text, std::to_string(catalogue[5]->CharacterAttributes[2]->CoinsPrice));
     EXPECT_EQ(button.Name->text, "Grunt");
+    EXPECT_EQ(button.Level->text, "Level 3");
     EXPECT_EQ(button.img->sprite.path(), catalogue[5]->IconA.path());
     Transform* wyvern = At(scene, "Canvas/SetupPanel/CharacterArea/TeamAPanel/Wyvern");
     ASSERT_NE(wyvern, nullptr);
-    EXPECT_EQ(wyvern->gameObject().GetComponent<ShowImageOnButtons>()->PriceTextBox->text,
-              std::to_string(catalogue[31]->CharacterAttributes[0]->CoinsPrice));
+    const auto& epic = *wyvern->gameObject().GetComponent<ShowImageOnButtons>();
+    EXPECT_EQ(epic.PriceTextBox->text, std::to_string(catalogue[31]->CharacterAttributes[0]->CoinsPrice));
+    EXPECT_EQ(epic.Level->text, "Level 1");
+
+    // The team B panel has not been shown yet, and its buttons already show
+    // their characters: the frame that first shows the panel is never empty.
+    Transform* teamB = ScriptedInput::Of(*scene.world).ElementTransform("Canvas/SetupPanel/CharacterArea")->Find("TeamBPanel");
+    ASSERT_NE(teamB, nullptr);
+    ASSERT_FALSE(teamB->gameObject().activeInHierarchy());
+    ASSERT_GT(teamB->childCount(), 0);
+    const auto& hidden = *teamB->GetChild(0)->gameObject().GetComponent<ShowImageOnButtons>();
+    EXPECT_EQ(hidden.Name->text, catalogue[hidden.characterId]->CharacterName);
+    EXPECT_EQ(hidden.img->sprite.path(), catalogue[hidden.characterId]->IconB.path());
+    EXPECT_EQ(hidden.Level->text, "Level 1");
 }
 
 TEST(SelectionPanels, ACharacterButtonSelectsShowsTheCardAndMovesTheHighlight) {

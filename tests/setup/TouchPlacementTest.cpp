@@ -15,6 +15,10 @@
 #include "platform/SceneLoader.h"
 #include "platform/input/InputModule.h"
 #include "platform/input/ScriptedInput.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "platform/rendering/Camera.h"
+#include "platform/rendering/Screen.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -114,6 +118,39 @@ TEST(TouchPlacement, TheInterfaceShieldsTheFieldBehindIt) {
 
     ASSERT_TRUE(scene.Run(Json::array({SetupScene::TapCell(cell)})));
     EXPECT_TRUE(cell.GetBoolOccupied());
+}
+
+// The set-up labels stand over the field (on an upright screen over team B's
+// grid): a finger on one is on the interface and places nothing behind it.
+TEST(TouchPlacement, ALabelOverTheFieldShieldsItOnBothScreenShapes) {
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+        SCOPED_TRACE(width);
+        SetupScene scene;
+        Screen::Of(*scene.world).width = width;
+        Screen::Of(*scene.world).height = height;
+        ASSERT_TRUE(scene.OpenPanels());
+        int overCells = 0;
+        for (const char* team : {"A", "B"}) {
+            ASSERT_TRUE(scene.Run(Json::array({SetupScene::TapTab(team), SetupScene::TapCharacter(team, team == std::string("A") ? "Footman" : "Grunt")})));
+            for (const char* label : {"Title", "PriceCaption", "Price", "MembersCaption", "Members"}) {
+                for (const char* side : {"A", "B"}) {
+                    const std::string path = std::string("Canvas/SetupPanel/Team") + side + label;
+                    SCOPED_TRACE(path);
+                    auto centre = ScriptedInput::Of(*scene.world).ElementCentre(path);
+                    ASSERT_TRUE(centre.has_value());
+                    RaycastHit hit;
+                    const Ray ray = Camera::main(*scene.world)->ScreenPointToRay({centre->x, centre->y, 0});
+                    if (Physics::Raycast(ray, hit, Physics::Infinity, LayerMask(static_cast<uint32_t>(scene.spawner->Mask)),
+                                         QueryTriggerInteraction::Ignore) &&
+                        hit.collider->gameObject().GetComponent<CellInfo>())
+                        ++overCells;
+                    ASSERT_TRUE(scene.Run(Json::array({Json{{"tapUI", path}}})));
+                    EXPECT_EQ(scene.spawner->placedCount(NPCTeams::TeamA) + scene.spawner->placedCount(NPCTeams::TeamB), 0);
+                }
+            }
+        }
+        if (height > width) EXPECT_GT(overCells, 0) << "upright, some labels stand over a grid";
+    }
 }
 
 TEST(TouchPlacement, TheToggleSwitchesToRemovingAndRemovalGivesBackExactlyTheUnitsPrice) {
@@ -257,6 +294,30 @@ TEST(PlanePlacement, AHeldFingerPlacesOneUnitPerFrameUpToTheLimit) {
     EXPECT_EQ(field.Units("UnitsB"), 0);
     field.Hold({2, 0, 8}, 2);
     EXPECT_EQ(field.Units("UnitsB"), 2);
+}
+
+// CheckCount switches to removing once either sandbox team is full, and does
+// nothing in a campaign, whose limit is the level's own.
+TEST(PlanePlacement, AFullSandboxTeamSwitchesTheTouchesToRemoving) {
+    for (NPCTeams team : {NPCTeams::TeamA, NPCTeams::TeamB}) {
+        SCOPED_TRACE(team == NPCTeams::TeamA ? "team A" : "team B");
+        PlaneField field(true, 0);
+        field.Select(kFootman, team);
+        const Vector3 plane{2, 0, team == NPCTeams::TeamA ? -8.0f : 8.0f};
+        field.Hold(plane, 3);
+        field.spawner->CheckCount();
+        EXPECT_TRUE(field.spawner->canAdd()) << "three of four";
+        field.Hold(plane, 1);
+        field.spawner->CheckCount();
+        EXPECT_FALSE(field.spawner->canAdd());
+    }
+    PlaneField campaign(false, 10000);
+    campaign.spawner->LevelSpawnNumber = {6};  // more than the sandbox's four
+    campaign.Select(kFootman, NPCTeams::TeamA);
+    campaign.Hold({2, 0, -8}, 5);
+    ASSERT_EQ(campaign.spawner->placedCount(NPCTeams::TeamA), 5);
+    campaign.spawner->CheckCount();
+    EXPECT_TRUE(campaign.spawner->canAdd());
 }
 
 TEST(PlanePlacement, ACampaignTouchNeedsTheBudgetForTheSelectedCharacter) {

@@ -1,7 +1,7 @@
 // The set-up screen as a player sees it, under a private Xvfb: `skirmish
 // script` opens the character panels, taps one cell and takes pictures
 // before and after. The panels are drawn, and the placed unit shows where
-// the finger landed.
+// the finger landed (and not in the picture taken just before the tap).
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -104,6 +104,9 @@ TEST_F(SetupScreenUnderXvfb, ShowsThePanelsAndAPlacedUnitWhereTheFingerLanded) {
                                   {"steps", Json::array({Json{{"wait", 2.5}},
                                                          Json{{"tapUI", "Canvas/SetupPanel/ArmyChoice/Done"}},
                                                          Json{{"tapUI", "Canvas/SetupPanel/CharacterArea/TeamAPanel/Footman"}},
+                                                         // The finger is off the screen, so the tap
+                                                         // could land at once: it must not be in the picture.
+                                                         Json{{"wait", 0.1}},
                                                          Json{{"screenshot", before.string()}},
                                                          Json{{"tapWorld", Json::array({layout.cell.x, layout.cell.y, layout.cell.z})}},
                                                          Json{{"wait", 0.2}},

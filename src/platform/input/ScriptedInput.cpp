@@ -9,6 +9,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Log.h"
+#include "platform/Storage.h"
 #include "platform/input/InputModule.h"
 #include "platform/input/KeyCode.h"
 #include "platform/rendering/Camera.h"
@@ -224,6 +225,11 @@ ScriptedInput::ScriptedInput(World& world) : world_(world) {
 }
 
 bool ScriptedInput::LoadFromString(const std::string& text, const std::string& source) {
+    if (int line = Storage::LineNestedTooDeep(text)) {
+        Log::Error("{}: line {}: arrays and objects nested more than {} levels deep", source, line,
+                   Storage::kMaxJsonNesting);
+        return false;
+    }
     Json script = Json::parse(text, nullptr, false);
     if (script.is_discarded()) {
         Log::Error("{}: not valid JSON", source);
@@ -437,14 +443,18 @@ bool ScriptedInput::StartStep(const ScriptStep& step, InputModule& input) {
             return true;
         }
         case ScriptStep::Kind::Screenshot: {
+            // The picture is of this frame, so the next step waits for the
+            // next one: its press must not be in the picture. Skipped for want
+            // of a display, the step takes its frame all the same, so a script
+            // runs alike with a display and without.
             if (!screenshotTaker_) {
                 Log::Info("Scripted input: no display, so no screenshot '{}'", step.elementPath);
-                return true;
+                return false;
             }
             std::string error;
             if (!screenshotTaker_(world_, step.elementPath, error))
                 Fail(step, fmt::format("{}: screenshot '{}' not written: {}", step.where, step.elementPath, error));
-            return true;
+            return false;
         }
         case ScriptStep::Kind::Key: {
             KeyCode key = KeyCode::None;
