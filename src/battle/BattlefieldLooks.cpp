@@ -9,7 +9,7 @@
 namespace skirmish {
 
 SKIRMISH_FIELDS(BattlefieldLooks, Looks, LevelLooks)
-SKIRMISH_REGISTER_COMPONENT(BattlefieldLooks);
+SKIRMISH_REGISTER_COMPONENT(BattlefieldLooks, SKIRMISH_METHOD(BattlefieldLooks, ChooseLook));
 
 void BattlefieldLooks::Start() {
     const GameManager& game = GameManager::Instance();
@@ -29,6 +29,10 @@ bool BattlefieldLooks::ShowLook(const std::string& name) {
         if (look) look->SetActive(look.get() == wanted);
     chosen_ = true;
     return true;
+}
+
+void BattlefieldLooks::ChooseLook(std::string name) {
+    if (!ShowLook(name)) Log::Warning("A button asks for the battlefield look \"{}\", which the scene does not have", name);
 }
 
 std::string BattlefieldLooks::CurrentLook() const {

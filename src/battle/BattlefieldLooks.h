@@ -4,7 +4,8 @@
 // field, and exactly one of them is shown. Looks are presentation only —
 // nothing in them collides — so the choice never changes a battle.
 //
-// Who chooses: a sandbox battle names its look (`skirmish battle --look`);
+// Who chooses: a sandbox battle names its look (`skirmish battle --look`),
+// or the player on the sandbox's set-up screen (its field buttons);
 // in a campaign level the look is LevelLooks[(CurrentLevel - 1) % count] at
 // scene start unless something chose one before; otherwise the look the
 // scene has active stays.
@@ -28,6 +29,8 @@ public:
     // Shows the look whose object is named `name` and hides the others;
     // false (and nothing changed) when there is no such look.
     bool ShowLook(const std::string& name);
+    // ShowLook as the action of a set-up screen button.
+    void ChooseLook(std::string name);
     // The name of the look shown (the first active one), or empty.
     std::string CurrentLook() const;
     std::vector<std::string> LookNames() const;

@@ -111,6 +111,21 @@ TEST(FollowMode, KeepsTheSurvivorsInViewWhereverTheyGoAndStaysAboveTheGround) {
     EXPECT_FALSE(follow->Following);
 }
 
+TEST(FollowMode, TheBattleInterfacesFollowButtonTurnsItOnAndOff) {
+    std::unique_ptr<World> world = BattleOnScreen(720, 1280, "follow-button", 4, "--a Knights:Footman*6 --b Orcs:Grunt*6");
+    ASSERT_NE(world, nullptr);
+    ASSERT_TRUE(PressPlay(*world, 60));
+    world->RunFor(3);
+    auto* follow = world->FindObjectOfType<FollowCamera>();
+    ASSERT_NE(follow, nullptr);
+    const Json tap = Json::parse(R"([{"tapUI": "Canvas/BattlePanel/FollowButton"}])");
+    std::string error;
+    for (bool expected : {true, false}) {
+        ASSERT_TRUE(RunInputScript(*world, tap, 60, error)) << error;
+        EXPECT_EQ(follow->Following, expected);
+    }
+}
+
 TEST(FollowMode, ChangesNothingOfTheBattle) {
     auto run = [](bool following) {
         std::unique_ptr<World> world = BattleOnScreen(720, 1280, following ? "follow-on" : "follow-off", 9,

@@ -10,6 +10,7 @@
 #include "GameMetaSystem/GameMeta.h"
 #include "GameMetaSystem/GameMetaData.h"
 #include "SetupScene.h"
+#include "battle/BattlefieldLooks.h"
 #include "platform/input/ScriptedInput.h"
 #include "platform/input/InputModule.h"
 #include "platform/ui/Button.h"
@@ -48,6 +49,27 @@ TEST(SelectionPanels, TheArmyRowsSetEachTeamsArmyAndMoveTheHighlight) {
     highlighter.OnClick(7);
     EXPECT_EQ(highlighter.Army->parent()->gameObject().name, "Orcs");
     EXPECT_EQ(GameManager::Instance().ArmyB, ArmyType::Knights);
+}
+
+// The sandbox's field row dresses the battlefield; a campaign level wears its
+// own look and shows no such row.
+TEST(SelectionPanels, TheFieldRowChoosesTheSandboxsLook) {
+    {
+        SetupScene scene;
+        ASSERT_TRUE(scene.loaded);
+        BattlefieldLooks* looks = BattlefieldLooks::Find(*scene.world);
+        ASSERT_NE(looks, nullptr);
+        EXPECT_EQ(looks->CurrentLook(), "Meadow");
+        ASSERT_TRUE(scene.Run(R"([{"tapUI": "Canvas/SetupPanel/ArmyChoice/FieldRow/Desert"}])"));
+        EXPECT_EQ(looks->CurrentLook(), "Desert");
+        ASSERT_TRUE(scene.Run(R"([{"tapUI": "Canvas/SetupPanel/ArmyChoice/FieldRow/Meadow"}])"));
+        EXPECT_EQ(looks->CurrentLook(), "Meadow");
+    }
+    SetupScene campaign(false, 3);
+    ASSERT_TRUE(campaign.loaded);
+    campaign.world->Step(1.0f / 60);  // the level's look is put on when the scene starts
+    EXPECT_EQ(BattlefieldLooks::Find(*campaign.world)->CurrentLook(), "Desert");
+    EXPECT_EQ(At(campaign, "Canvas/SetupPanel/ArmyChoice/FieldRow"), nullptr) << "shown in a campaign";
 }
 
 TEST(SelectionPanels, EachPanelGetsItsArmysCharactersInCatalogueOrderWithTheirLevels) {

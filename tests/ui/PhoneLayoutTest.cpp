@@ -1,6 +1,6 @@
 // The battle scene's interface on a wide (1280 x 720) and an upright
-// (720 x 1280) phone screen: every button of the set-up screen, the battle
-// interface and the results panels is a tap target of at least 48 pixels
+// (720 x 1280) phone screen: every button and stick of the set-up screen, the
+// battle interface and the results panels is a tap target of at least 48 pixels
 // each way and lies wholly on screen, every army's character buttons fit
 // inside their panel, and the battle's counters carry a backing panel and an
 // outline so they read over the fight.
@@ -20,6 +20,7 @@
 #include "platform/rendering/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Joystick.h"
 #include "platform/ui/Outline.h"
 #include "platform/ui/RectTransform.h"
 
@@ -47,15 +48,21 @@ protected:
         ASSERT_TRUE(world.LoadSceneNow("GamePlay"));
         world.Step(1.0f / 60);
     }
-    // Every button under `path`, active or not (panels switch on and off as the game goes).
-    std::vector<Button*> ButtonsUnder(const std::string& path) {
+    // Every control (button or stick) under `path`, active or not (panels switch on and off as the game goes).
+    std::vector<GameObject*> ControlsUnder(const std::string& path) {
         GameObject* root = world.Find(path.substr(0, path.find('/')));
         EXPECT_NE(root, nullptr) << path;
         if (!root) return {};
         Transform* panel = path.find('/') == std::string::npos ? &root->transform()
                                                                : root->transform().Find(path.substr(path.find('/') + 1));
         EXPECT_NE(panel, nullptr) << path;
-        return panel ? panel->gameObject().GetComponentsInChildren<Button>(true) : std::vector<Button*>{};
+        if (!panel) return {};
+        std::vector<GameObject*> controls;
+        for (Button* button : panel->gameObject().GetComponentsInChildren<Button>(true))
+            controls.push_back(&button->gameObject());
+        for (Joystick* stick : panel->gameObject().GetComponentsInChildren<Joystick>(true))
+            controls.push_back(&stick->gameObject());
+        return controls;
     }
     World world;
 };
@@ -66,16 +73,16 @@ std::string PathOf(const GameObject& object) {
     return path;
 }
 
-TEST_P(PhoneLayout, EveryButtonIsAWholeTapTargetOnScreen) {
+TEST_P(PhoneLayout, EveryButtonAndStickIsAWholeTapTargetOnScreen) {
     const ScreenCase& screen = GetParam();
     int checked = 0;
     for (const char* panel : {"Canvas/SetupPanel", "Canvas/BattlePanel", "Canvas/BattleCompleted", "Canvas/BattleLoose",
                               "LevelCanvas"}) {
-        for (Button* button : ButtonsUnder(panel)) {
-            // Buttons inside templates the panels clone from are laid out by their copies.
-            if (PathOf(button->gameObject()).find("Templates") != std::string::npos) continue;
-            Rect rect = RectTransform::ScreenRectOf(button->gameObject());
-            SCOPED_TRACE(PathOf(button->gameObject()));
+        for (GameObject* control : ControlsUnder(panel)) {
+            // Controls inside templates the panels clone from are laid out by their copies.
+            if (PathOf(*control).find("Templates") != std::string::npos) continue;
+            Rect rect = RectTransform::ScreenRectOf(*control);
+            SCOPED_TRACE(PathOf(*control));
             EXPECT_GE(rect.width, 48);
             EXPECT_GE(rect.height, 48);
             EXPECT_GE(rect.x, -0.5f);
