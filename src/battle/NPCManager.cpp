@@ -160,13 +160,15 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
     for (size_t i = 0; i < candidates.size(); ++i) distancesSq_[i] = (list.positions[i] - CurrentPos).sqrMagnitude();
     bool searcherIsCandidate = false;
     for (const SearchCandidate& candidate : candidates) searcherIsCandidate |= candidate.unit == Attacker_NPC;
-    // Only the searcher's own count changes while it searches, so the others are
-    // read once, into one array, instead of at every pass from every unit.
-    attackersAtSearch_.resize(candidates.size());
-    for (size_t i = 0; i < candidates.size(); ++i) attackersAtSearch_[i] = candidates[i].unit->CurrentAttackers;
-    const auto attackersOf = [&](uint32_t i) {
-        return searcherIsCandidate && candidates[i].unit == Attacker_NPC ? Attacker_NPC->CurrentAttackers
-                                                                         : attackersAtSearch_[i];
+    // Only the searcher's own count changes while it searches, so another's is
+    // read from its unit once, when first needed (most are never needed), and kept.
+    constexpr int64_t kNotRead = std::numeric_limits<int64_t>::min();  // no count is this
+    attackersAtSearch_.assign(candidates.size(), kNotRead);
+    const auto attackersOf = [&](uint32_t i) -> int64_t {
+        if (searcherIsCandidate && candidates[i].unit == Attacker_NPC) return Attacker_NPC->CurrentAttackers;
+        int64_t& kept = attackersAtSearch_[i];
+        if (kept == kNotRead) kept = candidates[i].unit->CurrentAttackers;
+        return kept;
     };
 
     // Best only shrinks, so a candidate at or beyond it can never be taken again:
@@ -206,7 +208,7 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
         // than `best`; without one the search is over.
         int64_t next = std::numeric_limits<int64_t>::max();
         for (const uint32_t i : nearer) {
-            const int32_t attackers = attackersOf(i);
+            const int64_t attackers = attackersOf(i);
             if (attackers > pass) next = std::min<int64_t>(next, attackers);
         }
         pass = next;

@@ -154,8 +154,8 @@ private:
     std::vector<float> distancesSq_;
     // Per search: the candidates still nearer than the best distance so far.
     std::vector<uint32_t> nearerThanBest_;
-    // Per search: each candidate's attacker count as the search began.
-    std::vector<int32_t> attackersAtSearch_;
+    // Per search: the candidates' attacker counts read so far.
+    std::vector<int64_t> attackersAtSearch_;
 
     SKIRMISH_COMPONENT(NPCManager, Behaviour)
 };

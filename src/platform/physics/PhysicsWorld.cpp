@@ -689,7 +689,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
     // Colliders: owner, shape, pose.
     // Thousands of colliders, most unchanged: the walk waits on memory, so the
     // next ones are asked for ahead of their turn.
-    constexpr size_t kAhead = 8;
+    constexpr size_t kAhead = 16;
     const size_t colliderCount = impl.colliders.size();
     for (size_t i = 0; i < colliderCount; ++i) {
         Collider* collider = impl.colliders[i];
