@@ -1,8 +1,13 @@
-// Drawing cost of a battle at 1280x720 at each of the game's quality steps:
-// gathering the frame from the world and drawing it (shadow map, instanced
-// meshes, sky, beams, particles), finished with glFinish, so the time is the
-// whole frame's. Needs a display: run it
-// under `xvfb-run -s "-screen 0 1280x720x24"` to measure Mesa's llvmpipe.
+// Drawing cost of a battle at 1280x720 at each quality level: gathering the
+// frame from the world and drawing it (shadow map, instanced meshes, sky,
+// beams, particles). Frames follow each other as in the window: a frame is
+// gathered while the rasteriser threads still fill the one before, which
+// must be finished before the next one is drawn (a window's buffer swap
+// waits for it), so the time is the whole frame's. The CPU column is the
+// main thread's processor time (gathering, vertices, triangle set-up);
+// `serial_ms` is one frame drawn and finished on its own. Needs a display:
+// run it under `xvfb-run -s "-screen 0 1280x720x24"` to measure Mesa's
+// llvmpipe; LP_NUM_THREADS sets its rasteriser threads.
 //
 // 120 v 120 is a real sandbox battle two seconds after the play button;
 // 1,000 v 1,000 is that battle with every unit copied (the sandbox caps a
@@ -11,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <optional>
 
@@ -64,6 +70,12 @@ void GrowArmies(World& world, int unitsPerTeam) {
     }
 }
 
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 void DrawBattle(benchmark::State& state) {
     if (!HasDisplay()) {
         state.SkipWithError(kNoDisplayMessage);
@@ -93,15 +105,32 @@ void DrawBattle(benchmark::State& state) {
     // After the battle's start-up, which applies the saved choice.
     QualitySettings::SetQualityLevel(static_cast<int>(state.range(1)));
     FrameScene frame;
-    double gatherSeconds = 0;
-    for (auto _ : state) {
+    // A few frames on their own first: the programs are built, and the
+    // serial figure is taken.
+    constexpr int kSerialFrames = 20;
+    double serialSeconds = 0;
+    for (int i = 0; i < kSerialFrames + 2; ++i) {
         auto start = std::chrono::steady_clock::now();
         CollectFrameScene(*world, kWidth, kHeight, std::nullopt, frame);
-        gatherSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         renderer.Draw(frame, target.framebuffer());
         glFinish();
+        if (i >= 2) serialSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    double gatherSeconds = 0, gatherThreadSeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        double threadStart = ThreadSeconds();
+        CollectFrameScene(*world, kWidth, kHeight, std::nullopt, frame);
+        gatherThreadSeconds += ThreadSeconds() - threadStart;
+        gatherSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        glFinish();
+        renderer.Draw(frame, target.framebuffer());
+        glFlush();
+    }
+    glFinish();
+    state.counters["serial_ms"] = 1000 * serialSeconds / kSerialFrames;
     state.counters["gather_ms"] = 1000 * gatherSeconds / static_cast<double>(state.iterations());
+    state.counters["gather_main_cpu_ms"] = 1000 * gatherThreadSeconds / static_cast<double>(state.iterations());
     state.counters["renderers"] = frame.rendererCount;
     state.counters["objects"] = static_cast<double>(world->objectCount());
     state.counters["instances_drawn"] = static_cast<double>(renderer.instancesDrawnLastFrame());
@@ -112,10 +141,11 @@ void DrawBattle(benchmark::State& state) {
 
 }  // namespace
 
-// Quality levels 0, 2 and 4 are the game's three steps (4 is a new player's).
+// Quality levels 0, 2 and 4 are the game's three steps (4 is a new
+// player's); 1, 3 and 5 exist for the platform's own scale.
 BENCHMARK(DrawBattle)
     ->ArgNames({"units_per_team", "quality"})
-    ->ArgsProduct({{120, 1000}, {0, 2, 4}})
+    ->ArgsProduct({{120, 1000}, {0, 1, 2, 3, 4, 5}})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 BENCHMARK_MAIN();

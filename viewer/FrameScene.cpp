@@ -1,5 +1,8 @@
 #include "viewer/FrameScene.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <tuple>
 #include <unordered_map>
 
@@ -75,12 +78,13 @@ enum class DrawnKind : uint8_t { Other, Renderer, Light, Environment, Line, Part
 
 DrawnKind KindOf(const Component& component) {
     // A unit's parts repeat the same few types: remembering the last one
-    // spares most lookups in the table.
-    static const TypeInfo* lastType = nullptr;
-    static DrawnKind lastKind = DrawnKind::Other;
+    // spares most lookups in the table. Per thread: big scenes are gathered
+    // by several at once.
+    thread_local const TypeInfo* lastType = nullptr;
+    thread_local DrawnKind lastKind = DrawnKind::Other;
     const TypeInfo* type = &component.type();
     if (type == lastType) return lastKind;
-    static std::unordered_map<const TypeInfo*, DrawnKind> kinds;
+    thread_local std::unordered_map<const TypeInfo*, DrawnKind> kinds;
     auto [it, added] = kinds.try_emplace(type, DrawnKind::Other);
     if (added) {
         const Component* c = &component;
@@ -151,11 +155,27 @@ struct BatchKeyHash {
 };
 using BatchIndex = std::unordered_map<BatchKey, size_t, BatchKeyHash>;
 
+// What one walk over some of the scene's roots finds, in the order it found it.
+struct GatheredPart {
+    std::vector<DrawBatch> batches;
+    BatchIndex batchIndex;
+    SceneContents contents;
+    int rendererCount = 0;
+
+    void Clear() {
+        for (DrawBatch& batch : batches) batch.instances.clear();
+        contents = {};
+        rendererCount = 0;
+    }
+};
+
 // Walks the tree from `object` down, carrying the parent's world matrix, so
 // each object's pose costs one matrix product however deep it sits, and an
 // inactive object's whole subtree is passed over at once.
-void CollectRenderersUnder(const GameObject& object, const Matrix4& parentWorld, BatchIndex& batchIndex,
-                           FrameScene& frame, SceneContents& contents) {
+// With `descend` false only the object's own components are gathered (its
+// children are walked as work of their own).
+void CollectRenderersUnder(const GameObject& object, const Matrix4& parentWorld, GatheredPart& part,
+                           bool descend = true) {
     if (!object.activeSelf()) return;
     const Transform& transform = object.transform();
     // Reckoned only for objects that draw or have children: colliders,
@@ -170,18 +190,18 @@ void CollectRenderersUnder(const GameObject& object, const Matrix4& parentWorld,
         const Component* c = component.get();
         switch (KindOf(*c)) {
             case DrawnKind::Other: continue;
-            case DrawnKind::Light: contents.lights.push_back(static_cast<const Light*>(c)); continue;
-            case DrawnKind::Line: contents.lines.push_back(static_cast<const LineRenderer*>(c)); continue;
-            case DrawnKind::Particles: contents.effects.push_back(static_cast<const ParticleEffect*>(c)); continue;
-            case DrawnKind::Marker: contents.markers.push_back(static_cast<const HUDMarker*>(c)); continue;
+            case DrawnKind::Light: part.contents.lights.push_back(static_cast<const Light*>(c)); continue;
+            case DrawnKind::Line: part.contents.lines.push_back(static_cast<const LineRenderer*>(c)); continue;
+            case DrawnKind::Particles: part.contents.effects.push_back(static_cast<const ParticleEffect*>(c)); continue;
+            case DrawnKind::Marker: part.contents.markers.push_back(static_cast<const HUDMarker*>(c)); continue;
             case DrawnKind::Environment: {
                 auto* environment = static_cast<const Environment*>(c);
-                if (!contents.environment && environment->enabled()) contents.environment = environment;
+                if (!part.contents.environment && environment->enabled()) part.contents.environment = environment;
                 continue;
             }
             case DrawnKind::Camera: {
                 auto* camera = static_cast<const Camera*>(c);
-                if (camera->enabled() && DrawsOver(*camera, contents.camera)) contents.camera = camera;
+                if (camera->enabled() && DrawsOver(*camera, part.contents.camera)) part.contents.camera = camera;
                 continue;
             }
             case DrawnKind::Renderer: break;
@@ -191,34 +211,131 @@ void CollectRenderersUnder(const GameObject& object, const Matrix4& parentWorld,
         // The list, not material(): that returns a copy, path and all, per renderer.
         const Material* material = renderer->materials.empty() ? nullptr : renderer->materials.front().get();
         BatchKey key{renderer->mesh, material, renderer->castShadows, renderer->receiveShadows};
-        auto [it, added] = batchIndex.try_emplace(key, frame.batches.size());
+        auto [it, added] = part.batchIndex.try_emplace(key, part.batches.size());
         if (added) {
             DrawBatch batch;
             batch.mesh = renderer->mesh;
             batch.material = material;
             batch.castShadows = renderer->castShadows;
             batch.receiveShadows = renderer->receiveShadows;
-            frame.batches.push_back(std::move(batch));
+            part.batches.push_back(std::move(batch));
         }
-        frame.batches[it->second].instances.push_back(world());
-        ++frame.rendererCount;
+        part.batches[it->second].instances.push_back(world());
+        ++part.rendererCount;
     }
-    if (transform.children().empty()) return;
+    if (!descend || transform.children().empty()) return;
     const Matrix4& childrensParent = world();
-    for (const Transform* child : transform.children())
-        CollectRenderersUnder(child->gameObject(), childrensParent, batchIndex, frame, contents);
+    for (const Transform* child : transform.children()) CollectRenderersUnder(child->gameObject(), childrensParent, part);
+}
+
+// Subtrees per piece of work, and the number of subtrees from which the
+// walk is shared among threads: a big battle's walk is mostly waiting for
+// memory, tens of thousands of objects scattered over the heap, and several
+// walks wait at once.
+constexpr size_t kTreesPerPart = 32;
+constexpr size_t kSharedWalkFromTrees = 4 * kTreesPerPart;
+constexpr unsigned kMostWalkers = 4;
+// A root with this many children (a team's units) is walked child by child,
+// so its subtree spreads over the parts.
+constexpr size_t kSplitFromChildren = 16;
+
+// A subtree to walk: `object` under a parent at `parentWorld`; `descend`
+// false for a split root, whose children follow as their own subtrees.
+struct Subtree {
+    const GameObject* object;
+    Matrix4 parentWorld;
+    bool descend;
+};
+
+// The scene's subtrees in walking order.
+std::vector<Subtree> SubtreesOf(const std::vector<GameObject*>& roots) {
+    std::vector<Subtree> trees;
+    for (const GameObject* root : roots) {
+        const Transform& transform = root->transform();
+        if (!root->activeSelf() || transform.children().size() < kSplitFromChildren) {
+            trees.push_back({root, Matrix4::Identity(), true});
+            continue;
+        }
+        trees.push_back({root, Matrix4::Identity(), false});
+        Matrix4 world = Matrix4::TRS(transform.localPosition(), transform.localRotation(), transform.localScale());
+        for (const Transform* child : transform.children()) trees.push_back({&child->gameObject(), world, true});
+    }
+    return trees;
+}
+
+// Each part keeps its storage from frame to frame, like the frame's batches.
+std::vector<GatheredPart>& PartStorage() {
+    static std::vector<GatheredPart> parts;
+    return parts;
+}
+
+// Walks the subtrees in parts of kTreesPerPart, several parts at once on a
+// big scene; each part holds what its subtrees hold in walking order.
+std::vector<GatheredPart>& GatherParts(const std::vector<Subtree>& trees) {
+    std::vector<GatheredPart>& parts = PartStorage();
+    bool shared = trees.size() >= kSharedWalkFromTrees;
+    size_t partCount = shared ? (trees.size() + kTreesPerPart - 1) / kTreesPerPart : 1;
+    if (parts.size() < partCount) parts.resize(partCount);
+    for (size_t i = 0; i < partCount; ++i) parts[i].Clear();
+    auto walkPart = [&](size_t index) {
+        size_t first = shared ? index * kTreesPerPart : 0;
+        size_t last = shared ? std::min(trees.size(), first + kTreesPerPart) : trees.size();
+        for (size_t t = first; t < last; ++t)
+            CollectRenderersUnder(*trees[t].object, trees[t].parentWorld, parts[index], trees[t].descend);
+    };
+    if (!shared) {
+        walkPart(0);
+    } else {
+        std::atomic<size_t> next{0};
+        auto walker = [&] {
+            for (size_t index = next++; index < partCount; index = next++) walkPart(index);
+        };
+        unsigned walkers = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWalkers);
+        std::vector<std::thread> helpers;
+        for (unsigned i = 1; i < walkers; ++i) helpers.emplace_back(walker);
+        walker();
+        for (std::thread& helper : helpers) helper.join();
+    }
+    parts.resize(partCount);
+    return parts;
 }
 
 SceneContents CollectRenderers(World& world, FrameScene& frame) {
-    SceneContents contents;
-    // Batches from the last frame keep their storage; empty ones are dropped below.
+    std::vector<GatheredPart>& parts = GatherParts(SubtreesOf(world.RootObjects()));
+    // Batches from the last frame keep their storage and their order; new
+    // ones follow in the order the walk first met them, the parts' in turn,
+    // so the frame is the same however many threads walked.
     BatchIndex batchIndex;
     for (size_t i = 0; i < frame.batches.size(); ++i) {
         const DrawBatch& batch = frame.batches[i];
         batchIndex[{batch.mesh, batch.material, batch.castShadows, batch.receiveShadows}] = i;
     }
-    for (const GameObject* root : world.RootObjects())
-        CollectRenderersUnder(*root, Matrix4::Identity(), batchIndex, frame, contents);
+    SceneContents contents;
+    for (GatheredPart& part : parts) {
+        for (DrawBatch& found : part.batches) {
+            if (found.instances.empty()) continue;
+            auto [it, added] = batchIndex.try_emplace({found.mesh, found.material, found.castShadows, found.receiveShadows},
+                                                      frame.batches.size());
+            if (added) {
+                DrawBatch batch;
+                batch.mesh = found.mesh;
+                batch.material = found.material;
+                batch.castShadows = found.castShadows;
+                batch.receiveShadows = found.receiveShadows;
+                frame.batches.push_back(std::move(batch));
+            }
+            std::vector<Matrix4>& instances = frame.batches[it->second].instances;
+            instances.insert(instances.end(), found.instances.begin(), found.instances.end());
+        }
+        frame.rendererCount += part.rendererCount;
+        const SceneContents& found = part.contents;
+        contents.lights.insert(contents.lights.end(), found.lights.begin(), found.lights.end());
+        contents.lines.insert(contents.lines.end(), found.lines.begin(), found.lines.end());
+        contents.effects.insert(contents.effects.end(), found.effects.begin(), found.effects.end());
+        contents.markers.insert(contents.markers.end(), found.markers.begin(), found.markers.end());
+        if (!contents.environment) contents.environment = found.environment;
+        if (found.camera && DrawsOver(*found.camera, contents.camera)) contents.camera = found.camera;
+    }
     // Batches left empty from an earlier frame cost a draw call each; drop them.
     std::erase_if(frame.batches, [](const DrawBatch& batch) { return batch.instances.empty(); });
     return contents;

@@ -10,11 +10,13 @@ namespace {
 // Round meshes are cheap enough for thousands of units under a software rasteriser.
 struct Tessellation {
     int roundSegments;
-    int hemisphereRings;
+    int hemisphereRings;  // of a capsule's ends
+    int sphereBands;      // pole to pole
 };
-constexpr Tessellation kFull{12, 3};
-constexpr Tessellation kCoarse{8, 2};
-constexpr Tessellation kMinimal{4, 1};
+constexpr Tessellation kFull{12, 3, 8};
+constexpr Tessellation kCoarse{8, 2, 6};
+// A few pixels across a sphere is an octahedron with round normals.
+constexpr Tessellation kMinimal{4, 1, 2};
 
 // One point of a profile turned about the y axis: distance from the axis,
 // height, and the normal's (outward, up) components.
@@ -162,7 +164,7 @@ MeshData GeneratePrimitiveMesh(PrimitiveMesh mesh, MeshDetail detail) {
             break;
         case PrimitiveMesh::sphere: {
             std::vector<ProfilePoint> profile;
-            AppendArc(profile, radius, 0, -90, 90, 2 * t.hemisphereRings + 2);
+            AppendArc(profile, radius, 0, -90, 90, t.sphereBands);
             AddLathe(builder, profile, segments);
             break;
         }

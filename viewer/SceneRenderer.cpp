@@ -14,15 +14,26 @@ constexpr int kInstanceAttribute = 2;  // four vec4 columns: 2, 3, 4, 5
 // Parts that look smaller than these many pixels across are drawn with the
 // coarse, the minimal or no mesh: below a pixel and a half a part changes a
 // pixel or two at most, and a battle of thousands is mostly such parts.
-constexpr float kCoarseBelowPixels = 24;
-constexpr float kMinimalBelowPixels = 9;
-constexpr float kHiddenBelowPixels = 1.5f;
+constexpr float kCoarseBelowPixels = 32;
+constexpr float kMinimalBelowPixels = 12;
+constexpr float kHiddenBelowPixels = 2;
+// A part that looks smaller than this casts no shadow: its shadow would be a
+// pixel or two, and the shadow pass sets up every caster's triangles
+// again. Nor does a part narrower than this many texels of the shadow map.
+constexpr float kShadowFromPixels = 4;
+constexpr float kShadowFromTexels = 1.5f;
+// Up to this many parts a frame the sizes above hold; beyond it they grow
+// with the square root of the count (to kMostDetailScale), so a battle of
+// thousands, whose parts are mostly a few pixels across, costs its vertex
+// work about as a few thousand parts would, on the one thread that does it.
+constexpr float kPartsAtFullDetail = 8000;
+constexpr float kMostDetailScale = 2;
 const Material kDefaultMaterial{"Default", {0.7f, 0.7f, 0.7f, 1}, 0, 0.2f, Color::black(), false, Color::white(), 0, 8};
 
 Vector3 Rgb(Color color) { return {color.r, color.g, color.b}; }
 
 // Features of the lit program, compiled in or out.
-enum LitFeature : unsigned { kLitShadows = 1, kLitVariation = 2, kLitSpecular = 4, kLitUnlit = 8 };
+enum LitFeature : unsigned { kLitShadows = 1, kLitVariation = 2, kLitSpecular = 4, kLitUnlit = 8, kLitFlat = 16 };
 // Below this a highlight adds too little to pay for.
 constexpr float kSpecularFromSmoothness = 0.08f;
 
@@ -82,7 +93,7 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::Init(std::string& error) {
     // The plainest and the ground's programs now, so a broken shader shows at once.
-    for (unsigned features : {0u, kLitShadows | kLitVariation}) {
+    for (unsigned features : {0u, kLitShadows | kLitVariation | kLitFlat}) {
         LitProgram(features);
         if (!litUsable_[features]) {
             error = buildError_;
@@ -205,7 +216,8 @@ void SceneRenderer::EnsureSceneTarget(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& lightViewProjection, bool shadowsOn) {
+void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& lightViewProjection, float shadowDistance,
+                                    bool shadowsOn) {
     instanceData_.clear();
     batchRanges_.clear();
     instancesDrawn_ = 0;
@@ -215,6 +227,13 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
     Vector3 eyeForward = view.eyeRotation * Vector3::forward();
     // Diameter in pixels = radius × this (÷ depth for a perspective view).
     float pixelsPerRadius = view.projection.at(1, 1) * static_cast<float>(frame.height);
+    size_t parts = 0;
+    for (const DrawBatch& batch : frame.batches) parts += batch.instances.size();
+    float detailScale = std::clamp(std::sqrt(static_cast<float>(parts) / kPartsAtFullDetail), 1.0f, kMostDetailScale);
+    float coarseBelow = kCoarseBelowPixels * detailScale, minimalBelow = kMinimalBelowPixels * detailScale;
+    float hiddenBelow = kHiddenBelowPixels * std::sqrt(detailScale), shadowFrom = kShadowFromPixels * detailScale;
+    float smallestCasterRadius = 0.5f * kShadowFromTexels * shadowDistance /
+                                 static_cast<float>(std::max(shadowSize_, 1));
     std::vector<Matrix4>& coarse = coarseScratch_;
     std::vector<Matrix4>& minimal = minimalScratch_;
     std::vector<Matrix4>& shadow = shadowScratch_;
@@ -228,13 +247,15 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
         for (const Matrix4& model : batch.instances) {
             Vector3 centre{model.at(0, 3), model.at(1, 3), model.at(2, 3)};
             float radius = meshRadius * LargestScale(model);
-            if (shadowsOn && batch.castShadows && lightVolume.Touches(centre, radius)) shadow.push_back(model);
-            if (!eyeVolume.Touches(centre, radius)) continue;
             float depth = std::max(Vector3::Dot(centre - view.eyePosition, eyeForward), 1e-3f);
             float pixels = radius * pixelsPerRadius / (orthographic ? 1.0f : depth);
-            if (pixels < kHiddenBelowPixels) continue;
-            if (pixels < kMinimalBelowPixels) minimal.push_back(model);
-            else if (pixels < kCoarseBelowPixels) coarse.push_back(model);
+            if (shadowsOn && batch.castShadows && pixels >= shadowFrom && radius >= smallestCasterRadius &&
+                lightVolume.Touches(centre, radius))
+                shadow.push_back(model);
+            if (!eyeVolume.Touches(centre, radius)) continue;
+            if (pixels < hiddenBelow) continue;
+            if (pixels < minimalBelow) minimal.push_back(model);
+            else if (pixels < coarseBelow) coarse.push_back(model);
             else instanceData_.push_back(model);
         }
         ranges.full.count = instanceData_.size() - ranges.full.first;
@@ -301,9 +322,11 @@ ShaderProgram& SceneRenderer::LitProgram(unsigned features) {
                           "#define SHADOWS " + ((features & kLitShadows) ? "1" : "0") + "\n" +
                           "#define VARIATION " + ((features & kLitVariation) ? "1" : "0") + "\n" +
                           "#define SPECULAR " + ((features & kLitSpecular) ? "1" : "0") + "\n" +
-                          "#define UNLIT " + ((features & kLitUnlit) ? "1" : "0") + "\n";
+                          "#define UNLIT " + ((features & kLitUnlit) ? "1" : "0") + "\n" +
+                          "#define FLAT_LIGHT " + ((features & kLitFlat) ? "1" : "0") + "\n";
+    std::string vertex = defines + shaders::kLitVertex;
     std::string fragment = defines + shaders::kLitFragment;
-    litUsable_[features] = program.Build(shaders::kLitVertex, fragment.c_str(), buildError_);
+    litUsable_[features] = program.Build(vertex.c_str(), fragment.c_str(), buildError_);
     if (!litUsable_[features]) Log::Error("the viewer's lit shader (features {}) does not build: {}", features, buildError_);
     return program;
 }
@@ -338,20 +361,27 @@ void SceneRenderer::DrawMeshes(const FrameScene& frame, const Matrix4& lightView
         const BatchRanges& ranges = batchRanges_[i];
         if (ranges.full.count + ranges.coarse.count + ranges.minimal.count == 0) return;
         const Material& material = batch.material ? *batch.material : kDefaultMaterial;
+        bool flat = batch.mesh == PrimitiveMesh::plane;
         unsigned features = material.unlit ? kLitUnlit
                                            : (shadowsOn && batch.receiveShadows ? kLitShadows : 0u) |
                                                  (material.variationAmount > 0 ? kLitVariation : 0u) |
-                                                 (material.smoothness > kSpecularFromSmoothness ? kLitSpecular : 0u);
-        ShaderProgram& lit = UseLit(features, frame, lightViewProjection);
-        lit.Set("uColor", material.color);
-        lit.Set("uEmission", Rgb(material.emission));
-        lit.Set("uSmoothness", material.smoothness);
-        lit.Set("uMetallic", material.metallic);
-        lit.Set("uVariationColor", Rgb(material.variationColor));
-        lit.Set("uVariationAmount", material.variationAmount);
-        lit.Set("uVariationScale", std::max(material.variationScale, 0.01f));
+                                                 (material.smoothness > kSpecularFromSmoothness && !flat ? kLitSpecular : 0u) |
+                                                 (flat ? kLitFlat : 0u);
+        auto useProgram = [&](unsigned programFeatures) {
+            ShaderProgram& lit = UseLit(programFeatures, frame, lightViewProjection);
+            lit.Set("uColor", material.color);
+            lit.Set("uEmission", Rgb(material.emission));
+            lit.Set("uSmoothness", material.smoothness);
+            lit.Set("uMetallic", material.metallic);
+            lit.Set("uVariationColor", Rgb(material.variationColor));
+            lit.Set("uVariationAmount", material.variationAmount);
+            lit.Set("uVariationScale", std::max(material.variationScale, 0.01f));
+        };
+        useProgram(features);
         DrawInstances(fullMeshes_[static_cast<size_t>(batch.mesh)], ranges.full);
         DrawInstances(coarseMeshes_[static_cast<size_t>(batch.mesh)], ranges.coarse);
+        // A highlight on a part a few pixels across is a pixel at most.
+        if (ranges.minimal.count > 0 && (features & kLitSpecular)) useProgram(features & ~kLitSpecular);
         DrawInstances(minimalMeshes_[static_cast<size_t>(batch.mesh)], ranges.minimal);
     };
     // Planes (the ground) go last: by then the units standing on them fill the
@@ -484,15 +514,21 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     const QualityLevel& quality = QualitySettings::current();
     bool shadowsOn = frame.light.shadows;
     int shadowSize = std::clamp(quality.shadowResolution, 256, 4096);
-    // The shadow map is drawn every other frame and the frame between reads it
-    // through the light's projection it was drawn with: at 60 frames a second
-    // a shadow a thirtieth of a second old is not seen, and its pass is the
-    // dearest one after the scene's own.
-    bool refreshShadows = shadowsOn && (!shadowMapValid_ || shadowSize != shadowSize_ || frameNumber_ % 2 == 0);
+    // A software rasteriser fills pixels on its own threads once a picture's
+    // triangles are all sent, and a pass that reads the shadow map waits
+    // until the map is filled. So the map is drawn after the scene, for the
+    // frames that follow (read through the light's projection it was drawn
+    // with): its triangles are sent while the scene's pixels are being
+    // filled, and no pass waits for it. It is redrawn every other frame — a
+    // shadow a thirtieth of a second old is not seen — and first, for this
+    // frame, only when there is no usable map (the first frame, a new size).
+    bool mapUsable = shadowMapValid_ && shadowSize == shadowSize_;
+    bool drawMapFirst = shadowsOn && !mapUsable;
+    bool drawMapAfter = shadowsOn && mapUsable && frameNumber_ % 2 == 0;
     EnsureShadowMap(shadowSize);
-    Matrix4 lightViewProjection =
-        refreshShadows || !shadowsOn ? LightViewProjection(frame, quality.shadowDistance) : shadowMapViewProjection_;
-    UploadInstances(frame, lightViewProjection, refreshShadows);
+    Matrix4 freshLightViewProjection = LightViewProjection(frame, quality.shadowDistance);
+    if (drawMapFirst) shadowMapViewProjection_ = freshLightViewProjection;
+    UploadInstances(frame, freshLightViewProjection, quality.shadowDistance, drawMapFirst || drawMapAfter);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -501,10 +537,7 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     // Meshes wind counter-clockwise in a right-handed frame; the engine's
     // left-handed world mirrors them on screen.
     glFrontFace(GL_CW);
-    if (refreshShadows) {
-        DrawShadowPass(frame, lightViewProjection);
-        shadowMapViewProjection_ = lightViewProjection;
-    }
+    if (drawMapFirst) DrawShadowPass(frame, freshLightViewProjection);
     shadowMapValid_ = shadowsOn;
 
     // Only grading needs the image in a texture first; otherwise the scene
@@ -517,20 +550,33 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     const Color& background = frame.environment.sky ? frame.environment.fogColor : frame.view.background;
     glClearColor(background.r, background.g, background.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    DrawMeshes(frame, lightViewProjection, shadowsOn, false);
+    DrawMeshes(frame, shadowMapViewProjection_, shadowsOn, false);
     DrawSky(frame);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawMeshes(frame, lightViewProjection, shadowsOn, true);
+    DrawMeshes(frame, shadowMapViewProjection_, shadowsOn, true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     DrawLinesAndParticles(frame);
+    if (graded) {
+        glFrontFace(GL_CCW);
+        DrawToOutput(frame, outputFramebuffer);
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+    }
+    if (drawMapAfter) {
+        DrawShadowPass(frame, freshLightViewProjection);
+        shadowMapViewProjection_ = freshLightViewProjection;
+    }
     glBindVertexArray(0);
     glFrontFace(GL_CCW);
-    if (graded) DrawToOutput(frame, outputFramebuffer);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    // Callers draw the interface over the picture next.
+    glBindFramebuffer(GL_FRAMEBUFFER, outputFramebuffer);
+    glViewport(0, 0, frame.width, frame.height);
 }
 
 }  // namespace skirmish::viewer

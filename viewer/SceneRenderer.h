@@ -58,9 +58,10 @@ private:
     void EnsureSceneTarget(int width, int height);
     // Sorts every batch's instances by how large the eye sees them (full,
     // coarse or minimal mesh; below a pixel and a half not at all) and into
-    // those inside the shadow map, and uploads them all at once; what lies
-    // outside both is dropped.
-    void UploadInstances(const FrameScene& frame, const Matrix4& lightViewProjection, bool shadowsOn);
+    // those that cast a shadow inside the shadow map, and uploads them all at
+    // once; what lies outside both is dropped.
+    void UploadInstances(const FrameScene& frame, const Matrix4& lightViewProjection, float shadowDistance,
+                         bool shadowsOn);
     void PointInstancesAt(const GpuMesh& mesh, size_t firstInstance) const;
     void DrawInstances(const GpuMesh& mesh, InstanceRange range);
     Matrix4 LightViewProjection(const FrameScene& frame, float shadowDistance) const;
@@ -89,10 +90,10 @@ private:
     // Uses the lit program for `features`, giving it this frame's shared uniforms the first time.
     ShaderProgram& UseLit(unsigned features, const FrameScene& frame, const Matrix4& lightViewProjection);
 
-    std::array<ShaderProgram, 16> litPrograms_;
-    std::array<bool, 16> litBuilt_{};
-    std::array<bool, 16> litUsable_{};
-    std::array<int, 16> litFrameSet_{};  // the frame whose uniforms each program holds
+    std::array<ShaderProgram, 32> litPrograms_;
+    std::array<bool, 32> litBuilt_{};
+    std::array<bool, 32> litUsable_{};
+    std::array<int, 32> litFrameSet_{};  // the frame whose uniforms each program holds
     int frameNumber_ = 0;
     std::string buildError_;
     ShaderProgram depth_, flat_, post_, sky_;

@@ -8,18 +8,38 @@
 
 namespace skirmish::viewer::shaders {
 
-inline constexpr const char* kLitVertex = R"(#version 330 core
+// With `FLAT_LIGHT` 1 (defined before this text, like the fragment's
+// features) the light is reckoned per vertex: exact for a flat surface such
+// as the ground, whose normal is the same everywhere, and it spares every
+// pixel of the screen's largest surface the work.
+inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 aModel;
 uniform mat4 uViewProjection;
+#if FLAT_LIGHT
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+out vec3 vAmbient;
+out vec3 vDirect;
+#else
 out vec3 vNormal;
+#endif
 out vec3 vWorldPosition;
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
     vec3 scaleSq = vec3(dot(aModel[0].xyz, aModel[0].xyz), dot(aModel[1].xyz, aModel[1].xyz),
                         dot(aModel[2].xyz, aModel[2].xyz));
-    vNormal = mat3(aModel) * (aNormal / max(scaleSq, vec3(1e-8)));
+    vec3 normal = mat3(aModel) * (aNormal / max(scaleSq, vec3(1e-8)));
+#if FLAT_LIGHT
+    vec3 n = normalize(normal);
+    vAmbient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vDirect = uLightColor * max(dot(n, -uLightDirection), 0.0);
+#else
+    vNormal = normal;
+#endif
     vWorldPosition = world.xyz;
     gl_Position = uViewProjection * world;
 }
@@ -30,7 +50,12 @@ void main() {
 // rasteriser runs both sides of a branch for every pixel, so a feature a
 // batch does not use must not be in its program at all.
 inline constexpr const char* kLitFragment = R"(
+#if FLAT_LIGHT
+in vec3 vAmbient;
+in vec3 vDirect;
+#else
 in vec3 vNormal;
+#endif
 in vec3 vWorldPosition;
 uniform vec4 uColor;
 uniform vec3 uEmission;
@@ -100,13 +125,17 @@ void main() {
 #if UNLIT
     fragColor = vec4(WithFog(uColor.rgb + uEmission), uColor.a);
 #else
+    float lit = LitFraction();
+    vec3 base = SurfaceColour();
+#if FLAT_LIGHT
+    vec3 colour = base * (vAmbient + vDirect * lit);
+#else
     vec3 n = normalize(vNormal);
     vec3 toLight = -uLightDirection;
     float diffuse = max(dot(n, toLight), 0.0);
-    float lit = LitFraction();
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 base = SurfaceColour();
     vec3 colour = base * (ambient + uLightColor * diffuse * lit);
+#endif
 #if SPECULAR
     vec3 halfway = normalize(toLight + normalize(uEyePosition - vWorldPosition));
     float specular = pow(max(dot(n, halfway), 0.0), mix(4.0, 128.0, uSmoothness)) * uSmoothness * 0.5 * step(0.0001, diffuse);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 
 #include "cameras/FollowCamera.h"
@@ -155,6 +156,14 @@ private:
     int64_t nextLookup_ = 0;
 };
 
+// Processor time of the calling thread: on a shared machine the main
+// thread's own work, whatever its wait for a core.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double SecondsSince(Uint64 start) {
     return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
@@ -184,6 +193,7 @@ int Watch(World& world, const WatchOptions& options) {
     int speed = 1;
     bool running = true;
     bool screenshotWanted = false;
+    bool framePending = false;  // drawn and sent, not shown yet
     Uint64 lastFrame = SDL_GetPerformanceCounter();
     while (running) {
         int width = window->width(), height = window->height();
@@ -232,14 +242,20 @@ int Watch(World& world, const WatchOptions& options) {
 
         CollectFrameScene(world, width, height, freeCamera.pose(), frame);
         if (!frame.view.fromSceneCamera && !freeCamera.active()) freeCamera.SetActive(true, frame.view);
+        // The last frame is shown only now: under a software rasteriser its
+        // pixels were being filled on other threads while this frame's
+        // events, world step and gathering ran.
+        if (framePending) window->Present();
         renderer.Draw(frame, 0);
         DrawOverlay(world, *window, frame, &inspector, WatchStatus(paused, speed, freeCamera.active(), followSwitch.following(world)));
         if (screenshotWanted) {
             screenshotWanted = false;
             WriteScreenshot(options.screenshotFolder, world.time.frameCount, width, height);
         }
-        window->Present();
+        glFlush();
+        framePending = true;
     }
+    if (framePending) window->Present();
     return kExitOk;
 }
 
@@ -265,22 +281,37 @@ int Snapshot(World& world, const SnapshotOptions& options) {
     for (int i = 0; i < gameFrames; ++i) world.Step(kSnapshotFrameSeconds);
     if (options.qualityLevel >= 0) QualitySettings::SetQualityLevel(options.qualityLevel);
 
+    // Frames are drawn as the window draws them: each one is gathered while
+    // the rasteriser threads still fill the one before (see Watch), so a
+    // frame costs the longer of the two plus sending the triangles. The main
+    // thread's processor time is reported beside it.
     FrameScene frame;
-    double collectTotal = 0, drawTotal = 0, worst = 0;
+    double collectTotal = 0, frameTotal = 0, worst = 0;
     int frames = std::max(1, options.frames);
+    Uint64 frameStart = SDL_GetPerformanceCounter();
+    double threadStart = ThreadSeconds();
     for (int i = 0; i < frames; ++i) {
         Uint64 start = SDL_GetPerformanceCounter();
         CollectFrameScene(world, options.width, options.height, std::nullopt, frame);
-        double collected = SecondsSince(start);
+        collectTotal += SecondsSince(start);
+        // The frame before is finished here, as a window's buffer swap waits for it.
+        glFinish();
+        if (i > 0) {
+            double total = SecondsSince(frameStart);
+            frameTotal += total;
+            worst = std::max(worst, total);
+            frameStart = SDL_GetPerformanceCounter();
+        }
         renderer.Draw(frame, target.framebuffer());
         glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
         DrawOverlay(world, *window, frame, nullptr, "");
-        glFinish();
-        double total = SecondsSince(start);
-        collectTotal += collected;
-        drawTotal += total - collected;
-        worst = std::max(worst, total);
+        glFlush();
     }
+    glFinish();
+    double lastFrame = SecondsSince(frameStart);
+    frameTotal += lastFrame;
+    worst = std::max(worst, lastFrame);
+    double mainThreadTotal = ThreadSeconds() - threadStart;
     Picture picture;
     if (!ReadPixels(options.width, options.height, picture)) {
         std::cerr << "skirmish: cannot read the picture back\n";
@@ -292,12 +323,12 @@ int Snapshot(World& world, const SnapshotOptions& options) {
         return kExitFailed;
     }
     if (options.report) {
-        std::printf("frames %d at %dx%d, quality \"%s\": %.2f ms a frame (gather %.2f ms, draw %.2f ms), worst %.2f ms; "
-                    "%d renderers in %zu batches, %d draw calls, %zu triangles\n",
+        std::printf("frames %d at %dx%d, quality \"%s\": %.2f ms a frame (main thread %.2f ms of processor time, "
+                    "gather %.2f ms), worst %.2f ms; %d renderers in %zu batches, %d draw calls, %zu triangles\n",
                     frames, options.width, options.height, QualitySettings::current().name.c_str(),
-                    1000 * (collectTotal + drawTotal) / frames,
-                    1000 * collectTotal / frames, 1000 * drawTotal / frames, 1000 * worst, frame.rendererCount,
-                    frame.batches.size(), renderer.drawCallsLastFrame(), renderer.trianglesDrawnLastFrame());
+                    1000 * frameTotal / frames, 1000 * mainThreadTotal / frames, 1000 * collectTotal / frames,
+                    1000 * worst, frame.rendererCount, frame.batches.size(), renderer.drawCallsLastFrame(),
+                    renderer.trianglesDrawnLastFrame());
     }
     return kExitOk;
 }
