@@ -440,6 +440,40 @@ TEST_F(PhysicsTest, TriggerNoticesOnlyTheLayersItIsTestedAgainst) {
     EXPECT_EQ(enemyRecorder.triggerEnters, 1);
 }
 
+// A gap of a few centimetres is beyond Bullet's contact distance but within the
+// broadphase's padding, so the pair stays listed: its old contact must still end,
+// and a body hovering that close above the ground must touch nothing.
+TEST_F(PhysicsTest, PairsAFewCentimetresApartStopTouchingAndNeverStart) {
+    MakeGround();
+    GameObject& ball = MakeBall({0, 0.5f, 0});
+    GameObject& other = MakeBall({1.0f, 0.5f, 0});
+    for (GameObject* body : {&ball, &other}) {
+        body->GetComponent<Rigidbody>()->useGravity = false;
+        body->GetComponent<Rigidbody>()->constraints = RigidbodyConstraints::FreezeAll;
+    }
+    auto& recorder = ball.AddComponent<ContactRecorder>();
+    PhysicsWorld& physics = world.Module<PhysicsWorld>();
+    Run(0.1f);
+    ASSERT_EQ(physics.touchingPairCount(), 3u) << "each ball on the ground, and the two balls";
+    ASSERT_EQ(recorder.collisionEnters, 2);
+
+    for (float gap : {0.04f, 0.06f}) {
+        SCOPED_TRACE(gap);
+        const int enters = recorder.collisionEnters;
+        ball.transform().SetPosition({0, 0.5f + gap, 0});
+        other.transform().SetPosition({1.0f + gap, 0.5f + gap, 0});
+        Run(0.1f);
+        EXPECT_EQ(physics.touchingPairCount(), 0u) << "every contact ended";
+        Run(0.3f);
+        EXPECT_EQ(recorder.collisionEnters, enters) << "nothing starts at this distance";
+        ball.transform().SetPosition({0, 0.5f, 0});
+        other.transform().SetPosition({1.0f, 0.5f, 0});
+        Run(0.1f);
+        EXPECT_EQ(physics.touchingPairCount(), 3u) << "back in touch";
+        EXPECT_EQ(recorder.collisionEnters, enters + 2);
+    }
+}
+
 TEST_F(PhysicsTest, StaticCollidersReportNothingToEachOther) {
     GameObject& zone = MakeBox({0, 0, 0}, {2, 2, 2});
     zone.GetComponent<BoxCollider>()->isTrigger = true;

@@ -183,6 +183,26 @@ TEST(CameraSelection, MainIsTheFirstEnabledCameraOnAnActiveObjectTaggedMainCamer
     EXPECT_EQ(Camera::allCameras(world).size(), 3u) << "untagged, hidden and second";
 }
 
+TEST(CameraSelection, MainFollowsCreationOrderNotTheOrderCamerasWoke) {
+    World world;
+    GameObject& early = world.CreateGameObject("Early");
+    early.tag = "MainCamera";
+    early.SetActive(false);
+    Camera& earlyCamera = early.AddComponent<Camera>();  // asleep until its object is active
+    GameObject& late = world.CreateGameObject("Late");
+    late.tag = "MainCamera";
+    Camera& lateCamera = late.AddComponent<Camera>();
+    EXPECT_EQ(Camera::main(world), &lateCamera);
+    early.SetActive(true);
+    EXPECT_EQ(Camera::main(world), &earlyCamera) << "created first, woken last";
+    early.tag = "Untagged";
+    EXPECT_EQ(Camera::main(world), &lateCamera) << "the tag is read at every call";
+    early.tag = "MainCamera";
+    world.Destroy(early);
+    world.Step(0.01f);
+    EXPECT_EQ(Camera::main(world), &lateCamera) << "a removed camera is gone from the roster";
+}
+
 TEST(CameraSelection, RenderingCameraIsTheEnabledOneWithTheHighestDepth) {
     World world;
     Camera& placement = world.CreateGameObject("Placement").AddComponent<Camera>();
