@@ -231,7 +231,7 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
     for (const DrawBatch& batch : frame.batches) parts += batch.instances.size();
     float detailScale = std::clamp(std::sqrt(static_cast<float>(parts) / kPartsAtFullDetail), 1.0f, kMostDetailScale);
     float coarseBelow = kCoarseBelowPixels * detailScale, minimalBelow = kMinimalBelowPixels * detailScale;
-    float hiddenBelow = kHiddenBelowPixels * std::sqrt(detailScale), shadowFrom = kShadowFromPixels * detailScale;
+    float hiddenBelow = kHiddenBelowPixels * std::sqrt(detailScale), shadowFrom = kShadowFromPixels * detailScale * detailScale;
     float smallestCasterRadius = 0.5f * kShadowFromTexels * shadowDistance /
                                  static_cast<float>(std::max(shadowSize_, 1));
     std::vector<Matrix4>& coarse = coarseScratch_;
