@@ -66,6 +66,9 @@ struct BattleJob {
 
 struct BattleOutcome {
     std::string winner = "none";  // "TeamA", "TeamB" or "none"
+    // Both armies wiped out in the same frame: the battle ended, but no side
+    // won. A "none" that is not a draw is a battle still running at --max-time.
+    bool draw = false;
     double durationSeconds = 0;
     int32_t logWarnings = 0;  // warning and error lines the worker logged
 };
@@ -75,7 +78,8 @@ struct PairingTally {
     int32_t battles = 0;
     int32_t teamAWins = 0;
     int32_t teamBWins = 0;
-    int32_t undecided() const { return battles - teamAWins - teamBWins; }
+    int32_t draws = 0;
+    int32_t undecided() const { return battles - teamAWins - teamBWins - draws; }
 };
 
 struct ArmyTally {
@@ -89,7 +93,8 @@ struct BalanceSummary {
     std::vector<ArmyTally> overall;                 // per army, mirror matches left out
     int32_t battles = 0;
     int32_t undecided = 0;
-    double meanDecidedSeconds = 0;
+    int32_t draws = 0;
+    double meanEndedSeconds = 0;  // over the battles that ended: won or drawn
     int32_t mirrorDecided = 0;
     int32_t mirrorTeamAWins = 0;
     int32_t logWarnings = 0;
@@ -214,6 +219,13 @@ bool ReadOutcome(int status, const fs::path& outFile, const fs::path& errFile, B
     }
     outcome.winner = result["winner"].get<std::string>();
     outcome.durationSeconds = result["duration"].get<double>();
+    const auto wipedOut = [&](const char* team) {
+        const auto teams = result.find("teams");
+        if (teams == result.end() || !teams->is_object() || !teams->contains(team)) return false;
+        const OrderedJson& tally = (*teams)[team];
+        return tally.is_object() && tally.contains("alive") && tally["alive"].is_number() && tally["alive"].get<double>() == 0;
+    };
+    outcome.draw = outcome.winner == "none" && wipedOut("TeamA") && wipedOut("TeamB");
     outcome.logWarnings = CountLogWarnings(err);
     return true;
 }
@@ -348,8 +360,8 @@ BalanceSummary Summarise(const std::vector<ArmyType>& armies, const std::vector<
     auto indexOf = [&](ArmyType army) {
         return static_cast<size_t>(std::find(armies.begin(), armies.end(), army) - armies.begin());
     };
-    double decidedSeconds = 0;
-    int32_t decided = 0;
+    double endedSeconds = 0;
+    int32_t ended = 0;
     for (size_t i = 0; i < jobs.size(); ++i) {
         const size_t row = indexOf(jobs[i].teamA), column = indexOf(jobs[i].teamB);
         const BattleOutcome& outcome = outcomes[i];
@@ -360,11 +372,15 @@ BalanceSummary Summarise(const std::vector<ArmyType>& armies, const std::vector<
         const bool teamAWon = outcome.winner == "TeamA", teamBWon = outcome.winner == "TeamB";
         if (teamAWon) ++cell.teamAWins;
         if (teamBWon) ++cell.teamBWins;
-        if (!teamAWon && !teamBWon) {
+        if (outcome.draw) {
+            ++cell.draws;
+            ++summary.draws;
+        }
+        if (!teamAWon && !teamBWon && !outcome.draw) {
             ++summary.undecided;
         } else {
-            ++decided;
-            decidedSeconds += outcome.durationSeconds;
+            ++ended;
+            endedSeconds += outcome.durationSeconds;
         }
         if (row == column) {
             if (teamAWon || teamBWon) ++summary.mirrorDecided;
@@ -376,7 +392,7 @@ BalanceSummary Summarise(const std::vector<ArmyType>& armies, const std::vector<
             if (teamBWon) ++summary.overall[column].wins;
         }
     }
-    summary.meanDecidedSeconds = decided > 0 ? decidedSeconds / decided : 0;
+    summary.meanEndedSeconds = ended > 0 ? endedSeconds / ended : 0;
     return summary;
 }
 
@@ -384,7 +400,8 @@ std::string SummaryTable(const BalanceSummary& summary, const BalanceOptions& op
     const uint64_t lastSeed = options.seedFrom + static_cast<uint64_t>(options.seeds) - 1;
     std::string out = fmt::format("Balance: {} battles, {} units a side, seeds {} to {}, at most {} s each\n\n",
                                   summary.battles, options.units, options.seedFrom, lastSeed, options.maxTimeSeconds);
-    out += "Team A win rate (row: team A's army, column: team B's army; undecided battles count as not won)\n\n";
+    out += "Team A win rate (row: team A's army, column: team B's army; undecided (u) and drawn (d) battles\n"
+           "count as not won)\n\n";
     out += fmt::format("{:<12}", "A \\ B");
     for (ArmyType army : summary.armies) out += fmt::format("{:>11}", EnumName(army));
     out += "\n";
@@ -393,6 +410,7 @@ std::string SummaryTable(const BalanceSummary& summary, const BalanceOptions& op
         for (const PairingTally& cell : summary.matrix[row]) {
             std::string text = fmt::format("{:.0f}%", Percent(cell.teamAWins, cell.battles));
             if (cell.undecided() > 0) text += fmt::format(" ({}u)", cell.undecided());
+            if (cell.draws > 0) text += fmt::format(" ({}d)", cell.draws);
             out += fmt::format("{:>11}", text);
         }
         out += "\n";
@@ -403,8 +421,10 @@ std::string SummaryTable(const BalanceSummary& summary, const BalanceOptions& op
         out += fmt::format("{:<12}{:>6.1f}%  ({} of {})\n", EnumName(summary.armies[i]),
                            Percent(tally.wins, tally.battles), tally.wins, tally.battles);
     }
-    out += fmt::format("\nUndecided: {} of {} battles\n", summary.undecided, summary.battles);
-    out += fmt::format("Mean battle length: {:.1f} s of game time (decided battles)\n", summary.meanDecidedSeconds);
+    out += fmt::format("\nUndecided (still fighting at {} s): {} of {} battles\n", options.maxTimeSeconds,
+                       summary.undecided, summary.battles);
+    out += fmt::format("Drawn (both armies wiped out in the same frame): {}\n", summary.draws);
+    out += fmt::format("Mean battle length: {:.1f} s of game time (battles that ended)\n", summary.meanEndedSeconds);
     out += fmt::format("Mirror matches: team A won {} of {} decided ({:.1f}%)\n", summary.mirrorTeamAWins,
                        summary.mirrorDecided, Percent(summary.mirrorTeamAWins, summary.mirrorDecided));
     out += fmt::format("Log warnings and errors in the battles: {}\n", summary.logWarnings);
@@ -431,6 +451,7 @@ OrderedJson SummaryJson(const BalanceSummary& summary, const BalanceOptions& opt
             c["battles"] = cell.battles;
             c["teamAWins"] = cell.teamAWins;
             c["teamBWins"] = cell.teamBWins;
+            c["draws"] = cell.draws;
             c["undecided"] = cell.undecided();
             c["teamAWinRate"] = cell.battles > 0 ? static_cast<double>(cell.teamAWins) / cell.battles : 0.0;
             cells.push_back(c);
@@ -448,7 +469,8 @@ OrderedJson SummaryJson(const BalanceSummary& summary, const BalanceOptions& opt
     }
     out["battles"] = summary.battles;
     out["undecided"] = summary.undecided;
-    out["meanDuration"] = std::round(summary.meanDecidedSeconds * 1000.0) / 1000.0;
+    out["draws"] = summary.draws;
+    out["meanDuration"] = std::round(summary.meanEndedSeconds * 1000.0) / 1000.0;
     out["mirror"]["decided"] = summary.mirrorDecided;
     out["mirror"]["teamAWins"] = summary.mirrorTeamAWins;
     out["mirror"]["teamAShare"] =
@@ -461,6 +483,7 @@ OrderedJson SummaryJson(const BalanceSummary& summary, const BalanceOptions& opt
         r["teamB"] = EnumName(jobs[i].teamB);
         r["seed"] = jobs[i].seed;
         r["winner"] = outcomes[i].winner;
+        r["draw"] = outcomes[i].draw;
         r["duration"] = outcomes[i].durationSeconds;
         out["results"].push_back(r);
     }
@@ -500,9 +523,9 @@ std::string HeatMapScript(const BalanceSummary& summary, const BalanceOptions& o
                   : fmt::format("set terminal svg size {},{} font 'DejaVu Sans,10' background '#ffffff'\n", size + 120, size);
     script += "set output\n";
     script += fmt::format(
-        "set title \"Team A win rate, {} units a side, seeds {} to {} ({} battles, {} undecided)\"\n", options.units,
+        "set title \"Team A win rate, {} units a side, seeds {} to {} ({} battles, {} undecided{})\"\n", options.units,
         options.seedFrom, options.seedFrom + static_cast<uint64_t>(options.seeds) - 1, summary.battles,
-        summary.undecided);
+        summary.undecided, summary.draws > 0 ? fmt::format(", {} drawn", summary.draws) : "");
     script += "set xlabel 'Team B army'\nset ylabel 'Team A army'\n";
     script += "set cblabel 'team A wins (% of battles)'\nset cbrange [0:100]\n";
     script += "set palette defined (0 '#4393c3', 50 '#f7f7f7', 100 '#d6604d')\n";
@@ -520,6 +543,7 @@ std::string HeatMapScript(const BalanceSummary& summary, const BalanceOptions& o
             const PairingTally& cell = summary.matrix[row][column];
             std::string label = fmt::format("{:.0f}%", Percent(cell.teamAWins, cell.battles));
             if (cell.undecided() > 0) label += fmt::format("\\n{} undecided", cell.undecided());
+            if (cell.draws > 0) label += fmt::format("\\n{} drawn", cell.draws);
             script += fmt::format("set label \"{}\" at {},{} center front\n", label, column, row);
         }
     // One row of the inline matrix per team A army: `matrix` reads columns as x and rows as y.

@@ -1,6 +1,7 @@
 // Battles of foot soldiers at 30, 120, 432, 1,000 and 2,000 a side (the
 // standard field up to 120, the large one above): the set-up time (loading
-// the scene and placing every unit by touch, up to the play button), game
+// the scene and placing every unit by touch, up to the play button; on the
+// large field by a held drag per character, a frame a unit, as `battle` does), game
 // seconds per wall second over at most a minute of battle, the peak resident
 // memory so far (sizes run smallest first, so each figure is that size's
 // peak), and the physics floor of as many units beside them.

@@ -290,6 +290,12 @@ float StandSeconds(float fps, bool playInSameScript) {
     return static_cast<float>((frames - (playInSameScript ? 0.5 : 2.5)) / fps);
 }
 
+// The large field is always filled by drags: thousands of units a team at two
+// frames a tap would spend most of the set-up on frames of waiting armies, and
+// a drag still places every unit by the pointer's ray in a frame of its own. A
+// set-up file replayed on it is placed the same way, so it fights the same battle.
+bool PlacesByDrag(const std::string& field, bool asked) { return asked || field == "large"; }
+
 // PLAY is tapped once its routine has made it usable (within half a second).
 void AppendPlayTouches(Json& script) {
     script.push_back(Json{{"expect", kPlayButton}, {"component", "Button"}, {"field", "interactable"}, {"equals", true},
@@ -319,7 +325,7 @@ void AddBattleOptions(CLI::App& command, BattleOptions& options, bool withSeed) 
         ->check(CLI::Range(0.01, 86400.0));
     command.add_flag("--drag", options.dragPlacement,
                      "Place each character's units with one finger dragged over their cells (a frame a unit) "
-                     "instead of a tap each");
+                     "instead of a tap each (always so on the large field)");
     command.add_option("--field", options.field, "Battlefield: standard (24 x 18 cells a team) or large (64 x 44)")
         ->default_val("standard");
     command.add_option("--look", options.look, "Battlefield look, e.g. Meadow or Desert (the scene's when not given)");
@@ -362,6 +368,7 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
         plan->maxTimeSeconds = options.maxTimeSeconds;
         // Only what is seen changes with the look, so one may be chosen for a replay.
         if (!options.look.empty()) plan->look = options.look;
+        plan->dragPlacement = PlacesByDrag(plan->field, false);
         return plan;
     }
     if (options.units < 1 || options.units > kMaxUnitsPerTeam) {
@@ -389,7 +396,7 @@ std::optional<BattlePlan> PlanBattle(const BattleOptions& options, std::string& 
     plan.fps = options.fps;
     plan.maxTimeSeconds = options.maxTimeSeconds;
     plan.field = options.field;
-    plan.dragPlacement = options.dragPlacement;
+    plan.dragPlacement = PlacesByDrag(plan.field, options.dragPlacement);
     plan.look = options.look;
     return plan;
 }

@@ -41,7 +41,7 @@ struct BattleOptions {
     float fps = 60;                   // fixed frame rate of the run
     float maxTimeSeconds = 600;       // game seconds before a running battle counts as undecided
     std::string field = "standard";   // the battlefield: "standard" or "large" (BattlefieldScene)
-    bool dragPlacement = false;       // --drag: one held drag per character instead of a tap per unit
+    bool dragPlacement = false;       // --drag: one held drag per character instead of a tap per unit (the large field always)
     std::string look;                 // battlefield look by name; empty keeps the scene's
     std::string setupFile;            // a set-up file to replay in place of --a, --b, --units and --fps
 };

@@ -160,16 +160,32 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
     for (size_t i = 0; i < candidates.size(); ++i) distancesSq_[i] = (list.positions[i] - CurrentPos).sqrMagnitude();
     bool searcherIsCandidate = false;
     for (const SearchCandidate& candidate : candidates) searcherIsCandidate |= candidate.unit == Attacker_NPC;
+    // Only the searcher's own count changes while it searches, so another's is
+    // read from its unit once, when first needed (most are never needed), and kept.
+    constexpr int64_t kNotRead = std::numeric_limits<int64_t>::min();  // no count is this
+    attackersAtSearch_.assign(candidates.size(), kNotRead);
+    const auto attackersOf = [&](uint32_t i) -> int64_t {
+        if (searcherIsCandidate && candidates[i].unit == Attacker_NPC) return Attacker_NPC->CurrentAttackers;
+        int64_t& kept = attackersAtSearch_[i];
+        if (kept == kNotRead) kept = candidates[i].unit->CurrentAttackers;
+        return kept;
+    };
+
+    // Best only shrinks, so a candidate at or beyond it can never be taken again:
+    // after each pass only those still nearer are looked at, in roster order.
+    std::vector<uint32_t>& nearer = nearerThanBest_;
+    nearer.resize(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i) nearer[i] = static_cast<uint32_t>(i);
 
     float best = std::numeric_limits<float>::infinity();
     Transform* result = nullptr;
     for (int64_t pass = 0; pass < static_cast<int64_t>(Attackers.size()) + 1;) {
         bool endedAtAircraft = false;
-        for (size_t i = 0; i < candidates.size(); ++i) {
+        for (const uint32_t i : nearer) {
             const float distanceSq = distancesSq_[i];
             if (!(distanceSq < best)) continue;
+            if (attackersOf(i) > pass) continue;
             const SearchCandidate& candidate = candidates[i];
-            if (candidate.unit->CurrentAttackers > pass) continue;
             if (IsAircraft(candidate.kind) && meleeSearcher) {
                 // A sword cannot reach an aircraft, but it still closes the distance for this pass.
                 best = distanceSq;
@@ -181,6 +197,7 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
             Attacker_NPC->AssignAttacker(candidate.position, candidate.unit);
             best = distanceSq;
         }
+        std::erase_if(nearer, [&](uint32_t i) { return !(distancesSq_[i] < best); });
         if (endedAtAircraft || searcherIsCandidate) {
             ++pass;  // the next pass sees candidates this one did not reach (or counts that changed)
             continue;
@@ -190,9 +207,8 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
         // that can is the lowest attacker count above this one of a candidate still nearer
         // than `best`; without one the search is over.
         int64_t next = std::numeric_limits<int64_t>::max();
-        for (size_t i = 0; i < candidates.size(); ++i) {
-            if (!(distancesSq_[i] < best)) continue;
-            const int32_t attackers = candidates[i].unit->CurrentAttackers;
+        for (const uint32_t i : nearer) {
+            const int64_t attackers = attackersOf(i);
             if (attackers > pass) next = std::min<int64_t>(next, attackers);
         }
         pass = next;

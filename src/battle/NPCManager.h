@@ -152,6 +152,10 @@ private:
     uint64_t rosterVersion_ = 0;  // grows with every registration and removal
     // Per search: each candidate's squared distance.
     std::vector<float> distancesSq_;
+    // Per search: the candidates still nearer than the best distance so far.
+    std::vector<uint32_t> nearerThanBest_;
+    // Per search: the candidates' attacker counts read so far.
+    std::vector<int64_t> attackersAtSearch_;
 
     SKIRMISH_COMPONENT(NPCManager, Behaviour)
 };

@@ -55,7 +55,10 @@ void World::Step(float unscaledDeltaSeconds) {
     ProcessRemovals();
     for (size_t i = 0; i < modules_.size(); ++i) modules_[i]->EndOfFrame();
     ProcessPendingScene();
-    if (needsCompaction_) Compact();
+    // Holes left by removals are skipped by every walk, so the lists are closed
+    // up only once holes are a good share of them: a frame that removes a few
+    // parts of thousands of objects does not renumber them all.
+    if (emptyObjectSlots_ * 4 > objects_.size() + 256 || emptyBehaviourSlots_ * 4 > behaviours_.size() + 256) Compact();
 }
 
 void World::RunFor(float seconds, float fps) {
@@ -340,8 +343,10 @@ void World::RemoveComponentNow(Component& component) {
         if (b->awoken_) b->OnDestroy();
         auto running = b->routines_;
         for (auto& state : running) routines_.Stop(state);
-        if (b->worldSlot_ < behaviours_.size() && behaviours_[b->worldSlot_] == b) behaviours_[b->worldSlot_] = nullptr;
-        needsCompaction_ = true;
+        if (b->worldSlot_ < behaviours_.size() && behaviours_[b->worldSlot_] == b) {
+            behaviours_[b->worldSlot_] = nullptr;
+            ++emptyBehaviourSlots_;
+        }
     }
     component.ReleaseLiveness();
     ++removalCount_;
@@ -363,19 +368,24 @@ void World::RemoveNow(GameObject& object) {
         if (b->awoken_) b->OnDestroy();
         auto running = b->routines_;
         for (auto& state : running) routines_.Stop(state);
-        if (b->worldSlot_ < behaviours_.size() && behaviours_[b->worldSlot_] == b) behaviours_[b->worldSlot_] = nullptr;
+        if (b->worldSlot_ < behaviours_.size() && behaviours_[b->worldSlot_] == b) {
+            behaviours_[b->worldSlot_] = nullptr;
+            ++emptyBehaviourSlots_;
+        }
     }
     object.transform().SetParent(nullptr, true);
     for (auto& component : object.components_) component->ReleaseLiveness();
     object.ReleaseLiveness();
     ++removalCount_;
-    needsCompaction_ = true;
-    if (object.worldSlot_ < objects_.size() && objects_[object.worldSlot_].get() == &object)
+    if (object.worldSlot_ < objects_.size() && objects_[object.worldSlot_].get() == &object) {
         objects_[object.worldSlot_].reset();
+        ++emptyObjectSlots_;
+    }
 }
 
 void World::Compact() {
-    needsCompaction_ = false;
+    emptyObjectSlots_ = 0;
+    emptyBehaviourSlots_ = 0;
     objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
     for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->worldSlot_ = i;
     // The callback lists follow their behaviours to the new slots.

@@ -101,6 +101,9 @@ public:
     }
     std::vector<GameObject*> RootObjects() const;
     size_t objectCount() const;
+    // Orders the live objects of one world as they were created (and as the
+    // lookups above meet them).
+    static size_t CreationOrder(const GameObject& object) { return object.worldSlot_; }
 
     // ---- timers, routines ----
     // Calls `action` once `delaySeconds` of scaled time have passed (phase 5).
@@ -178,7 +181,8 @@ private:
     std::vector<Ref<Behaviour>> pendingStarts_;
     std::vector<Ref<GameObject>> pendingRemovals_;
     std::vector<Ref<Component>> pendingComponentRemovals_;
-    bool needsCompaction_ = false;
+    size_t emptyObjectSlots_ = 0;     // removed objects' places in objects_, until Compact
+    size_t emptyBehaviourSlots_ = 0;  // and removed behaviours' in behaviours_
     std::vector<uint32_t> callbackSlots_[kCallbackListCount];  // each sorted
     std::vector<uint32_t> startedSlots_;                         // to add to the lists
     std::vector<uint32_t> emptyCallbackSlots_[kCallbackListCount];  // to take out of them

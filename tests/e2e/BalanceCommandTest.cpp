@@ -41,8 +41,8 @@ TEST_F(BalanceCommandTest, TwoByTwoMatrixAddsUpAndIsTheSameForOneAndFourWorkers)
     ASSERT_EQ(summary["results"].size(), 8u);
     EXPECT_EQ(summary["battles"], 8);
 
-    // Every battle lands in exactly one cell, as a win of one side or undecided.
-    int32_t undecided = 0, mirrorDecided = 0, mirrorTeamAWins = 0;
+    // Every battle lands in exactly one cell, as a win of one side, a draw or undecided.
+    int32_t undecided = 0, draws = 0, mirrorDecided = 0, mirrorTeamAWins = 0;
     std::map<std::string, std::pair<int32_t, int32_t>> overall;  // army -> wins, non-mirror battles
     for (size_t row = 0; row < 2; ++row)
         for (size_t column = 0; column < 2; ++column) {
@@ -50,17 +50,25 @@ TEST_F(BalanceCommandTest, TwoByTwoMatrixAddsUpAndIsTheSameForOneAndFourWorkers)
             EXPECT_EQ(cell["teamA"], summary["armies"][row]);
             EXPECT_EQ(cell["teamB"], summary["armies"][column]);
             EXPECT_EQ(cell["battles"], 2);
-            int32_t teamAWins = 0, teamBWins = 0, none = 0;
+            int32_t teamAWins = 0, teamBWins = 0, drawn = 0, none = 0;
             for (const OrderedJson& battle : summary["results"])
                 if (battle["teamA"] == cell["teamA"] && battle["teamB"] == cell["teamB"]) {
+                    // A draw is a battle without a winner that ended.
+                    if (battle["draw"] == true) {
+                        EXPECT_EQ(battle["winner"], "none");
+                    }
                     teamAWins += battle["winner"] == "TeamA";
                     teamBWins += battle["winner"] == "TeamB";
-                    none += battle["winner"] == "none";
+                    drawn += battle["draw"] == true;
+                    none += battle["winner"] == "none" && battle["draw"] == false;
                 }
             EXPECT_EQ(cell["teamAWins"], teamAWins);
             EXPECT_EQ(cell["teamBWins"], teamBWins);
+            EXPECT_EQ(cell["draws"], drawn);
             EXPECT_EQ(cell["undecided"], none);
+            EXPECT_EQ(teamAWins + teamBWins + drawn + none, 2);
             undecided += none;
+            draws += drawn;
             if (row == column) {
                 mirrorDecided += teamAWins + teamBWins;
                 mirrorTeamAWins += teamAWins;
@@ -73,6 +81,7 @@ TEST_F(BalanceCommandTest, TwoByTwoMatrixAddsUpAndIsTheSameForOneAndFourWorkers)
             }
         }
     EXPECT_EQ(summary["undecided"], undecided);
+    EXPECT_EQ(summary["draws"], draws);
     EXPECT_EQ(summary["mirror"]["decided"], mirrorDecided);
     EXPECT_EQ(summary["mirror"]["teamAWins"], mirrorTeamAWins);
     for (const auto& [army, tally] : overall) {
@@ -87,7 +96,7 @@ TEST_F(BalanceCommandTest, TableAndHeatMap) {
     const testing::CommandResult run =
         Run("--armies Orcs,Goblins --units 4 --seeds 1 --max-time 60 --jobs 2 --plot '" + (scratch / "map.svg").string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    for (const char* text : {"A \\ B", "Orcs", "Goblins", "Undecided:", "Mirror matches: team A won"})
+    for (const char* text : {"A \\ B", "Orcs", "Goblins", "Undecided (still fighting at 60 s):", "Drawn", "Mirror matches: team A won"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
     const std::string picture = Storage::ReadTextFile(scratch / "map.svg").value_or("");
     EXPECT_NE(picture.find("<svg"), std::string::npos);

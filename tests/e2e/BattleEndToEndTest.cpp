@@ -115,6 +115,25 @@ TEST(EndToEnd, FullArmiesWithAircraftFightToADecision) {
     }
 }
 
+// The carrier's cannon stands high on its deck. A ballistic shot from there
+// (re-aimed at 45 degrees every frame) climbs until it is as high above its
+// target as it is far from it and then only creeps on, so the cannon never hit
+// a ship or a ground unit that stood off at range, and the last ships of two
+// armies could fight on undecided for ever.
+TEST(EndToEnd, TheAirshipsCannonHitsUnitsStandingOffAtRange) {
+    for (const char* enemy : {"Orcs:Javelineer*3", "Knights:Trebuchet*2"}) {
+        SCOPED_TRACE(enemy);
+        Battle battle("Knights:Airship*1", enemy);
+        ASSERT_TRUE(battle.started);
+        const BattleResult result = RunBattle(*battle.world, battle.plan);
+        EXPECT_TRUE(result.decided);
+        double cannon = 0;
+        for (const CharacterStatistics& row : result.statistics.characters)
+            if (row.team == NPCTeams::TeamA && row.name == "Airship") cannon += row.damageDealt;
+        EXPECT_GT(cannon, 0) << "only the planes did damage";
+    }
+}
+
 TEST(EndToEnd, DecisiveDeathIsShownSlowlyThenTheResultsPanel) {
     Battle battle("Knights:Footman*2", "Knights:Footman*1", 3);
     ASSERT_TRUE(battle.started);

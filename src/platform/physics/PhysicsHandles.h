@@ -37,6 +37,7 @@ struct ObjectRecord {
     uint32_t noticedLayers = 0xFFFFFFFFu;
     bool isTrigger = false;
     bool staticOrKinematic = true;
+    uint64_t manifoldDispatch = 0;  // the last narrowphase that began with it in a contact manifold
 
     Collider* ColliderAt(int childIndex) const {
         if (collider) return collider;
@@ -76,6 +77,7 @@ struct BodyHandle {
 struct ColliderHandle {
     PhysicsWorld* world = nullptr;
     size_t slot = 0;
+    const Transform* transform = nullptr;  // the collider's own, read at every sync
     Rigidbody* owner = nullptr;
     bool needsResolve = true;
     std::unique_ptr<btCollisionShape> shape;

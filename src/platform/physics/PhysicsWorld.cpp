@@ -38,6 +38,23 @@ uint64_t ChainVersion(const Transform& transform, const Transform* stopAt = null
     return signature;
 }
 
+// ChainVersion up to `stopAt` and of the whole chain, in one walk up: the
+// signature is built from the bottom, so the whole chain's continues the part's.
+void ChainVersions(const Transform& transform, const Transform* stopAt, uint64_t& part, uint64_t& whole) {
+    uint64_t signature = 14695981039346656037ull;
+    bool stopped = false;
+    for (const Transform* t = &transform; t; t = t->parent()) {
+        if (t == stopAt) {
+            part = signature;
+            stopped = true;
+        }
+        signature = (signature ^ reinterpret_cast<uintptr_t>(t)) * 1099511628211ull;
+        signature = (signature ^ t->poseVersion()) * 1099511628211ull;
+    }
+    whole = signature;
+    if (!stopped) part = signature;
+}
+
 btTransform PoseToBullet(Vector3 position, Quaternion rotation) {
     return btTransform(physics_detail::ToBullet(rotation), physics_detail::ToBullet(position));
 }
@@ -122,6 +139,76 @@ bool LayerAccepted(LayerMask mask, const Collider* collider) {
     return collider && mask.Contains(collider->gameObject().layer);
 }
 
+// The dispatcher, knowing before each narrowphase which pairs of objects hold a
+// contact manifold (the compound algorithms keep theirs out of reach).
+struct Dispatcher final : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    using ObjectPair = std::pair<const btCollisionObject*, const btCollisionObject*>;
+    std::vector<ObjectPair> withManifold;  // sorted, each pair in address order
+
+    static ObjectPair Ordered(const btCollisionObject* a, const btCollisionObject* b) {
+        return a < b ? ObjectPair{a, b} : ObjectPair{b, a};
+    }
+    bool HoldsManifold(const btCollisionObject* a, const btCollisionObject* b) const {
+        return std::binary_search(withManifold.begin(), withManifold.end(), Ordered(a, b));
+    }
+    uint64_t dispatches = 0;
+    // Whether `object` is in any manifold: a pair of which one is in none holds none.
+    bool InSomeManifold(const btCollisionObject* object) const {
+        const ObjectRecord* record = RecordOf(object);
+        return !record || record->manifoldDispatch == dispatches;
+    }
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
+        ++dispatches;
+        withManifold.clear();
+        for (int m = 0; m < getNumManifolds(); ++m) {
+            const btPersistentManifold* manifold = getManifoldByIndexInternal(m);
+            withManifold.push_back(Ordered(manifold->getBody0(), manifold->getBody1()));
+            for (const btCollisionObject* object : {manifold->getBody0(), manifold->getBody1()})
+                if (ObjectRecord* record = RecordOf(object)) record->manifoldDispatch = dispatches;
+        }
+        std::sort(withManifold.begin(), withManifold.end());
+        btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+    }
+};
+
+// A pair the broadphase keeps (its bounds are padded, and more so in the dbvt
+// tree) whose shapes lie farther apart than any contact Bullet would record
+// between them, and that holds no contact manifold. Every body here is a
+// compound, whose collision algorithms make a manifold only for children whose
+// exact bounds meet, so running the narrowphase on such a pair would find,
+// keep and free nothing: skipping it changes no contact. A unit standing just
+// above the ground is such a pair at every step of a battle.
+bool PairIsApart(const btBroadphasePair& pair, const Dispatcher& dispatcher) {
+    auto* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const btCollisionShape* shape0 = object0->getCollisionShape();
+    const btCollisionShape* shape1 = object1->getCollisionShape();
+    if (!shape0->isCompound() && !shape1->isCompound()) return false;
+    // Pairs in touch are the many; they are told apart first.
+    const bool mayHoldManifold = dispatcher.InSomeManifold(object0) && dispatcher.InSomeManifold(object1);
+    if (mayHoldManifold && dispatcher.HoldsManifold(object0, object1)) return false;
+    btVector3 lo0, hi0, lo1, hi1;
+    shape0->getAabb(object0->getWorldTransform(), lo0, hi0);
+    shape1->getAabb(object1->getWorldTransform(), lo1, hi1);
+    const btVector3 gapLow = lo1 - hi0, gapHigh = lo0 - hi1;
+    const btScalar gap = std::max({gapLow.x(), gapLow.y(), gapLow.z(), gapHigh.x(), gapHigh.y(), gapHigh.z()});
+    if (!(gap > 0)) return false;
+    // The breaking distance of a manifold between the two is the smaller of their
+    // own (the dispatcher's relative threshold), so a gap beyond either one's will
+    // do; a compound's is small, the ground's large.
+    const btCollisionShape* first = shape0->isCompound() ? shape0 : shape1;
+    const btCollisionShape* second = first == shape0 ? shape1 : shape0;
+    return gap > first->getContactBreakingThreshold(gContactBreakingThreshold) ||
+           gap > second->getContactBreakingThreshold(gContactBreakingThreshold);
+}
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    if (PairIsApart(pair, static_cast<const Dispatcher&>(dispatcher))) return;
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // Closest ray hit whose collider is on an accepted layer (decided per compound child).
 struct FilteredRayCallback final : btCollisionWorld::ClosestRayResultCallback {
     LayerMask mask;
@@ -189,13 +276,31 @@ struct PairKey {
 };
 
 // One contact point between two colliders, as Bullet keeps it.
+// Most pairs go on touching from step to step and need no contact described,
+// so a point is only located here; its contact is worked out for a new touch.
 struct SeenContact {
     PairKey key;
     Collider* first = nullptr;
     Collider* second = nullptr;
+    const btPersistentManifold* manifold = nullptr;
+    int point = 0;
+    bool swapped = false;  // the manifold's body 0 holds `second`
     bool close = false;    // close enough to start a touch
-    ContactPoint contact;  // seen from `first`: the normal points towards it
 };
+
+// The contact of a seen point, seen from `first`: the normal points towards it.
+ContactPoint DescribeContact(const SeenContact& seen) {
+    const btManifoldPoint& point = seen.manifold->getContactPoint(seen.point);
+    // Bullet's normal points from body 1 towards body 0.
+    const Vector3 normal = FromBullet(point.m_normalWorldOnB);
+    ContactPoint contact;
+    contact.point = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
+    contact.normal = seen.swapped ? -normal : normal;
+    contact.thisCollider = seen.first;
+    contact.otherCollider = seen.second;
+    contact.separation = point.getDistance();
+    return contact;
+}
 
 // Wakes what can move; static colliders stay asleep (Bullet would otherwise
 // recompute their bounds at every step although they never move by themselves).
@@ -370,7 +475,7 @@ static void DriveWheel(WheelCollider& wheel, btDiscreteDynamicsWorld& dynamics, 
 struct PhysicsWorld::Impl {
     PairFilter filter;  // outlives the broadphase that calls it
     btDefaultCollisionConfiguration configuration;
-    btCollisionDispatcher dispatcher{&configuration};
+    Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
@@ -387,6 +492,7 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         filter.ignoredWith = &ignoredWith;
+        dispatcher.setNearCallback(NearCallback);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         dynamics.setGravity(btVector3(0, 0, 0));  // each body gets its own gravity
         // Bullet refreshes the bounds of active objects each step; static and
@@ -472,6 +578,7 @@ void PhysicsWorld::Add(Collider& collider) {
     handle->world = this;
     handle->slot = impl_->colliders.size();
     handle->record.collider = &collider;
+    handle->transform = &collider.transform();
     collider.handle_ = std::move(handle);
     impl_->colliders.push_back(&collider);
     impl_->resolveQueue.emplace_back(&collider);
@@ -580,17 +687,29 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         if (Collider* c = ref.get(); c && c->handle_) c->handle_->needsResolve = true;
 
     // Colliders: owner, shape, pose.
-    for (Collider* collider : impl.colliders) {
+    // Thousands of colliders, most unchanged: the walk waits on memory, so the
+    // next ones are asked for ahead of their turn.
+    constexpr size_t kAhead = 16;
+    const size_t colliderCount = impl.colliders.size();
+    for (size_t i = 0; i < colliderCount; ++i) {
+        Collider* collider = impl.colliders[i];
+        if (i + kAhead < colliderCount) __builtin_prefetch(impl.colliders[i + kAhead]);
+        if (i + kAhead / 2 < colliderCount) {
+            const Collider* ahead = impl.colliders[i + kAhead / 2];
+            __builtin_prefetch(ahead->handle_.get());
+            __builtin_prefetch(&ahead->gameObject());
+            __builtin_prefetch(ahead->handle_->transform);
+        }
         ColliderHandle& handle = *collider->handle_;
-        const Transform& t = collider->transform();
-        uint64_t relative = ChainVersion(t, handle.owner ? &handle.owner->transform() : nullptr);
+        const Transform& t = *handle.transform;
+        uint64_t relative = 0, full = 0;
+        ChainVersions(t, handle.owner ? &handle.owner->transform() : nullptr, relative, full);
         Rigidbody* owner = handle.owner;
         if (handle.needsResolve || relative != handle.syncedRelativeVersion) {
             owner = Access::FindOwner(*collider);
             handle.needsResolve = false;
-            relative = ChainVersion(t, owner ? &owner->transform() : nullptr);
+            ChainVersions(t, owner ? &owner->transform() : nullptr, relative, full);
         }
-        uint64_t full = ChainVersion(t);
         bool moved = full != handle.syncedFullVersion;
         ColliderShape shape = collider->shape();
         Vector3 scale = handle.builtScale;
@@ -678,7 +797,11 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
     }
 
     // Bodies: compound, mass, settings, pose.
-    for (Rigidbody* body : impl.bodies) {
+    const size_t bodyCount = impl.bodies.size();
+    for (size_t i = 0; i < bodyCount; ++i) {
+        Rigidbody* body = impl.bodies[i];
+        if (i + kAhead < bodyCount) __builtin_prefetch(impl.bodies[i + kAhead]);
+        if (i + kAhead / 2 < bodyCount) __builtin_prefetch(impl.bodies[i + kAhead / 2]->handle_.get());
         BodyHandle& handle = *body->handle_;
         Vector3 centerOfMass = body->customCenterOfMass_ ? body->centerOfMass_ : handle.autoCenterOfMass;
         float mass = std::max(body->mass, kMinimumMass);
@@ -940,14 +1063,9 @@ void PhysicsWorld::DispatchContacts() {
             seenContact.second = swapped ? collider0 : collider1;
             seenContact.key = {seenContact.first->GetInstanceID(), seenContact.second->GetInstanceID()};
             seenContact.close = distance < kTouchStartDistance;
-            // Bullet's normal points from body 1 towards body 0.
-            Vector3 normal = FromBullet(point.m_normalWorldOnB);
-            ContactPoint& contact = seenContact.contact;
-            contact.point = FromBullet((point.getPositionWorldOnA() + point.getPositionWorldOnB()) * 0.5f);
-            contact.normal = swapped ? -normal : normal;
-            contact.thisCollider = seenContact.first;
-            contact.otherCollider = seenContact.second;
-            contact.separation = distance;
+            seenContact.manifold = manifold;
+            seenContact.point = i;
+            seenContact.swapped = swapped;
             seen.push_back(seenContact);
         }
     }
@@ -979,7 +1097,7 @@ void PhysicsWorld::DispatchContacts() {
         event.first = pair.first;
         event.second = pair.second;
         if (!event.trigger)
-            for (size_t i = pairBegin; i < end; ++i) event.contacts.push_back(seen[i].contact);
+            for (size_t i = pairBegin; i < end; ++i) event.contacts.push_back(DescribeContact(seen[i]));
         if (firstHandle.owner) event.firstVelocity = firstHandle.owner->handle_->preStepVelocity;
         if (secondHandle.owner) event.secondVelocity = secondHandle.owner->handle_->preStepVelocity;
         events.push_back(std::move(event));

@@ -16,6 +16,26 @@ SKIRMISH_REGISTER_COMPONENT(Camera);
 
 namespace {
 
+// The cameras of one world that have woken and not been removed, in the order
+// they woke. A camera that never woke is on an object never active, so it
+// cannot be the main camera.
+struct CameraRoster final : WorldModule {
+    explicit CameraRoster(World&) {}
+    std::vector<Ref<Camera>> cameras;
+};
+
+// Before `b` in the order a walk over the world's objects meets them: by the
+// object's creation, then by the place among its object's components.
+bool MetEarlier(const Camera& a, const Camera& b) {
+    if (&a.gameObject() != &b.gameObject())
+        return World::CreationOrder(a.gameObject()) < World::CreationOrder(b.gameObject());
+    for (const auto& component : a.gameObject().components()) {
+        if (component.get() == &a) return true;
+        if (component.get() == &b) return false;
+    }
+    return false;
+}
+
 // A template camera (no world) sees the headless default screen.
 const Screen& ScreenFor(const Camera& camera) {
     static const Screen fallback;
@@ -108,11 +128,29 @@ std::array<float, 16> Camera::ProjectionMatrix() const {
     return m;
 }
 
+void Camera::Awake() {
+    if (World* here = world()) here->Module<CameraRoster>().cameras.emplace_back(this);
+}
+
+void Camera::OnDestroy() {
+    World* here = world();
+    CameraRoster* roster = here ? here->FindModule<CameraRoster>() : nullptr;
+    if (!roster) return;
+    std::erase_if(roster->cameras, [this](const Ref<Camera>& camera) { return !camera || camera.get() == this; });
+}
+
 Camera* Camera::main(World& world) {
-    for (GameObject* object : world.FindGameObjectsWithTag("MainCamera"))
-        for (Camera* camera : object->GetComponents<Camera>())
-            if (camera->enabled()) return camera;
-    return nullptr;
+    const CameraRoster* roster = world.FindModule<CameraRoster>();
+    if (!roster) return nullptr;
+    Camera* first = nullptr;
+    for (const Ref<Camera>& entry : roster->cameras) {
+        Camera* camera = entry.get();
+        if (!camera || !camera->enabled()) continue;
+        const GameObject& object = camera->gameObject();
+        if (object.tag != "MainCamera" || !object.activeInHierarchy()) continue;
+        if (!first || MetEarlier(*camera, *first)) first = camera;
+    }
+    return first;
 }
 
 Camera* Camera::main() {

@@ -54,6 +54,11 @@ public:
     // The enabled camera with the highest depth (the first of equals), or null.
     static Camera* Rendering(World& world);
 
+    // Cameras join their world's roster when they first wake and leave it when
+    // removed, so finding the main camera never walks every object.
+    void Awake() override;
+    void OnDestroy() override;
+
     SKIRMISH_COMPONENT(Camera, Behaviour)
 
 private:
