@@ -13,6 +13,7 @@
 #include "platform/ObjectPool.h"
 #include "platform/Random.h"
 #include "platform/World.h"
+#include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/hud/HUDMarker.h"
 #include "platform/physics/BoxCollider.h"
@@ -662,6 +663,8 @@ void NPCBehaviour::ShowDeathByRagdoll() {
 
 void NPCBehaviour::ShowDeathByThrowingChild() {
     if (GameObject* child = NPC_BehaviourType->ChildThrowing.get()) {
+        // It leaves from its drawn pose and goes on moving as drawn, whether anything draws or not.
+        if (Animator* animator = GetComponent<Animator>()) animator->HandOver(child->transform());
         child->transform().SetParent(nullptr, true);
         // Reuse what the part already carries: a second body on one object would fight the first.
         Rigidbody* body = child->GetComponent<Rigidbody>();

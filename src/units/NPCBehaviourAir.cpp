@@ -5,6 +5,7 @@
 #include "battle/NPCManager.h"
 #include "platform/ObjectPool.h"
 #include "platform/World.h"
+#include "platform/animation/Animator.h"
 #include "platform/physics/Rigidbody.h"
 #include "units/DeathMovement.h"
 #include "units/NPCAnimator.h"
@@ -192,6 +193,8 @@ void NPCBehaviour::DeadAir() {
     LeaveTargetAttackerList();
     NPCBehaviourType& type = *NPC_BehaviourType;
     if (GameObject* thrown = type.ChildThrowing.get()) {
+        // It leaves from its drawn pose and goes on moving as drawn, whether anything draws or not.
+        if (Animator* animator = GetComponent<Animator>()) animator->HandOver(thrown->transform());
         thrown->transform().SetParent(nullptr, true);
         Rigidbody& body = thrown->AddComponent<Rigidbody>();
         body.AddForce(DeathThrowImpulse, ForceMode::Impulse);

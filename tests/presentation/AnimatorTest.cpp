@@ -95,6 +95,36 @@ TEST_F(AnimatorFixture, UndrawnWorldPosesOnlyWhatGameCodeReads) {
     EXPECT_GT(std::fabs(muzzle.transform().position().y), 0.3f) << "the swing lifts the muzzle";
 }
 
+// Game code takes over a part nobody drew (a part thrown off at death): it
+// leaves from the pose a drawn world shows after the last step, even when a
+// state was switched to since, and is posed from then on.
+TEST_F(AnimatorFixture, HandedOverPartTakesTheDrawnPoseAndIsPosedFromThen) {
+    World drawn;
+    GameObject& twin = drawn.CreateGameObject("Unit");
+    GameObject& twinBody = drawn.CreateGameObject("Body", &twin.transform());
+    GameObject& twinArm = drawn.CreateGameObject("Arm", &twinBody.transform());
+    twinArm.transform().SetLocalPosition({0.5f, 0.4f, 0});
+    twinArm.AddComponent<MeshRenderer>();
+    Animator& twinAnimator = twin.AddComponent<Animator>();
+    twinAnimator.controller = ControllerFrom(HumanoidController);
+    twinAnimator.Play("Walk");
+    drawn.RunFor(0.25f);
+
+    arm.AddComponent<MeshRenderer>();
+    world.Module<AnimationModule>().SetDrawn(false);
+    animator.Play("Walk");
+    world.RunFor(0.25f);
+    ASSERT_NEAR(ArmSwingDegrees(), 0, 1e-4f) << "not posed while nobody draws";
+
+    animator.Play("Death");  // the unit dies in this frame, before the animator's step
+    animator.HandOver(arm.transform());
+    EXPECT_EQ(arm.transform().localRotation(), twinArm.transform().localRotation());
+    EXPECT_EQ(arm.transform().position(), twinArm.transform().position());
+
+    world.RunFor(1.0f);
+    EXPECT_GT(ArmSwingDegrees(), 80) << "posed on by the death clip though nobody draws";
+}
+
 TEST_F(AnimatorFixture, StartsInTheDefaultStateAndSamplesBetweenKeys) {
     world.Step(0.25f);
     world.Step(0.25f);  // 0.5 s into "idle": half-way between the first two keys

@@ -110,6 +110,8 @@ void Animator::Bind() {
     bindings_.clear();
     clipTrackBindings_.clear();
     posedClip_ = nullptr;
+    lastStepClip_ = nullptr;  // its clip may be gone with the old controller
+    poseOwed_ = false;
     std::unordered_map<std::string, size_t> byKey;
     for (const AnimatorState& state : bound_->states) {
         if (!state.clip) continue;
@@ -175,19 +177,37 @@ void Animator::Advance(float deltaSeconds, bool drawn) {
     const AnimationClip* clip = state_->clip.get();
     if (clip && !clip->loop && stateTimeSeconds_ >= clip->lengthSeconds && !state_->next.empty())
         EnterState(bound_->FindState(state_->next));
-    ApplyPose(drawn);
+    lastStepClip_ = state_->clip.get();
+    lastStepClipSeconds_ = ClipSeconds(lastStepClip_, stateTimeSeconds_);
+    ApplyPose(lastStepClip_, lastStepClipSeconds_, drawn ? PoseScope::everything : PoseScope::readByGame);
+    poseOwed_ = !drawn;
 }
 
-void Animator::ApplyPose(bool drawn) {
-    if (!drawn && !anyReadByGame_) return;  // every part keeps its last pose
-    const AnimationClip* clip = state_->clip.get();
-    float clipSeconds = stateTimeSeconds_;
-    if (clip && clip->lengthSeconds > 0) {
-        clipSeconds = clip->loop ? std::fmod(stateTimeSeconds_, clip->lengthSeconds)
-                                 : std::min(stateTimeSeconds_, clip->lengthSeconds);
-        if (clipSeconds < 0) clipSeconds += clip->lengthSeconds;  // playing backwards
-    }
-    for (Binding& binding : bindings_) binding.animatedNow = false;
+float Animator::ClipSeconds(const AnimationClip* clip, float stateSeconds) {
+    if (!clip || clip->lengthSeconds <= 0) return stateSeconds;
+    float clipSeconds = clip->loop ? std::fmod(stateSeconds, clip->lengthSeconds) : std::min(stateSeconds, clip->lengthSeconds);
+    if (clipSeconds < 0) clipSeconds += clip->lengthSeconds;  // playing backwards
+    return clipSeconds;
+}
+
+void Animator::HandOver(const Transform& part) {
+    // The pose a drawn world shows: of the last step, not of a state entered since.
+    if (poseOwed_ && bound_) ApplyPose(lastStepClip_, lastStepClipSeconds_, PoseScope::skipped);
+    poseOwed_ = false;
+    for (Binding& binding : bindings_)
+        if (Transform* target = binding.target.get(); target && (target == &part || target->IsChildOf(part)))
+            binding.readByGame = true;
+    anyReadByGame_ = std::any_of(bindings_.begin(), bindings_.end(), [](const Binding& b) { return b.readByGame; });
+}
+
+void Animator::ApplyPose(const AnimationClip* clip, float clipSeconds, PoseScope scope) {
+    if (scope == PoseScope::readByGame && !anyReadByGame_) return;  // every part keeps its last pose
+    // Bindings out of the scope are left as last posed, animated or at rest alike.
+    auto inScope = [scope](const Binding& binding) {
+        return scope == PoseScope::everything || binding.readByGame == (scope == PoseScope::readByGame);
+    };
+    for (Binding& binding : bindings_)
+        if (inScope(binding)) binding.animatedNow = false;
     if (clip) {
         if (clip != posedClip_) {
             posedClip_ = clip;
@@ -197,11 +217,7 @@ void Animator::ApplyPose(bool drawn) {
         for (size_t i = 0; i < clip->tracks.size() && i < trackBindings.size(); ++i) {
             const AnimationTrack& track = clip->tracks[i];
             Binding& binding = bindings_[trackBindings[i]];
-            if (!drawn && !binding.readByGame) {
-                // Left as last posed: counts as animated, so nothing puts it back to rest either.
-                binding.animatedNow = binding.animatedLastPose;
-                continue;
-            }
+            if (!inScope(binding)) continue;
             Transform* target = binding.target.get();
             if (!target || (binding.path.empty() && !applyRootMotion)) continue;
             Vector3 value = track.Sample(clipSeconds, clip->smooth);
@@ -215,14 +231,14 @@ void Animator::ApplyPose(bool drawn) {
         }
     }
     for (Binding& binding : bindings_) {
-        if (!drawn && !binding.readByGame) continue;
+        if (!inScope(binding)) continue;
         if (binding.animatedLastPose && !binding.animatedNow && binding.target)
             WriteProperty(*binding.target, binding.property, binding.restValue);
         binding.animatedLastPose = binding.animatedNow;
     }
     // Taken once the whole pose is written, as several properties may share a target.
     for (Binding& binding : bindings_)
-        if (binding.animatedNow && (drawn || binding.readByGame))
+        if (binding.animatedNow && inScope(binding))
             if (Transform* target = binding.target.get()) binding.poseVersionAfterWrite = target->poseVersion();
 }
 

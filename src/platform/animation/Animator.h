@@ -20,7 +20,8 @@
 // keeps its states, triggers and times, but poses only the children game code
 // can read: those with colliders or other behaviours below them and those
 // leading to marker points (empty leaf objects such as muzzles); parts that
-// only carry meshes stay as they are until the world is drawn again.
+// only carry meshes stay as they are until the world is drawn again, or
+// until game code takes one over (HandOver).
 
 #include <string>
 #include <string_view>
@@ -66,6 +67,11 @@ public:
     void Advance(float deltaSeconds, bool drawn = true);
     // Forgets the bound child transforms (after the model was rebuilt).
     void Rebind();
+    // Game code takes over `part` (a part thrown off at death): poses what was
+    // skipped while nobody draws as of the last step, so the part leaves from
+    // where a drawn world shows it, and from now on poses the bindings on it
+    // and below it whether drawn or not.
+    void HandOver(const Transform& part);
 
     void OnEnable() override;
 
@@ -83,7 +89,8 @@ private:
         // the same value on an untouched target needs no write.
         Vector3 writtenValue;
         uint32_t poseVersionAfterWrite = 0;
-        // Something below the target besides meshes: posed even when nobody draws.
+        // Something below the target besides meshes, or a part handed over to
+        // game code: posed even when nobody draws.
         bool readByGame = true;
     };
     // Makes sure the controller is bound and a state is playing.
@@ -91,7 +98,9 @@ private:
     void Bind();
     void EnterState(const AnimatorState* state);
     void TakeTriggers();
-    void ApplyPose(bool drawn);
+    enum class PoseScope { everything, readByGame, skipped };
+    static float ClipSeconds(const AnimationClip* clip, float stateSeconds);
+    void ApplyPose(const AnimationClip* clip, float clipSeconds, PoseScope scope);
     Vector3 ReadProperty(const Transform& target, AnimatedProperty property) const;
     void WriteProperty(Transform& target, AnimatedProperty property, Vector3 value) const;
 
@@ -108,6 +117,10 @@ private:
     // The entry of the clip posed last, so that a playing state needs no lookup.
     const AnimationClip* posedClip_ = nullptr;
     const std::vector<size_t>* posedClipBindings_ = nullptr;
+    // The clip and time the last step posed, and whether it skipped the parts nobody draws.
+    const AnimationClip* lastStepClip_ = nullptr;
+    float lastStepClipSeconds_ = 0;
+    bool poseOwed_ = false;
     bool rebindPending_ = false;
     bool anyReadByGame_ = true;  // a binding that is posed even when nobody draws
     bool registered_ = false;
