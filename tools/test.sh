@@ -27,6 +27,8 @@ fuzz_seconds=${SKIRMISH_FUZZ_SECONDS:-120}
 echo "== sanitizer suite (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
+# UndefinedBehaviorSanitizer only prints and goes on by default: a report must fail its test.
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 ctest --preset debug -j "$jobs"
 
 echo "== sandbox battles under the sanitizers"

@@ -231,9 +231,11 @@ void CollectRenderersUnder(const GameObject& object, const Matrix4& parentWorld,
 // Subtrees per piece of work, and the number of subtrees from which the
 // walk is shared among threads: a big battle's walk is mostly waiting for
 // memory, tens of thousands of objects scattered over the heap, and several
-// walks wait at once.
+// walks wait at once. A smaller scene is walked on the calling thread alone:
+// on a busy machine a helper that waits for a core would cost the frame
+// more than the walk it shares.
 constexpr size_t kTreesPerPart = 32;
-constexpr size_t kSharedWalkFromTrees = 4 * kTreesPerPart;
+constexpr size_t kSharedWalkFromTrees = 1000;
 constexpr unsigned kMostWalkers = 4;
 // A root with this many children (a team's units) is walked child by child,
 // so its subtree spreads over the parts.

@@ -26,6 +26,8 @@ constexpr float kShadowFromTexels = 1.5f;
 // with the square root of the count (to kMostDetailScale), so a battle of
 // thousands, whose parts are mostly a few pixels across, costs its vertex
 // work about as a few thousand parts would, on the one thread that does it.
+// The smallest caster grows with the square of that: in such a crowd the
+// shadow pass sets up more triangles than the picture itself would.
 constexpr float kPartsAtFullDetail = 8000;
 constexpr float kMostDetailScale = 2;
 const Material kDefaultMaterial{"Default", {0.7f, 0.7f, 0.7f, 1}, 0, 0.2f, Color::black(), false, Color::white(), 0, 8};
@@ -231,7 +233,8 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
     for (const DrawBatch& batch : frame.batches) parts += batch.instances.size();
     float detailScale = std::clamp(std::sqrt(static_cast<float>(parts) / kPartsAtFullDetail), 1.0f, kMostDetailScale);
     float coarseBelow = kCoarseBelowPixels * detailScale, minimalBelow = kMinimalBelowPixels * detailScale;
-    float hiddenBelow = kHiddenBelowPixels * std::sqrt(detailScale), shadowFrom = kShadowFromPixels * detailScale;
+    float hiddenBelow = kHiddenBelowPixels * std::sqrt(detailScale);
+    float shadowFrom = kShadowFromPixels * detailScale * detailScale;
     float smallestCasterRadius = 0.5f * kShadowFromTexels * shadowDistance /
                                  static_cast<float>(std::max(shadowSize_, 1));
     std::vector<Matrix4>& coarse = coarseScratch_;

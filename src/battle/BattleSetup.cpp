@@ -259,25 +259,29 @@ Json TapWorld(Vector3 point) {
     return Json{{"tapWorld", Json::array({Rounded(point.x), Rounded(point.y), Rounded(point.z)})}};
 }
 
-// A team's touches: its tab, then for each character in order of first
-// appearance a press and release of its button and one tap per unit on its cell.
-void AppendTeamTouches(Json& script, const TeamPlan& team, const std::vector<CellInfo*>& cells, bool drag) {
-    const std::string letter = TeamLetter(team.team);
-    script.push_back(Tap(fmt::format("{}/Tabs/Team{}Tab", kCharacterArea, letter)));
+// A team's characters in order of first appearance.
+std::vector<int32_t> CharacterOrder(const TeamPlan& team) {
     std::vector<int32_t> order;
     for (int32_t characterId : team.characterIds)
         if (std::find(order.begin(), order.end(), characterId) == order.end()) order.push_back(characterId);
-    for (int32_t characterId : order) {
-        script.push_back(Tap(fmt::format("{}/Team{}Panel/{}", kCharacterArea, letter, NameOf(characterId))));
-        Json dragPoints = Json::array();
-        for (size_t i = 0; i < team.characterIds.size(); ++i) {
-            if (team.characterIds[i] != characterId) continue;
-            Json tap = TapWorld(cells[i]->transform().position());
-            if (drag) dragPoints.push_back(tap["tapWorld"]);
-            else script.push_back(tap);
-        }
-        if (drag) script.push_back(Json{{"dragWorld", dragPoints}});
+    return order;
+}
+
+// One character's units of a team: the team's tab, a press and release of the
+// character's button, then one tap per unit on its cell (or one held drag).
+void AppendCharacterTouches(Json& script, const TeamPlan& team, const std::vector<CellInfo*>& cells,
+                            int32_t characterId, bool drag) {
+    const std::string letter = TeamLetter(team.team);
+    script.push_back(Tap(fmt::format("{}/Tabs/Team{}Tab", kCharacterArea, letter)));
+    script.push_back(Tap(fmt::format("{}/Team{}Panel/{}", kCharacterArea, letter, NameOf(characterId))));
+    Json dragPoints = Json::array();
+    for (size_t i = 0; i < team.characterIds.size(); ++i) {
+        if (team.characterIds[i] != characterId) continue;
+        Json tap = TapWorld(cells[i]->transform().position());
+        if (drag) dragPoints.push_back(tap["tapWorld"]);
+        else script.push_back(tap);
     }
+    if (drag) script.push_back(Json{{"dragWorld", dragPoints}});
 }
 
 // The armies' stand as a wait that ends in the middle of a frame, so rounding
@@ -415,13 +419,32 @@ Json SetupScript(World& world, const BattlePlan& plan, bool pressPlay) {
             script.push_back(Tap(fmt::format("{}/Team{}Row/{}", kArmyChoice, TeamLetter(team->team), EnumName(team->army))));
     script.push_back(Tap(fmt::format("{}/Done", kArmyChoice)));
     NPCManager* manager = NPCManager::Instance();
+    struct Placing {
+        const TeamPlan* team;
+        std::vector<CellInfo*> cells;
+        std::vector<int32_t> order;
+    };
+    std::vector<Placing> placing;
     for (const TeamPlan* team : {&plan.teamA, &plan.teamB}) {
         if (team->characterIds.empty() || !manager) continue;
         GameObject* grid = (team->team == NPCTeams::TeamA ? manager->GridA : manager->GridB).get();
-        const std::vector<CellInfo*> cells = CellsForTeam(grid, *team);
+        std::vector<CellInfo*> cells = CellsForTeam(grid, *team);
         if (cells.size() < team->characterIds.size()) continue;
-        AppendTeamTouches(script, *team, cells, plan.dragPlacement);
+        placing.push_back({team, std::move(cells), CharacterOrder(*team)});
     }
+    // The armies go down character by character, the team that places first
+    // taking turns. The order units are created in still gives an edge (units
+    // created earlier are handled earlier in every frame): with one whole army
+    // placed before the other, the army placed second won about six in ten of
+    // the mirror matches at 40 a side.
+    size_t rounds = 0;
+    for (const Placing& team : placing) rounds = std::max(rounds, team.order.size());
+    for (size_t round = 0; round < rounds; ++round)
+        for (size_t turn = 0; turn < placing.size(); ++turn) {
+            const Placing& team = placing[(round + turn) % placing.size()];
+            if (round < team.order.size())
+                AppendCharacterTouches(script, *team.team, team.cells, team.order[round], plan.dragPlacement);
+        }
     if (!plan.teamA.characterIds.empty() && !plan.teamB.characterIds.empty())
         script.push_back(Json{{"wait", StandSeconds(plan.fps, pressPlay)}});
     if (pressPlay) AppendPlayTouches(script);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -131,6 +132,31 @@ TEST(EndToEnd, TheAirshipsCannonHitsUnitsStandingOffAtRange) {
         for (const CharacterStatistics& row : result.statistics.characters)
             if (row.team == NPCTeams::TeamA && row.name == "Airship") cannon += row.damageDealt;
         EXPECT_GT(cannon, 0) << "only the planes did damage";
+    }
+}
+
+// Which of two equal armies is created first still gives it an edge or a
+// handicap, so the armies go down character by character and the team that
+// places first takes turns: A's first character, then B's, B's second, A's...
+TEST(EndToEnd, TheArmiesGoDownCharacterByCharacterTakingTurns) {
+    Battle battle("Orcs*12", "Orcs*12");
+    ASSERT_TRUE(battle.started);
+    std::vector<NPCBehaviour*> units = battle.Units(NPCTeams::TeamA);
+    for (NPCBehaviour* unit : battle.Units(NPCTeams::TeamB)) units.push_back(unit);
+    std::sort(units.begin(), units.end(), [](NPCBehaviour* a, NPCBehaviour* b) { return a->ID < b->ID; });
+    std::vector<std::pair<NPCTeams, int32_t>> runs;  // (team, character) of each run of units created in a row
+    for (NPCBehaviour* unit : units)
+        if (runs.empty() || runs.back() != std::make_pair(unit->Team, unit->CharacterId))
+            runs.emplace_back(unit->Team, unit->CharacterId);
+    ASSERT_GE(runs.size(), 4u);
+    ASSERT_EQ(runs.size() % 2, 0u);
+    for (size_t round = 0; round < runs.size() / 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const auto& first = runs[2 * round];
+        const auto& second = runs[2 * round + 1];
+        EXPECT_EQ(first.first, round % 2 == 0 ? NPCTeams::TeamA : NPCTeams::TeamB);
+        EXPECT_NE(second.first, first.first);
+        EXPECT_EQ(second.second, first.second) << "the same character on both sides";
     }
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <random>
@@ -34,9 +35,7 @@ int Trials() {
     return text && std::atoi(text) > 0 ? std::atoi(text) : 40;
 }
 
-// Starts the command and kills it after `delay` (it may have finished by then).
-// True when the kill landed before the command ended.
-bool RunAndKill(const std::vector<std::string>& arguments, std::chrono::microseconds delay) {
+pid_t Start(const std::vector<std::string>& arguments) {
     pid_t child = ::fork();
     if (child == 0) {
         int null = ::open("/dev/null", O_WRONLY);
@@ -48,11 +47,25 @@ bool RunAndKill(const std::vector<std::string>& arguments, std::chrono::microsec
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
+    return child;
+}
+
+// Starts the command and kills it after `delay` (it may have finished by then).
+// True when the kill landed before the command ended.
+bool RunAndKill(const std::vector<std::string>& arguments, std::chrono::microseconds delay) {
+    pid_t child = Start(arguments);
     std::this_thread::sleep_for(delay);
     ::kill(child, SIGKILL);
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFSIGNALED(status);
+}
+
+std::chrono::microseconds TimeOfAWholeRun(const std::vector<std::string>& arguments) {
+    const auto start = std::chrono::steady_clock::now();
+    int status = 0;
+    ::waitpid(Start(arguments), &status, 0);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
 }
 
 class KillTest : public testing::ProgressTest {};
@@ -62,10 +75,25 @@ TEST_F(KillTest, TheSaveIsAlwaysTheOldOrANewCompleteFile) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("random moments from seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    std::uniform_int_distribution<int> delayMicroseconds(0, 25000);
 
     const std::string name = GameMeta::GetMetaList().at(0)->CharacterName;
     const int price = GameMeta::GetMetaList().at(0)->CharacterAttributes.at(1)->GemsPrice;
+    auto commandLine = [&](bool reset) {
+        std::vector<std::string> command = {SKIRMISH_BINARY, "--log-level", "off", "--data-dir", dataDir.string()};
+        if (reset) command.insert(command.end(), {"save", "reset"});
+        else command.insert(command.end(), {"upgrade", name});
+        return command;
+    };
+    // The kills land anywhere in a whole run: as long as the slower command
+    // usually takes here (the median of five runs: a busy machine makes some far longer), plus a little.
+    auto usualRun = std::chrono::microseconds(0);
+    for (bool reset : {false, true}) {
+        std::vector<std::chrono::microseconds> runs;
+        for (int run = 0; run < 5; ++run) runs.push_back(TimeOfAWholeRun(commandLine(reset)));
+        std::sort(runs.begin(), runs.end());
+        usualRun = std::max(usualRun, runs[2]);
+    }
+    std::uniform_int_distribution<long> delayMicroseconds(0, usualRun.count() * 11 / 10);
     int killedMidRun = 0;
     for (int trial = 0; trial < trials; ++trial) {
         const bool reset = trial % 2 == 1;
@@ -78,10 +106,7 @@ TEST_F(KillTest, TheSaveIsAlwaysTheOldOrANewCompleteFile) {
         ASSERT_TRUE(ZRN_SaveLoad::SaveProgress());
         const std::string old = *Storage::ReadTextFile(SaveFile());
 
-        std::vector<std::string> command = {SKIRMISH_BINARY, "--log-level", "off", "--data-dir", dataDir.string()};
-        if (reset) command.insert(command.end(), {"save", "reset"});
-        else command.insert(command.end(), {"upgrade", name});
-        killedMidRun += RunAndKill(command, std::chrono::microseconds(delayMicroseconds(random)));
+        killedMidRun += RunAndKill(commandLine(reset), std::chrono::microseconds(delayMicroseconds(random)));
 
         auto text = Storage::ReadTextFile(SaveFile());
         ASSERT_TRUE(text) << "a save file is always there";

@@ -20,6 +20,7 @@
 #include "platform/input/ScriptedInput.h"
 #include "platform/rendering/Camera.h"
 #include "platform/rendering/Screen.h"
+#include "platform/ui/Button.h"
 #include "setup/NPCSpawner.h"
 #include "viewer/Viewer.h"
 #include "viewer/XvfbServer.h"
@@ -79,10 +80,11 @@ TEST(PlayInWindow, MouseAndFingersSetUpBothTeamsAndPressPlay) {
         [&] { PushClick(element("Canvas/SetupPanel/CharacterArea/TeamAPanel/Footman"), h); },
         [&] { PushClick(cell(cellA), h); },
         [&] { PushFingerTap(cell(cellB), w, h); },
-        [&] {},
-        [&] {},
         [&] { PushClick(element("Canvas/SetupPanel/PlayButton"), h); },
     };
+    // PLAY turns interactable at the battle manager's next check after both teams have a unit;
+    // pressing it only then keeps the test independent of how fast the frames come.
+    Button* play = world.Find("PlayButton")->GetComponent<Button>();
     size_t next = 0;
     int framesSinceAction = 0;
     viewer::WatchOptions options;
@@ -91,6 +93,7 @@ TEST(PlayInWindow, MouseAndFingersSetUpBothTeamsAndPressPlay) {
     options.keepRunning = [&](World& running) {
         if (running.time.time < settled) return running.time.time < 30;
         if (++framesSinceAction < 12) return true;
+        if (next == actions.size() - 1 && !play->interactable) return running.time.time < 60;
         framesSinceAction = 0;
         if (next < actions.size()) {
             actions[next++]();
