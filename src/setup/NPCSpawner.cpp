@@ -168,6 +168,15 @@ void NPCSpawner::Update() {
     }
 }
 
+bool NPCSpawner::TeamAHasRoomFor(int32_t price) const {
+    const GameManager& game = GameManager::Instance();
+    if (game.Sandbox) return countA < sandboxNumberTeamA;
+    const int32_t* spawnNumber = AtLevel(LevelSpawnNumber, game.CurrentLevel);
+    if (!spawnNumber || countA >= *spawnNumber) return false;
+    const int32_t budget = ReadPrice(TeamA_Price.get());
+    return budget >= 1 && budget >= price;
+}
+
 // ---- placing on a plane --------------------------------------------------------
 
 void NPCSpawner::OnPlanePlacing(const RaycastHit& hit) {
@@ -180,16 +189,9 @@ void NPCSpawner::OnPlanePlacing(const RaycastHit& hit) {
     if (hitObject.CompareTag("TeamA") && layer != Layers::TeamA && game.PlacingTeam == NPCTeams::TeamA &&
         layer != Layers::UI) {
         if (!prefab || !game.MetaOfPlayer) return;
-        if (game.Sandbox) {
-            if (countA >= sandboxNumberTeamA) return;
-        } else {
-            const int32_t* spawnNumber = AtLevel(LevelSpawnNumber, game.CurrentLevel);
-            if (!spawnNumber || countA >= *spawnNumber) return;
-            const int32_t budget = ReadPrice(TeamA_Price.get());
-            const int32_t price =
-                game.MetaOfPlayer->CharacterAttributes ? game.MetaOfPlayer->CharacterAttributes->CoinsPrice : 0;
-            if (budget < 1 || budget < price) return;
-        }
+        const int32_t price =
+            game.MetaOfPlayer->CharacterAttributes ? game.MetaOfPlayer->CharacterAttributes->CoinsPrice : 0;
+        if (!TeamAHasRoomFor(price)) return;
         game.isPlacing = true;
         GameObject& unit = world()->Instantiate(*prefab, hit.point, Quaternion::Euler(0, -180, 0));
         unit.transform().SetParent(TeamAObjects.get(), true);
@@ -226,14 +228,7 @@ void NPCSpawner::OnCellPlacing(const RaycastHit& hit) {
     if (hitObject.CompareTag("TeamA") && layer != Layers::TeamA && layer != Layers::UI && !cell->GetBoolOccupied()) {
         GameObject* prefab = game.Prefab_to_Instantiate.get();
         if (!prefab || !game.MetaOfPlayer) return;
-        if (game.Sandbox) {
-            if (countA >= sandboxNumberTeamA) return;
-        } else {
-            const int32_t* spawnNumber = AtLevel(LevelSpawnNumber, game.CurrentLevel);
-            if (!spawnNumber || countA >= *spawnNumber) return;
-            const int32_t budget = ReadPrice(TeamA_Price.get());
-            if (budget < 1 || budget < game.PriceOfObjectToInstantiate) return;
-        }
+        if (!TeamAHasRoomFor(game.PriceOfObjectToInstantiate)) return;
         game.isPlacing = true;
         GameObject& unit =
             world()->Instantiate(*prefab, hitObject.transform().position(), Quaternion::Euler(0, -180, 0));

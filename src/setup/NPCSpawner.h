@@ -102,6 +102,10 @@ private:
     bool pressBeganOnInterface_ = false;
     bool pointerWasHeld_ = false;
 
+    // Whether team A may take one more unit of `price`: the sandbox's count, or
+    // the level's unit count and the coins left in a campaign.
+    bool TeamAHasRoomFor(int32_t price) const;
+
     // Removes `unit` and gives back (campaign) or takes off (sandbox) exactly its price.
     void RemovePlacedUnit(NPCBehaviour& unit, Team team, UpdateGUIType GUIType);
 
