@@ -149,7 +149,9 @@ TEST(TouchPlacement, ALabelOverTheFieldShieldsItOnBothScreenShapes) {
                 }
             }
         }
-        if (height > width) EXPECT_GT(overCells, 0) << "upright, some labels stand over a grid";
+        if (height > width) {
+            EXPECT_GT(overCells, 0) << "upright, some labels stand over a grid";
+        }
     }
 }
 
