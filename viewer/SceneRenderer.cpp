@@ -68,6 +68,12 @@ float LargestScale(const Matrix4& model) {
     return std::sqrt(largest);
 }
 
+size_t PartCount(const FrameScene& frame) {
+    size_t parts = 0;
+    for (const DrawBatch& batch : frame.batches) parts += batch.instances.size();
+    return parts;
+}
+
 bool IsTransparent(const DrawBatch& batch) {
     const Material& material = batch.material ? *batch.material : kDefaultMaterial;
     return material.color.a < 0.999f;
@@ -229,8 +235,7 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
     Vector3 eyeForward = view.eyeRotation * Vector3::forward();
     // Diameter in pixels = radius × this (÷ depth for a perspective view).
     float pixelsPerRadius = view.projection.at(1, 1) * static_cast<float>(frame.height);
-    size_t parts = 0;
-    for (const DrawBatch& batch : frame.batches) parts += batch.instances.size();
+    size_t parts = PartCount(frame);
     float detailScale = std::clamp(std::sqrt(static_cast<float>(parts) / kPartsAtFullDetail), 1.0f, kMostDetailScale);
     float coarseBelow = kCoarseBelowPixels * detailScale, minimalBelow = kMinimalBelowPixels * detailScale;
     float hiddenBelow = kHiddenBelowPixels * std::sqrt(detailScale);
@@ -523,11 +528,15 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     // frames that follow (read through the light's projection it was drawn
     // with): its triangles are sent while the scene's pixels are being
     // filled, and no pass waits for it. It is redrawn every other frame — a
-    // shadow a thirtieth of a second old is not seen — and first, for this
-    // frame, only when there is no usable map (the first frame, a new size).
+    // shadow a thirtieth of a second old is not seen — or every third in a
+    // battle of thousands, whose units are mostly far and whose casters cost
+    // the shadow pass more triangles than a whole small battle; and first,
+    // for this frame, only when there is no usable map (the first frame, a
+    // new size).
     bool mapUsable = shadowMapValid_ && shadowSize == shadowSize_;
     bool drawMapFirst = shadowsOn && !mapUsable;
-    bool drawMapAfter = shadowsOn && mapUsable && frameNumber_ % 2 == 0;
+    int shadowEvery = static_cast<float>(PartCount(frame)) > kPartsAtFullDetail ? 3 : 2;
+    bool drawMapAfter = shadowsOn && mapUsable && frameNumber_ % shadowEvery == 0;
     EnsureShadowMap(shadowSize);
     Matrix4 freshLightViewProjection = LightViewProjection(frame, quality.shadowDistance);
     if (drawMapFirst) shadowMapViewProjection_ = freshLightViewProjection;
