@@ -689,17 +689,22 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
     // Colliders: owner, shape, pose.
     // Thousands of colliders, most unchanged: the walk waits on memory, so the
     // next ones are asked for ahead of their turn.
-    constexpr size_t kAhead = 16;
+    // Each collider leads to its handle, then its transform and object, then the
+    // transform's parent: each step is asked for a few turns after the one before.
+    constexpr size_t kAhead = 24;
     const size_t colliderCount = impl.colliders.size();
     for (size_t i = 0; i < colliderCount; ++i) {
         Collider* collider = impl.colliders[i];
         if (i + kAhead < colliderCount) __builtin_prefetch(impl.colliders[i + kAhead]);
-        if (i + kAhead / 2 < colliderCount) {
-            const Collider* ahead = impl.colliders[i + kAhead / 2];
-            __builtin_prefetch(ahead->handle_.get());
+        if (i + 2 * kAhead / 3 < colliderCount) __builtin_prefetch(impl.colliders[i + 2 * kAhead / 3]->handle_.get());
+        if (i + kAhead / 3 < colliderCount) {
+            const Collider* ahead = impl.colliders[i + kAhead / 3];
             __builtin_prefetch(&ahead->gameObject());
             __builtin_prefetch(ahead->handle_->transform);
         }
+        if (i + kAhead / 6 < colliderCount)
+            if (const Transform* parent = impl.colliders[i + kAhead / 6]->handle_->transform->parent())
+                __builtin_prefetch(parent);
         ColliderHandle& handle = *collider->handle_;
         const Transform& t = *handle.transform;
         uint64_t relative = 0, full = 0;
