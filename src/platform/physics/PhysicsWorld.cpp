@@ -1018,7 +1018,17 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
     for (WheelCollider* wheel : impl.wheels)
         Access::DriveWheel(*wheel, impl.dynamics, fixedDeltaTime,
                    wheel->handle_->owner ? wheelsPerBody[wheel->handle_->owner] : 1);
-    for (Rigidbody* body : impl.bodies) {
+    const auto askAhead = [&](size_t i) {
+        // Body, handle, then Bullet's body: each asked for a few turns before it is needed.
+        constexpr size_t kAhead = 12;
+        const size_t count = impl.bodies.size();
+        if (i + kAhead < count) __builtin_prefetch(impl.bodies[i + kAhead]);
+        if (i + 2 * kAhead / 3 < count) __builtin_prefetch(impl.bodies[i + 2 * kAhead / 3]->handle_.get());
+        if (i + kAhead / 3 < count) __builtin_prefetch(impl.bodies[i + kAhead / 3]->handle_->rigidBody.get());
+    };
+    for (size_t i = 0; i < impl.bodies.size(); ++i) {
+        askAhead(i);
+        Rigidbody* body = impl.bodies[i];
         BodyHandle& handle = *body->handle_;
         Access::ApplyMoveRequests(*body);
         Access::ApplyPendingForces(*body, fixedDeltaTime);
@@ -1029,7 +1039,9 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
     impl.dynamics.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
 
     // 4. poses back to the transforms
-    for (Rigidbody* body : impl.bodies) {
+    for (size_t i = 0; i < impl.bodies.size(); ++i) {
+        askAhead(i);
+        Rigidbody* body = impl.bodies[i];
         BodyHandle& handle = *body->handle_;
         btRigidBody& rigid = *handle.rigidBody;
         bool moveRequested = body->pending_.hasMovePosition || body->pending_.hasMoveRotation;
@@ -1041,11 +1053,8 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
         Vector3 centerOffset = rotation * Vector3::Scale(t.lossyScale(), handle.appliedCenterOfMass);
         t.SetPositionAndRotation(FromBullet(frame.getOrigin()) - centerOffset, rotation);
         handle.syncedVersion = ChainVersion(t);
-        // Static-shaped children keep their place relative to the body; only record the new chain.
-        for (Collider* attached : handle.attached)
-            if (attached->handle_ && !attached->handle_->object)
-                attached->handle_->syncedFullVersion =
-                    &attached->transform() == &t ? handle.syncedVersion : ChainVersion(attached->transform());
+        // The body's solid parts and wheels now have a new chain too; the next sync finds
+        // them where they were within the body and leaves them be.
     }
 
     // 5. contacts
