@@ -207,7 +207,11 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
     nearer.clear();
     bool searcherIsCandidate = false;
     bool endedAtAircraft = false;
+    // Most candidates' counts are read (the first pass admits only units nobody has
+    // chosen), each in a unit of its own: they are asked for a few turns ahead.
+    constexpr uint32_t kAhead = 16;
     for (uint32_t i = 0; i < candidates.size(); ++i) {
+        if (i + kAhead < candidates.size()) __builtin_prefetch(&candidates[i + kAhead].unit->CurrentAttackers);
         searcherIsCandidate |= candidates[i].unit == Attacker_NPC;
         const float distanceSq = distanceSqOf(i);
         if (!(distanceSq < best)) continue;
