@@ -7,6 +7,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Layers.h"
+#include "platform/physics/CapsuleBoxAlgorithm.h"
 #include "platform/physics/ConstantForce.h"
 #include "platform/physics/PhysicsHandles.h"
 #include "platform/physics/WheelCollider.h"
@@ -107,6 +108,12 @@ ObjectRecord* RecordOf(const btCollisionObject* object) {
     return object ? static_cast<ObjectRecord*>(object->getUserPointer()) : nullptr;
 }
 
+// A trigger told the one body that can use it is tested against that body alone.
+bool NoticesBody(const ObjectRecord& trigger, const Rigidbody* body) {
+    const Rigidbody* only = trigger.collider ? trigger.collider->triggerBody.get() : nullptr;
+    return !only || only == body;
+}
+
 // Decides which pairs of Bullet objects are looked at, at all.
 struct PairFilter final : btOverlapFilterCallback {
     const std::array<uint32_t, 32>* ignoredWith = nullptr;
@@ -121,6 +128,7 @@ struct PairFilter final : btOverlapFilterCallback {
         // A trigger is only tested against what can use it.
         if (a->isTrigger && !(a->noticedLayers & b->layerBits)) return false;
         if (b->isTrigger && !(b->noticedLayers & a->layerBits)) return false;
+        if ((a->isTrigger && !NoticesBody(*a, b->body)) || (b->isTrigger && !NoticesBody(*b, a->body))) return false;
         bool layersKnown = a->layer >= 0 && a->layer < 32 && b->layer >= 0 && b->layer < 32;
         return !(layersKnown && ((*ignoredWith)[static_cast<size_t>(a->layer)] & (1u << b->layer)));
     }
@@ -475,6 +483,7 @@ static void DriveWheel(WheelCollider& wheel, btDiscreteDynamicsWorld& dynamics, 
 struct PhysicsWorld::Impl {
     PairFilter filter;  // outlives the broadphase that calls it
     btDefaultCollisionConfiguration configuration;
+    CapsuleBoxAlgorithm::CreateFunc capsuleBox[2];  // outlive the dispatcher that calls them
     Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -493,6 +502,7 @@ struct PhysicsWorld::Impl {
     Impl() {
         filter.ignoredWith = &ignoredWith;
         dispatcher.setNearCallback(NearCallback);
+        UseCapsuleBoxAlgorithm(dispatcher, configuration, capsuleBox);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         dynamics.setGravity(btVector3(0, 0, 0));  // each body gets its own gravity
         // Bullet refreshes the bounds of active objects each step; static and
