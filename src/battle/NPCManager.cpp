@@ -79,7 +79,6 @@ void NPCManager::AddToNPCList(NPCTeams Team, NPCBehaviour* AI, Transform* Self) 
     stateMachines.emplace_back(Self ? Self->gameObject().GetComponent<NPCStateManager>() : nullptr);
     roster.emplace_back(AI, Self);
     ++count;
-    ++rosterVersion_;
     if (spawner) spawner->ChangeUIElement();
 }
 
@@ -97,7 +96,7 @@ void NPCManager::RemoveFromNPCList(NPCTeams Team, NPCBehaviour* AI, Transform* /
         if (i < stateMachines.size()) stateMachines.erase(stateMachines.begin() + static_cast<ptrdiff_t>(i));
         roster.erase(roster.begin() + static_cast<ptrdiff_t>(i));
         --count;
-        ++rosterVersion_;
+        ++rosterRemovals_;
     }
 }
 
@@ -116,24 +115,33 @@ Transform* NPCManager::FindNearestNPC(NPCTeams Team, Transform* Attacker_T, NPCB
 NPCManager::CandidateList& NPCManager::CandidatesOf(const std::vector<NPCs>& roster) {
     CandidateList& list = &roster == &TeamA_NPC ? teamACandidates_ : teamBCandidates_;
     const World* scene = world();
-    const uint64_t removals = scene ? scene->removalCount() : 0;
-    if (!scene || !list.built || list.rosterData != roster.data() || list.rosterSize != roster.size() ||
-        list.rosterVersion != rosterVersion_ || list.removalCount != removals) {
-        // Entries whose position object or unit is gone are skipped by every search, so they are left out.
-        list.entries.clear();
-        for (const NPCs& entry : roster) {
-            Transform* position = entry.AITransform.get();
-            NPCBehaviour* unit = entry.AI.get();
-            if (!position || !unit) continue;
-            position->WatchPosition();
-            list.entries.push_back({position, unit, unit->GetBehaviouType()});
-        }
-        list.rosterData = roster.data();
+    const uint64_t removals = World::removalsInAnyWorld();
+    // Entries whose position object or unit is gone are skipped by every search, so they are left out.
+    auto admit = [&list](const NPCs& entry) {
+        Transform* position = entry.AITransform.get();
+        NPCBehaviour* unit = entry.AI.get();
+        if (!position || !unit) return;
+        position->WatchPosition();
+        list.entries.push_back({position, unit, unit->GetBehaviouType()});
+        if (list.positionsRead) list.positions.push_back(position->position());
+    };
+    const bool onlyAppended = scene && list.built && list.rosterRemovals == rosterRemovals_ &&
+                              list.removalCount == removals && list.rosterSize <= roster.size();
+    if (onlyAppended && list.rosterSize < roster.size()) {
+        // Units placed one a frame: only the newcomers are read (their positions too, while
+        // the others' still hold).
+        if (list.positionsRead && list.positionsAt != Transform::WatchedMoves()) list.positionsRead = false;
+        for (size_t i = list.rosterSize; i < roster.size(); ++i) admit(roster[i]);
         list.rosterSize = roster.size();
-        list.rosterVersion = rosterVersion_;
+    } else if (!onlyAppended) {
+        list.entries.clear();
+        list.positions.clear();
+        list.positionsRead = false;
+        for (const NPCs& entry : roster) admit(entry);
+        list.rosterSize = roster.size();
+        list.rosterRemovals = rosterRemovals_;
         list.removalCount = removals;
         list.built = scene != nullptr;
-        list.positionsRead = false;
     }
     // Units move in physics steps, not between two searches of one frame.
     if (!list.positionsRead || list.positionsAt != Transform::WatchedMoves()) {
@@ -153,65 +161,82 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
 
     // Nothing the search does moves a candidate, so each distance is taken once. Counts
     // and kinds are read at the moment the pass-by-pass walk would read them, the
-    // searcher's own count (should it ever be a candidate) changing as it accepts.
+    // searcher's own count (should it ever be a candidate) changing as it accepts;
+    // another's count is read once, when first needed (most are never needed), and kept.
     const CandidateList& list = CandidatesOf(Targets_POI);
     const std::vector<SearchCandidate>& candidates = list.entries;
-    distancesSq_.resize(candidates.size());
-    for (size_t i = 0; i < candidates.size(); ++i) distancesSq_[i] = (list.positions[i] - CurrentPos).sqrMagnitude();
-    bool searcherIsCandidate = false;
-    for (const SearchCandidate& candidate : candidates) searcherIsCandidate |= candidate.unit == Attacker_NPC;
-    // Only the searcher's own count changes while it searches, so another's is
-    // read from its unit once, when first needed (most are never needed), and kept.
+    const auto distanceSqOf = [&](uint32_t i) { return (list.positions[i] - CurrentPos).sqrMagnitude(); };
     constexpr int64_t kNotRead = std::numeric_limits<int64_t>::min();  // no count is this
-    attackersAtSearch_.assign(candidates.size(), kNotRead);
-    const auto attackersOf = [&](uint32_t i) -> int64_t {
-        if (searcherIsCandidate && candidates[i].unit == Attacker_NPC) return Attacker_NPC->CurrentAttackers;
-        int64_t& kept = attackersAtSearch_[i];
-        if (kept == kNotRead) kept = candidates[i].unit->CurrentAttackers;
-        return kept;
+    const auto attackersOf = [&](Nearer& entry) -> int64_t {
+        const SearchCandidate& candidate = candidates[entry.index];
+        if (candidate.unit == Attacker_NPC) return Attacker_NPC->CurrentAttackers;
+        if (entry.attackers == kNotRead) entry.attackers = candidate.unit->CurrentAttackers;
+        return entry.attackers;
     };
-
-    // Best only shrinks, so a candidate at or beyond it can never be taken again:
-    // after each pass only those still nearer are looked at, in roster order.
-    std::vector<uint32_t>& nearer = nearerThanBest_;
-    nearer.resize(candidates.size());
-    for (size_t i = 0; i < candidates.size(); ++i) nearer[i] = static_cast<uint32_t>(i);
 
     float best = std::numeric_limits<float>::infinity();
     Transform* result = nullptr;
+    // One candidate of a pass: taken if it is nearer than the best so far and admitted;
+    // false where a melee searcher's pass ends at an aircraft.
+    const auto consider = [&](const Nearer& entry) {
+        const SearchCandidate& candidate = candidates[entry.index];
+        if (IsAircraft(candidate.kind) && meleeSearcher) {
+            // A sword cannot reach an aircraft, but it still closes the distance for this pass.
+            best = entry.distanceSq;
+            return false;
+        }
+        result = candidate.position;
+        Attacker_NPC->TargetAI_B = candidate.unit;
+        Attacker_NPC->AssignAttacker(candidate.position, candidate.unit);
+        best = entry.distanceSq;
+        return true;
+    };
+
+    // The first pass walks the whole roster in order, working out distances as it goes.
+    // Best only shrinks, so a candidate at or beyond it can never be taken again: only
+    // those nearer that it did not admit are kept for the later passes, in roster order.
+    std::vector<Nearer>& nearer = nearerThanBest_;
+    nearer.clear();
+    bool searcherIsCandidate = false;
+    bool endedAtAircraft = false;
+    for (uint32_t i = 0; i < candidates.size(); ++i) {
+        searcherIsCandidate |= candidates[i].unit == Attacker_NPC;
+        const float distanceSq = distanceSqOf(i);
+        if (!(distanceSq < best)) continue;
+        Nearer entry{i, distanceSq, kNotRead};
+        // Past an aircraft that ended the pass, or not admitted by it: kept for later passes.
+        // A taken candidate (or that aircraft) is at the best distance and never looked at again.
+        if (endedAtAircraft || attackersOf(entry) > 0) nearer.push_back(entry);
+        else if (!consider(entry)) endedAtAircraft = true;
+    }
+    std::erase_if(nearer, [&](const Nearer& entry) { return !(entry.distanceSq < best); });
+
     for (int64_t pass = 0; pass < static_cast<int64_t>(Attackers.size()) + 1;) {
-        bool endedAtAircraft = false;
-        for (const uint32_t i : nearer) {
-            const float distanceSq = distancesSq_[i];
-            if (!(distanceSq < best)) continue;
-            if (attackersOf(i) > pass) continue;
-            const SearchCandidate& candidate = candidates[i];
-            if (IsAircraft(candidate.kind) && meleeSearcher) {
-                // A sword cannot reach an aircraft, but it still closes the distance for this pass.
-                best = distanceSq;
+        if (endedAtAircraft || searcherIsCandidate) {
+            ++pass;  // the next pass sees candidates this one did not reach (or counts that changed)
+        } else {
+            // This pass looked at every candidate it admits, so `best` is now at most each of
+            // their distances and a pass admitting no one else changes nothing. The next pass
+            // that can is the lowest attacker count above this one of a candidate still nearer
+            // than `best`; without one the search is over.
+            int64_t next = std::numeric_limits<int64_t>::max();
+            for (Nearer& entry : nearer) {
+                const int64_t attackers = attackersOf(entry);
+                if (attackers > pass) next = std::min<int64_t>(next, attackers);
+            }
+            pass = next;
+        }
+        if (pass >= static_cast<int64_t>(Attackers.size()) + 1) break;
+        endedAtAircraft = false;
+        for (Nearer& entry : nearer) {
+            if (!(entry.distanceSq < best)) continue;
+            if (attackersOf(entry) > pass) continue;
+            if (!consider(entry)) {
                 endedAtAircraft = true;
                 break;
             }
-            result = candidate.position;
-            Attacker_NPC->TargetAI_B = candidate.unit;
-            Attacker_NPC->AssignAttacker(candidate.position, candidate.unit);
-            best = distanceSq;
         }
-        std::erase_if(nearer, [&](uint32_t i) { return !(distancesSq_[i] < best); });
-        if (endedAtAircraft || searcherIsCandidate) {
-            ++pass;  // the next pass sees candidates this one did not reach (or counts that changed)
-            continue;
-        }
-        // This pass looked at every candidate it admits, so `best` is now at most each of
-        // their distances and a pass admitting no one else changes nothing. The next pass
-        // that can is the lowest attacker count above this one of a candidate still nearer
-        // than `best`; without one the search is over.
-        int64_t next = std::numeric_limits<int64_t>::max();
-        for (const uint32_t i : nearer) {
-            const int64_t attackers = attackersOf(i);
-            if (attackers > pass) next = std::min<int64_t>(next, attackers);
-        }
-        pass = next;
+        std::erase_if(nearer, [&](const Nearer& entry) { return !(entry.distanceSq < best); });
     }
     return result;
 }

@@ -124,8 +124,9 @@ private:
     Transform* SearchForTargetNPC(const std::vector<NPCs>& Attackers, const std::vector<NPCs>& Targets_POI,
                                   Vector3 CurrentPos, NPCBehaviour* Attacker_NPC);
 
-    // A roster's live entries as the target search reads them, kept until the
-    // roster changes or anything leaves the scene (a copy starts empty).
+    // A roster's live entries as the target search reads them: newcomers are
+    // added as they join, and the list is read again when a unit leaves the
+    // roster or anything leaves the scene (a copy starts empty).
     struct SearchCandidate {
         Transform* position = nullptr;
         NPCBehaviour* unit = nullptr;
@@ -137,9 +138,8 @@ private:
         std::vector<Vector3> positions;
         uint64_t positionsAt = 0;
         bool positionsRead = false;
-        const NPCs* rosterData = nullptr;
         size_t rosterSize = 0;
-        uint64_t rosterVersion = 0;
+        uint64_t rosterRemovals = 0;
         uint64_t removalCount = 0;
         bool built = false;
         CandidateList() = default;
@@ -149,13 +149,15 @@ private:
     CandidateList& CandidatesOf(const std::vector<NPCs>& roster);
     CandidateList teamACandidates_;
     CandidateList teamBCandidates_;
-    uint64_t rosterVersion_ = 0;  // grows with every registration and removal
-    // Per search: each candidate's squared distance.
-    std::vector<float> distancesSq_;
-    // Per search: the candidates still nearer than the best distance so far.
-    std::vector<uint32_t> nearerThanBest_;
-    // Per search: the candidates' attacker counts read so far.
-    std::vector<int64_t> attackersAtSearch_;
+    uint64_t rosterRemovals_ = 0;  // grows with every removal (registrations only append)
+    // Per search: a candidate still nearer than the best distance so far, with its
+    // attacker count once read.
+    struct Nearer {
+        uint32_t index;
+        float distanceSq;
+        int64_t attackers;
+    };
+    std::vector<Nearer> nearerThanBest_;
 
     SKIRMISH_COMPONENT(NPCManager, Behaviour)
 };

@@ -24,11 +24,6 @@ void Behaviour::NoteEmptyFrameCallback(uint8_t callbackBit) {
     if (World* w = world()) w->NoteEmptyFrameCallback(*this, callbackBit);
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-    if (!world()) return false;
-    return enabledCalled_;
-}
-
 RoutineHandle Behaviour::StartRoutine(Routine routine) {
     World* w = world();
     if (!w || !gameObject().activeInHierarchy()) {

@@ -67,7 +67,9 @@ public:
     // Enabling calls OnEnable (and schedules Start if it never ran), disabling
     // calls OnDisable, both only while the object is active. Routines keep running.
     void SetEnabled(bool value);
-    bool isActiveAndEnabled() const;
+    // OnEnable ran without a matching OnDisable: only in a world (a copy starts
+    // without it, and leaving the world calls OnDisable first).
+    bool isActiveAndEnabled() const { return enabledCalled_; }
 
     // ---- callbacks (all empty by default) ----
     // The empty FixedUpdate, Update and LateUpdate tell the frame loop that this

@@ -68,6 +68,12 @@ void Transform::WatchPosition() {
     for (Transform* above = parent_; above; above = above->parent_) above->descendantWatched_ = true;
 }
 
+void Transform::MarkParkedChain() {
+    // A marked transform's parents are all marked (a new parent is marked on arrival).
+    parkedChain_ = true;
+    for (Transform* above = parent_; above && !above->parkedChain_; above = above->parent_) above->parkedChain_ = true;
+}
+
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
     SetPosition(p);
     SetRotation(q);
@@ -97,6 +103,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     NoteMove(true);
     if (positionWatched_ || descendantWatched_)
         for (Transform* above = parent_; above; above = above->parent_) above->descendantWatched_ = true;
+    if (parkedChain_) MarkParkedChain();
 
     if (worldPositionStays) {
         SetPosition(worldPosition);

@@ -85,6 +85,12 @@ public:
     void WatchPosition();
     static uint64_t WatchedMoves() { return watchedMoves_; }
 
+    // The physics layer leaves a static collider unvisited while nothing in its
+    // chain moves: it marks the chain, and every pose change of a marked
+    // transform (or a new parent of one) raises ParkedChainMoves().
+    void MarkParkedChain();
+    static uint64_t ParkedChainMoves() { return parkedChainMoves_; }
+
 private:
     friend class GameObject;
     friend class World;
@@ -105,9 +111,12 @@ private:
     bool plainFrame_ = true;  // no local rotation and a scale of one
     bool positionWatched_ = false;    // WatchPosition was called (never copied)
     bool descendantWatched_ = false;  // a transform below watches its position
+    bool parkedChain_ = false;        // a parked static collider is here or below (never copied)
     inline static uint64_t watchedMoves_ = 0;
+    inline static uint64_t parkedChainMoves_ = 0;
     void NoteMove(bool positionMoved) {
         if (descendantWatched_ || (positionMoved && positionWatched_)) ++watchedMoves_;
+        if (parkedChain_) ++parkedChainMoves_;
     }
 };
 

@@ -124,6 +124,9 @@ public:
     // Grows whenever an object or a component leaves the scene (its references
     // read empty from then on), so a cache of live objects knows when to look again.
     uint64_t removalCount() const { return removalCount_; }
+    // The same over every world of the process: a cache that may hold objects of
+    // another world (a test's second scene) looks at this one.
+    static uint64_t removalsInAnyWorld() { return removalsInAnyWorld_; }
 
     // ---- modules ----
     template <typename T>
@@ -167,6 +170,7 @@ private:
     void ActivateSubtree(GameObject& object);
     void DeactivateSubtree(GameObject& object);
     uint64_t removalCount_ = 0;
+    inline static uint64_t removalsInAnyWorld_ = 0;
     void RemoveNow(GameObject& object);
     void RemoveComponentNow(Component& component);
     void FlushStarts();

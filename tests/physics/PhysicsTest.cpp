@@ -638,6 +638,68 @@ TEST_F(PhysicsTest, QueriesSeeCollidersMovedOrAddedByCode) {
     EXPECT_EQ(hit.transform, &box.transform());
 }
 
+// A static collider left alone for many steps is no longer looked at in full
+// at each step: every kind of change must still reach the physics.
+struct StillStaticCase {
+    const char* name;
+    void (*change)(World& world, GameObject& holder, GameObject& box);
+    bool rayHits;  // a ray along +z from the origin, triggers ignored, on TeamA only
+};
+
+class StillStaticTest : public PhysicsTest, public ::testing::WithParamInterface<StillStaticCase> {};
+
+TEST_P(StillStaticTest, ChangesAfterManyQuietStepsStillApply) {
+    GameObject& holder = world.CreateGameObject("Holder");
+    GameObject& box = MakeBox({0, 0, 5}, {1, 1, 1}, Layers::TeamA);
+    box.transform().SetParent(&holder.transform());
+    Run(0.5f);
+    GetParam().change(world, holder, box);
+    world.Step(kStep);
+    Ray ray{{0, 0, 0}, {0, 0, 1}};
+    EXPECT_EQ(Physics::Raycast(ray, 100.0f, LayerMask::GetMask({"TeamA"}), QueryTriggerInteraction::Ignore),
+              GetParam().rayHits);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, StillStaticTest,
+    ::testing::Values(
+        StillStaticCase{"unchanged", [](World&, GameObject&, GameObject&) {}, true},
+        StillStaticCase{"parent_moved",
+                        [](World&, GameObject& holder, GameObject&) { holder.transform().SetPosition({10, 0, 0}); },
+                        false},
+        StillStaticCase{"parent_mirrored",
+                        [](World&, GameObject& holder, GameObject&) { holder.transform().SetLocalScale({1, 1, -1}); },
+                        false},
+        StillStaticCase{"reparented_away",
+                        [](World& world, GameObject&, GameObject& box) {
+                            GameObject& away = world.CreateGameObject("Away");
+                            away.transform().SetPosition({0, 50, 0});
+                            box.transform().SetParent(&away.transform(), false);
+                        },
+                        false},
+        StillStaticCase{"resized",
+                        [](World&, GameObject&, GameObject& box) {
+                            box.GetComponent<BoxCollider>()->center = {20, 0, 0};
+                        },
+                        false},
+        StillStaticCase{"made_a_trigger",
+                        [](World&, GameObject&, GameObject& box) { box.GetComponent<BoxCollider>()->isTrigger = true; },
+                        false},
+        StillStaticCase{"moved_to_another_layer",
+                        [](World&, GameObject&, GameObject& box) { box.layer = Layers::TeamB; }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, StillStaticColliderTakenOverByABodyAddedAbove) {
+    GameObject& holder = world.CreateGameObject("Holder");
+    GameObject& box = MakeBox({0, 3, 0}, {1, 1, 1});
+    box.transform().SetParent(&holder.transform());
+    MakeGround();
+    Run(0.5f);
+    holder.AddComponent<Rigidbody>();
+    Run(1.5f);
+    EXPECT_NEAR(box.transform().position().y, 0.5f, 0.05f) << "the box fell with its new body onto the ground";
+}
+
 TEST_F(PhysicsTest, OverlapQueryReturnsOneEntryPerColliderInRange) {
     // A body of two colliders in range, a static box in range, one too far, one on a masked layer.
     GameObject& unit = world.CreateGameObject("Unit");

@@ -212,8 +212,9 @@ TEST_F(AssetFolder, NestingIsBoundedAndRefusedWithOneErrorNamingThePlace) {
             EXPECT_NE(line.text.find(c.expected), std::string::npos) << line.text.substr(0, 300);
             EXPECT_NE(line.text.find("TooDeep"), std::string::npos) << "names the file";
         }
-        if (c.namesThePath)
+        if (c.namesThePath) {
             EXPECT_NE(log.lines()[0].text.find("L1/L2/L3"), std::string::npos) << "names the place";
+        }
     }
 }
 

@@ -264,9 +264,13 @@ void AnimationModule::Add(Animator& animator) { animators_.emplace_back(&animato
 void AnimationModule::AfterUpdate() {
     std::erase_if(animators_, [](const Ref<Animator>& animator) { return !animator; });
     float deltaSeconds = world_.time.deltaTime;
-    for (size_t i = 0; i < animators_.size(); ++i)
+    // Thousands of animators scattered in memory: each is asked for a few turns ahead.
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < animators_.size(); ++i) {
+        if (i + kAhead < animators_.size()) __builtin_prefetch(animators_[i + kAhead].storedPointer());
         if (Animator* animator = animators_[i].get(); animator && animator->isActiveAndEnabled())
             animator->Advance(deltaSeconds, drawn_);
+    }
 }
 
 }  // namespace skirmish

@@ -493,6 +493,20 @@ struct PhysicsWorld::Impl {
 
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
+    // Per collider slot: whether it is parked, and what it was synced with. A parked
+    // collider is static, its chain has not moved (Transform::ParkedChainMoves()) and
+    // it is not queued, so only its own settings can have changed: the sync compares
+    // those with the copy here and passes over it when they match.
+    struct ParkedCopy {
+        ColliderShape shape;
+        const GameObject* object = nullptr;
+        int layer = 0;
+        uint32_t triggerLayers = 0;
+        bool isTrigger = false;
+    };
+    std::vector<uint8_t> colliderParked;
+    std::vector<ParkedCopy> parkedCopies;
+    uint64_t parkedChainMovesSeen = 0;
     std::vector<WheelCollider*> wheels;
     std::vector<Ref<ConstantForce>> constantForces;
     std::vector<Ref<Collider>> resolveQueue;
@@ -591,6 +605,8 @@ void PhysicsWorld::Add(Collider& collider) {
     handle->transform = &collider.transform();
     collider.handle_ = std::move(handle);
     impl_->colliders.push_back(&collider);
+    impl_->colliderParked.push_back(0);
+    impl_->parkedCopies.emplace_back();
     impl_->resolveQueue.emplace_back(&collider);
     if (auto* wheel = dynamic_cast<WheelCollider*>(&collider)) impl_->wheels.push_back(wheel);
 }
@@ -607,6 +623,12 @@ void PhysicsWorld::Remove(Collider& collider) {
         handle.owner->handle_->rigidBody->activate(true);
     }
     Access::DetachFromOwner(handle, collider);
+    if (handle.slot < impl_->colliders.size()) {
+        impl_->colliderParked[handle.slot] = impl_->colliderParked.back();
+        impl_->parkedCopies[handle.slot] = impl_->parkedCopies.back();
+        impl_->colliderParked.pop_back();
+        impl_->parkedCopies.pop_back();
+    }
     SwapRemove(impl_->colliders, handle.slot, [](Collider* c, size_t slot) { c->handle_->slot = slot; });
     if (auto* wheel = dynamic_cast<WheelCollider*>(&collider)) {
         auto& wheels = impl_->wheels;
@@ -694,21 +716,45 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
     auto queue = std::move(impl.resolveQueue);
     impl.resolveQueue.clear();
     for (auto& ref : queue)
-        if (Collider* c = ref.get(); c && c->handle_) c->handle_->needsResolve = true;
+        if (Collider* c = ref.get(); c && c->handle_) {
+            c->handle_->needsResolve = true;
+            if (c->handle_->world == this) impl.colliderParked[c->handle_->slot] = 0;
+        }
+    if (impl.parkedChainMovesSeen != Transform::ParkedChainMoves()) {
+        // Something in a parked collider's chain moved: every one is looked at again.
+        std::fill(impl.colliderParked.begin(), impl.colliderParked.end(), 0);
+        impl.parkedChainMovesSeen = Transform::ParkedChainMoves();
+    }
 
     // Colliders: owner, shape, pose.
     // Thousands of colliders, most unchanged: the walk waits on memory, so the
     // next ones are asked for ahead of their turn.
-    constexpr size_t kAhead = 16;
+    // Each collider leads to its handle, then its transform and object, then the
+    // transform's parent: each step is asked for a few turns after the one before.
+    // A parked one needs only itself and its object.
+    constexpr size_t kAhead = 24;
     const size_t colliderCount = impl.colliders.size();
+    const auto parked = [&](size_t slot) { return impl.colliderParked[slot] != 0; };
     for (size_t i = 0; i < colliderCount; ++i) {
         Collider* collider = impl.colliders[i];
         if (i + kAhead < colliderCount) __builtin_prefetch(impl.colliders[i + kAhead]);
-        if (i + kAhead / 2 < colliderCount) {
-            const Collider* ahead = impl.colliders[i + kAhead / 2];
-            __builtin_prefetch(ahead->handle_.get());
+        if (const size_t j = i + 2 * kAhead / 3; j < colliderCount) {
+            if (parked(j)) __builtin_prefetch(impl.parkedCopies[j].object);
+            else __builtin_prefetch(impl.colliders[j]->handle_.get());
+        }
+        if (const size_t j = i + kAhead / 3; j < colliderCount && !parked(j)) {
+            const Collider* ahead = impl.colliders[j];
             __builtin_prefetch(&ahead->gameObject());
             __builtin_prefetch(ahead->handle_->transform);
+        }
+        if (const size_t j = i + kAhead / 6; j < colliderCount && !parked(j))
+            if (const Transform* parent = impl.colliders[j]->handle_->transform->parent()) __builtin_prefetch(parent);
+        if (parked(i)) {
+            const Impl::ParkedCopy& copy = impl.parkedCopies[i];
+            if (collider->isTrigger == copy.isTrigger && collider->triggerLayers.value == copy.triggerLayers &&
+                copy.object->layer == copy.layer && collider->shape() == copy.shape)
+                continue;
+            impl.colliderParked[i] = 0;
         }
         ColliderHandle& handle = *collider->handle_;
         const Transform& t = *handle.transform;
@@ -803,6 +849,15 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
                     impl.dynamics.refreshBroadphaseProxy(body.rigidBody.get());
                 }
             }
+        }
+
+        // Bullet now holds what this static collider is: until its chain moves, it is
+        // queued or a setting changes, the next syncs would find nothing to do.
+        if (handle.object && !handle.owner) {
+            impl.parkedCopies[i] = {shape, &collider->gameObject(), handle.appliedLayer, collider->triggerLayers.value,
+                                    handle.builtTrigger};
+            impl.colliderParked[i] = 1;
+            const_cast<Transform&>(t).MarkParkedChain();
         }
     }
 
