@@ -24,6 +24,7 @@ struct Pose {
     btQuaternion boxTurn = btQuaternion::getIdentity();
     bool boxFirst = false;  // the box is body 0 of the pair
     bool deep = false;      // the capsule's axis reaches into the box
+    bool trigger = false;   // the box reports overlaps only
 };
 
 std::ostream& operator<<(std::ostream& out, const Pose& pose) { return out << pose.name; }
@@ -51,6 +52,7 @@ Contact Narrowphase(const Pose& pose, bool closedForm) {
     capsule.setWorldTransform(btTransform(pose.capsuleTurn, pose.capsuleAt));
     box.setCollisionShape(&boxShape);
     box.setWorldTransform(btTransform(pose.boxTurn, btVector3(0, 0, 0)));
+    if (pose.trigger) box.setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
     world.addCollisionObject(pose.boxFirst ? &box : &capsule);
     world.addCollisionObject(pose.boxFirst ? &capsule : &box);
     world.performDiscreteCollisionDetection();
@@ -79,6 +81,11 @@ TEST_P(CapsuleBoxAlgorithmTest, ReportsWhatTheConvexSearchReports) {
     ASSERT_EQ(bullet.points, closed.points);
     EXPECT_EQ(bullet.body0 == nullptr, closed.body0 == nullptr);
     if (bullet.points == 0) return;
+    if (pose.deep && pose.trigger) {
+        EXPECT_LT(bullet.distance, 0);
+        EXPECT_LT(closed.distance, 0) << "a trigger is told it is overlapped";
+        return;
+    }
     if (pose.deep) {
         EXPECT_EQ(bullet.distance, closed.distance);
         EXPECT_EQ(bullet.onB, closed.onB);
@@ -106,7 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Pose{"LyingOnTheTopBoxFirst", {0, 0.89f, 3}, kLying, kUpright, true},
                       Pose{"AgainstTheSide", {5.39f, 0, 1}}, Pose{"AboveATurnedBox", {2, 1.6f, 1}, kUpright, kSlanted},
                       Pose{"AxisInTheBox", {0, 0.9f, 0}, kUpright, kUpright, false, true},
-                      Pose{"LyingInTheBox", {0, 0.3f, 0}, kLying, kUpright, true, true}),
+                      Pose{"LyingInTheBox", {0, 0.3f, 0}, kLying, kUpright, true, true},
+                      Pose{"InATrigger", {3, 0.2f, -1}, kLeaning, kSlanted, false, true, true},
+                      Pose{"InATriggerBoxFirst", {-4.8f, 0.9f, 0}, kLying, kUpright, true, true, true},
+                      Pose{"OnATrigger", {1, 1.48f, -2}, kUpright, kUpright, false, false, true}),
     [](const ::testing::TestParamInfo<Pose>& info) { return info.param.name; });
 
 TEST(SegmentBoxClosestPoints, FindsTheNearestPointsOfASlantedSegment) {

@@ -26,6 +26,27 @@ btScalar SquaredDistanceToBox(const btVector3& point, const btVector3& halfExten
 // Closer than this and the closest points give no usable direction.
 constexpr btScalar kTouching = SIMD_EPSILON;
 
+// A trigger only needs to know that it is overlapped (a point closer than
+// zero), not by how much: a capsule whose axis reaches into the box is reported
+// pushed out through the box face nearest to the axis point found, without
+// Bullet's penetration search, which a plane resting inside its parking's
+// column or a blade in a body would otherwise run at every step.
+void ReportDeepOverlap(bool capsuleFirst, const btVector3& axisPointInBox, const btVector3& halfExtents,
+                       const btTransform& boxPose, btScalar margins, btManifoldResult* resultOut) {
+    int face = 0;
+    for (int axis = 1; axis < 3; ++axis)
+        if (halfExtents[axis] - std::fabs(axisPointInBox[axis]) < halfExtents[face] - std::fabs(axisPointInBox[face]))
+            face = axis;
+    btVector3 outwards(0, 0, 0);
+    outwards[face] = axisPointInBox[face] < 0 ? -1 : 1;
+    btVector3 onFace = axisPointInBox;
+    onFace[face] = outwards[face] * halfExtents[face];
+    const btScalar distance = -((halfExtents[face] - std::fabs(axisPointInBox[face])) + margins);
+    const btVector3 normal = boxPose.getBasis() * outwards;  // from the box towards the capsule
+    if (capsuleFirst) resultOut->addContactPoint(normal, boxPose(onFace), distance);
+    else resultOut->addContactPoint(-normal, boxPose(onFace) + normal * distance, distance);
+}
+
 }  // namespace
 
 // The squared distance along the segment is convex and, between the points
@@ -131,7 +152,7 @@ void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0
     btVector3 onSegment, onBox;
     bool apart = SegmentBoxClosestPoints(capsuleInBox(-halfAxis), capsuleInBox(halfAxis),
                                          box->getHalfExtentsWithoutMargin(), onSegment, onBox);
-    btVector3 capsulePoint, boxPoint, towardsCapsule;
+    btVector3 capsulePoint(0, 0, 0), boxPoint(0, 0, 0), towardsCapsule(0, 0, 0);
     btScalar gap = 0;
     if (apart) {
         capsulePoint = boxPose(onSegment);
@@ -140,7 +161,12 @@ void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0
         gap = towardsCapsule.length();
         apart = gap > kTouching;
     }
-    if (!apart) {
+    const bool trigger = !body0->getCollisionObject()->hasContactResponse() ||
+                         !body1->getCollisionObject()->hasContactResponse();
+    if (!apart && trigger) {
+        ReportDeepOverlap(capsuleFirst, onSegment, box->getHalfExtentsWithoutMargin(), boxPose,
+                          capsule->getMargin() + box->getMargin(), resultOut);
+    } else if (!apart) {
         if (!deep_) {
             btCollisionAlgorithmConstructionInfo info(m_dispatcher, 0);
             info.m_manifold = manifold_;

@@ -3,8 +3,9 @@
 // found in closed form. Bullet's own way is the general convex search (GJK),
 // which is most of a step's narrowphase when units stand on the ground box;
 // the closest points of a segment and a box are found directly instead. When
-// the capsule's axis reaches into the box (a deep overlap) the general search
-// runs as before, on the same contact manifold.
+// the capsule's axis reaches into a solid box (a deep overlap) the general
+// search runs as before, on the same contact manifold; a trigger box is only
+// told that it is overlapped.
 
 #include <btBulletCollisionCommon.h>
 
