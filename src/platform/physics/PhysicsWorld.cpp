@@ -153,6 +153,9 @@ struct Dispatcher final : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     using ObjectPair = std::pair<const btCollisionObject*, const btCollisionObject*>;
     std::vector<ObjectPair> withManifold;  // sorted, each pair in address order
+    // The pairs as the manifold array listed them at the last narrowphase: from
+    // one step to the next it mostly lists the same, and then needs no sorting.
+    std::vector<ObjectPair> listed, listing;
 
     static ObjectPair Ordered(const btCollisionObject* a, const btCollisionObject* b) {
         return a < b ? ObjectPair{a, b} : ObjectPair{b, a};
@@ -169,14 +172,18 @@ struct Dispatcher final : btCollisionDispatcher {
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                    btDispatcher* dispatcher) override {
         ++dispatches;
-        withManifold.clear();
+        listing.clear();
         for (int m = 0; m < getNumManifolds(); ++m) {
             const btPersistentManifold* manifold = getManifoldByIndexInternal(m);
-            withManifold.push_back(Ordered(manifold->getBody0(), manifold->getBody1()));
+            listing.push_back(Ordered(manifold->getBody0(), manifold->getBody1()));
             for (const btCollisionObject* object : {manifold->getBody0(), manifold->getBody1()})
                 if (ObjectRecord* record = RecordOf(object)) record->manifoldDispatch = dispatches;
         }
-        std::sort(withManifold.begin(), withManifold.end());
+        if (listing != listed) {
+            listed.swap(listing);
+            withManifold = listed;
+            std::sort(withManifold.begin(), withManifold.end());
+        }
         btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
     }
 };
@@ -294,6 +301,7 @@ struct SeenContact {
     int point = 0;
     bool swapped = false;  // the manifold's body 0 holds `second`
     bool close = false;    // close enough to start a touch
+    uint32_t order = 0;    // as Bullet lists it: ties between a pair's points keep this order
 };
 
 // The contact of a seen point, seen from `first`: the normal points towards it.
@@ -1131,16 +1139,19 @@ void PhysicsWorld::DispatchContacts() {
             seenContact.manifold = manifold;
             seenContact.point = i;
             seenContact.swapped = swapped;
+            seenContact.order = static_cast<uint32_t>(seen.size());
             seen.push_back(seenContact);
         }
     }
-    std::stable_sort(seen.begin(), seen.end(),
-                     [](const SeenContact& a, const SeenContact& b) { return a.key < b.key; });
+    std::sort(seen.begin(), seen.end(), [](const SeenContact& a, const SeenContact& b) {
+        return a.key != b.key ? a.key < b.key : a.order < b.order;
+    });
 
     // A pair starts touching when close enough and stays so while Bullet keeps a contact.
     std::vector<PairKey> touching;
     touching.reserve(impl.touching.size() + 16);
     std::vector<ContactEvent> events;
+    size_t known = 0;  // walks the last step's touching pairs alongside, both being sorted
     for (size_t begin = 0; begin < seen.size();) {
         const SeenContact& pair = seen[begin];
         size_t end = begin + 1;
@@ -1148,7 +1159,8 @@ void PhysicsWorld::DispatchContacts() {
         for (; end < seen.size() && seen[end].key == pair.key; ++end) close = close || seen[end].close;
         size_t pairBegin = begin;
         begin = end;
-        bool wasTouching = std::binary_search(impl.touching.begin(), impl.touching.end(), pair.key);
+        while (known < impl.touching.size() && impl.touching[known] < pair.key) ++known;
+        bool wasTouching = known < impl.touching.size() && impl.touching[known] == pair.key;
         if (!close && !wasTouching) continue;
         touching.push_back(pair.key);
         if (wasTouching) continue;
