@@ -236,7 +236,9 @@ void CollectRenderersUnder(const GameObject& object, const Matrix4& parentWorld,
 // more than the walk it shares.
 constexpr size_t kTreesPerPart = 32;
 constexpr size_t kSharedWalkFromTrees = 1000;
-constexpr unsigned kMostWalkers = 4;
+// The calling thread walks a share too, and its time is the frame's: the
+// more walkers share the walk, the sooner it can send the triangles.
+constexpr unsigned kMostWalkers = 8;
 // A root with this many children (a team's units) is walked child by child,
 // so its subtree spreads over the parts.
 constexpr size_t kSplitFromChildren = 16;

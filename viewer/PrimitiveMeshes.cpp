@@ -1,5 +1,6 @@
 #include "viewer/PrimitiveMeshes.h"
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -47,7 +48,26 @@ public:
         Triangle(a, b, c);
         Triangle(a, c, d);
     }
-    MeshData Take() { return std::move(mesh_); }
+    // Vertices that repeat one another (the seam of a lathe, every ring
+    // point at a pole) are kept once: a software rasteriser shades each
+    // vertex an index names, for every instance.
+    MeshData Take() {
+        MeshData shared;
+        auto key = [](float v) { return std::lround(v * 1e5f); };
+        std::map<std::array<long, 6>, uint32_t> indexOf;
+        std::vector<uint32_t> remap;
+        remap.reserve(mesh_.vertices.size());
+        for (const MeshVertex& vertex : mesh_.vertices) {
+            const Vector3 &p = vertex.position, &n = vertex.normal;
+            std::array<long, 6> at{key(p.x), key(p.y), key(p.z), key(n.x), key(n.y), key(n.z)};
+            auto [it, added] = indexOf.try_emplace(at, static_cast<uint32_t>(shared.vertices.size()));
+            if (added) shared.vertices.push_back(vertex);
+            remap.push_back(it->second);
+        }
+        shared.indices.reserve(mesh_.indices.size());
+        for (uint32_t index : mesh_.indices) shared.indices.push_back(remap[index]);
+        return shared;
+    }
 
 private:
     MeshData mesh_;
@@ -85,15 +105,16 @@ void AddLathe(MeshBuilder& builder, const std::vector<ProfilePoint>& profile, in
     }
 }
 
+// A fan from one rim point: two triangles fewer than a fan from the centre,
+// and no centre vertex; the disc is flat, so it shades the same.
 void AddDisc(MeshBuilder& builder, float radius, float y, float facing, int segments) {
     Vector3 normal{0, facing, 0};
-    uint32_t centre = builder.Add({0, y, 0}, normal);
     std::vector<uint32_t> rim;
-    for (int s = 0; s <= segments; ++s) {
+    for (int s = 0; s < segments; ++s) {
         float angle = 2 * Mathf::PI * static_cast<float>(s) / static_cast<float>(segments);
         rim.push_back(builder.Add({std::cos(angle) * radius, y, std::sin(angle) * radius}, normal));
     }
-    for (int s = 0; s < segments; ++s) builder.Triangle(centre, rim[s], rim[s + 1]);
+    for (int s = 1; s + 1 < segments; ++s) builder.Triangle(rim[0], rim[s], rim[s + 1]);
 }
 
 // A half circle of `radius` around height `centreY`, from `fromDegrees` to

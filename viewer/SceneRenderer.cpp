@@ -17,6 +17,10 @@ constexpr int kInstanceAttribute = 2;  // four vec4 columns: 2, 3, 4, 5
 constexpr float kCoarseBelowPixels = 32;
 constexpr float kMinimalBelowPixels = 12;
 constexpr float kHiddenBelowPixels = 2;
+// A part this thin across (a spear's shaft, a lance, a bow), however long,
+// is drawn with the minimal mesh: a few pixels across show no sides and no
+// highlight.
+constexpr float kThinBelowPixels = 8;
 // A part that looks smaller than this casts no shadow: its shadow would be a
 // pixel or two, and the shadow pass sets up every caster's triangles
 // again. Nor does a part narrower than this many texels of the shadow map.
@@ -61,11 +65,25 @@ struct ViewVolume {
     }
 };
 
-float LargestScale(const Matrix4& model) {
-    float largest = 0;
+// The pose's largest scale along its axes, and the middle one: a rod or a
+// limb is as thick as its middle scale, however long it is.
+struct AxisScales {
+    float largest, middle;
+};
+
+AxisScales ScalesOf(const Matrix4& model) {
+    float squared[3];
     for (int column = 0; column < 3; ++column)
-        largest = std::max(largest, Vector3{model.at(0, column), model.at(1, column), model.at(2, column)}.sqrMagnitude());
-    return std::sqrt(largest);
+        squared[column] = Vector3{model.at(0, column), model.at(1, column), model.at(2, column)}.sqrMagnitude();
+    float largest = std::max({squared[0], squared[1], squared[2]});
+    float smallest = std::min({squared[0], squared[1], squared[2]});
+    return {std::sqrt(largest), std::sqrt(squared[0] + squared[1] + squared[2] - largest - smallest)};
+}
+
+size_t PartCount(const FrameScene& frame) {
+    size_t parts = 0;
+    for (const DrawBatch& batch : frame.batches) parts += batch.instances.size();
+    return parts;
 }
 
 bool IsTransparent(const DrawBatch& batch) {
@@ -229,11 +247,11 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
     Vector3 eyeForward = view.eyeRotation * Vector3::forward();
     // Diameter in pixels = radius × this (÷ depth for a perspective view).
     float pixelsPerRadius = view.projection.at(1, 1) * static_cast<float>(frame.height);
-    size_t parts = 0;
-    for (const DrawBatch& batch : frame.batches) parts += batch.instances.size();
+    size_t parts = PartCount(frame);
     float detailScale = std::clamp(std::sqrt(static_cast<float>(parts) / kPartsAtFullDetail), 1.0f, kMostDetailScale);
     float coarseBelow = kCoarseBelowPixels * detailScale, minimalBelow = kMinimalBelowPixels * detailScale;
     float hiddenBelow = kHiddenBelowPixels * std::sqrt(detailScale);
+    float thinBelow = kThinBelowPixels * detailScale;
     float shadowFrom = kShadowFromPixels * detailScale * detailScale;
     float smallestCasterRadius = 0.5f * kShadowFromTexels * shadowDistance /
                                  static_cast<float>(std::max(shadowSize_, 1));
@@ -249,15 +267,20 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
         ranges.full.first = instanceData_.size();
         for (const Matrix4& model : batch.instances) {
             Vector3 centre{model.at(0, 3), model.at(1, 3), model.at(2, 3)};
-            float radius = meshRadius * LargestScale(model);
+            AxisScales scales = ScalesOf(model);
+            float radius = meshRadius * scales.largest;
             float depth = std::max(Vector3::Dot(centre - view.eyePosition, eyeForward), 1e-3f);
             float pixels = radius * pixelsPerRadius / (orthographic ? 1.0f : depth);
+            // The roundness of a long thin part is seen across it, not along
+            // it: a lance a hundred pixels long and three thick needs no more
+            // sides than one three pixels long.
+            float acrossPixels = pixels * (scales.middle / std::max(scales.largest, 1e-6f));
             if (shadowsOn && batch.castShadows && pixels >= shadowFrom && radius >= smallestCasterRadius &&
                 lightVolume.Touches(centre, radius))
                 shadow.push_back(model);
             if (!eyeVolume.Touches(centre, radius)) continue;
             if (pixels < hiddenBelow) continue;
-            if (pixels < minimalBelow) minimal.push_back(model);
+            if (pixels < minimalBelow || acrossPixels < thinBelow) minimal.push_back(model);
             else if (pixels < coarseBelow) coarse.push_back(model);
             else instanceData_.push_back(model);
         }
@@ -523,11 +546,15 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     // frames that follow (read through the light's projection it was drawn
     // with): its triangles are sent while the scene's pixels are being
     // filled, and no pass waits for it. It is redrawn every other frame — a
-    // shadow a thirtieth of a second old is not seen — and first, for this
-    // frame, only when there is no usable map (the first frame, a new size).
+    // shadow a thirtieth of a second old is not seen — or every third in a
+    // battle of thousands, whose units are mostly far and whose casters cost
+    // the shadow pass more triangles than a whole small battle; and first,
+    // for this frame, only when there is no usable map (the first frame, a
+    // new size).
     bool mapUsable = shadowMapValid_ && shadowSize == shadowSize_;
     bool drawMapFirst = shadowsOn && !mapUsable;
-    bool drawMapAfter = shadowsOn && mapUsable && frameNumber_ % 2 == 0;
+    int shadowEvery = static_cast<float>(PartCount(frame)) > kPartsAtFullDetail ? 3 : 2;
+    bool drawMapAfter = shadowsOn && mapUsable && frameNumber_ % shadowEvery == 0;
     EnsureShadowMap(shadowSize);
     Matrix4 freshLightViewProjection = LightViewProjection(frame, quality.shadowDistance);
     if (drawMapFirst) shadowMapViewProjection_ = freshLightViewProjection;

@@ -100,7 +100,7 @@ private:
 
     GLuint shadowFramebuffer_ = 0, shadowTexture_ = 0;
     int shadowSize_ = 0;
-    bool shadowMapValid_ = false;       // the map holds the last frame's or the one before's shadows
+    bool shadowMapValid_ = false;       // the map holds one of the last few frames' shadows
     Matrix4 shadowMapViewProjection_;   // the light's projection the map was drawn with
     GLuint sceneFramebuffer_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     int sceneWidth_ = 0, sceneHeight_ = 0;

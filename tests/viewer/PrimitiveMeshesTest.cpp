@@ -1,8 +1,8 @@
-// The generated primitive meshes, at both levels of detail: the size
+// The generated primitive meshes, at every level of detail: the size
 // renderers report, unit normals, every triangle wound to face outwards (the
 // renderer culls back faces, so a mis-wound triangle would vanish from the
-// picture) and a bounding radius that holds the whole mesh (the renderer
-// drops what lies outside the view by it).
+// picture), no vertex repeated or unused, and a bounding radius that holds
+// the whole mesh (the renderer drops what lies outside the view by it).
 
 #include <gtest/gtest.h>
 
@@ -58,6 +58,22 @@ TEST_P(PrimitiveMeshTest, TrianglesAreWholeAndFaceOutwards) {
     EXPECT_EQ(inwards, 0);
 }
 
+// Every vertex costs its shading once per instance drawn: none repeats
+// another (position and normal) and none is left out of every triangle.
+TEST_P(PrimitiveMeshTest, EachVertexIsNeededAndKeptOnce) {
+    MeshData mesh = GeneratePrimitiveMesh(GetParam().mesh, GetParam().detail);
+    std::vector<bool> used(mesh.vertices.size(), false);
+    for (uint32_t index : mesh.indices) used[index] = true;
+    EXPECT_EQ(std::count(used.begin(), used.end(), false), 0);
+    for (size_t a = 0; a < mesh.vertices.size(); ++a)
+        for (size_t b = a + 1; b < mesh.vertices.size(); ++b) {
+            const MeshVertex &first = mesh.vertices[a], &second = mesh.vertices[b];
+            EXPECT_FALSE((first.position - second.position).magnitude() < 1e-4f &&
+                         (first.normal - second.normal).magnitude() < 1e-4f)
+                << "vertices " << a << " and " << b;
+        }
+}
+
 TEST_P(PrimitiveMeshTest, ItsBoundingRadiusHoldsItTightly) {
     MeshData mesh = GeneratePrimitiveMesh(GetParam().mesh, GetParam().detail);
     float farthest = 0;
@@ -83,7 +99,7 @@ TEST(PrimitiveMeshWelding, KeepsEveryTriangleWithEachPositionOnceAndUnitNormals)
         MeshData mesh = GeneratePrimitiveMesh(kind, MeshDetail::Minimal);
         MeshData welded = WeldPositions(mesh);
         ASSERT_EQ(welded.indices.size(), mesh.indices.size()) << EnumName(kind);
-        EXPECT_LT(welded.vertices.size(), mesh.vertices.size()) << EnumName(kind);
+        EXPECT_LE(welded.vertices.size(), mesh.vertices.size()) << EnumName(kind);
         for (size_t i = 0; i < mesh.indices.size(); ++i) {
             Vector3 original = mesh.vertices[mesh.indices[i]].position;
             Vector3 kept = welded.vertices[welded.indices[i]].position;

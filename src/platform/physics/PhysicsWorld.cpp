@@ -501,10 +501,15 @@ struct PhysicsWorld::Impl {
 
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
-    // Per collider slot: whether it is parked, and what it was synced with. A parked
-    // collider is static, its chain has not moved (Transform::ParkedChainMoves()) and
-    // it is not queued, so only its own settings can have changed: the sync compares
-    // those with the copy here and passes over it when they match.
+    // Per collider and body slot: whether it is parked (its Transform::ParkedKind, or
+    // 0), and what it was synced with. A parked entry's chain has not moved since
+    // (Transform::ParkedChainMoves()), it is not queued, and a body's parts have not
+    // changed, so only its own settings can differ from what Bullet holds: the sync
+    // compares those with the copy here and passes over it when they match. Static
+    // colliders park always; the parts of bodies and the bodies only while no parked
+    // body moved since the last sync (a placed army waiting for the battle), so that a
+    // battle, where every unit moves at every step, does not park them just to unpark
+    // them at the next.
     struct ParkedCopy {
         ColliderShape shape;
         const GameObject* object = nullptr;
@@ -512,9 +517,26 @@ struct PhysicsWorld::Impl {
         uint32_t triggerLayers = 0;
         bool isTrigger = false;
     };
+    struct ParkedBodyCopy {
+        const GameObject* object = nullptr;
+        int layer = 0;
+        float mass = 0, drag = 0, angularDrag = 0;
+        Vector3 gravity;
+        Vector3 centerOfMass;
+        RigidbodyConstraints constraints = RigidbodyConstraints::None;
+        bool isKinematic = false, useGravity = false, customCenterOfMass = false;
+    };
     std::vector<uint8_t> colliderParked;
     std::vector<ParkedCopy> parkedCopies;
-    uint64_t parkedChainMovesSeen = 0;
+    std::vector<uint8_t> bodyParked;
+    std::vector<ParkedBodyCopy> parkedBodyCopies;
+    uint64_t sceneryMovesSeen = 0;
+    uint64_t bodyMovesSeen = 0;
+
+    void UnparkBody(const Rigidbody* body) {
+        if (body && body->handle_ && body->handle_->slot < bodyParked.size() && bodies[body->handle_->slot] == body)
+            bodyParked[body->handle_->slot] = 0;
+    }
     std::vector<WheelCollider*> wheels;
     std::vector<Ref<ConstantForce>> constantForces;
     std::vector<Ref<Collider>> resolveQueue;
@@ -579,6 +601,8 @@ void PhysicsWorld::Add(Rigidbody& body) {
     handle->rigidBody->setUserPointer(&handle->record);
     body.handle_ = std::move(handle);
     impl_->bodies.push_back(&body);
+    impl_->bodyParked.push_back(0);
+    impl_->parkedBodyCopies.emplace_back();
     // Colliders below now belong to this body (or to a nearer one).
     Access::QueueSubtreeColliders(body.gameObject(), impl_->resolveQueue);
 }
@@ -599,6 +623,12 @@ void PhysicsWorld::Remove(Rigidbody& body) {
         collider->handle_->built = false;  // its shape lived in this body's compound
         collider->handle_->needsResolve = true;
         impl_->resolveQueue.emplace_back(collider);
+    }
+    if (handle.slot < impl_->bodies.size()) {
+        impl_->bodyParked[handle.slot] = impl_->bodyParked.back();
+        impl_->parkedBodyCopies[handle.slot] = impl_->parkedBodyCopies.back();
+        impl_->bodyParked.pop_back();
+        impl_->parkedBodyCopies.pop_back();
     }
     SwapRemove(impl_->bodies, handle.slot, [](Rigidbody* b, size_t slot) { b->handle_->slot = slot; });
     body.handle_.reset();
@@ -630,6 +660,7 @@ void PhysicsWorld::Remove(Collider& collider) {
         WakeTouching(impl_->dispatcher, handle.owner->handle_->rigidBody.get());
         handle.owner->handle_->rigidBody->activate(true);
     }
+    impl_->UnparkBody(handle.owner);
     Access::DetachFromOwner(handle, collider);
     if (handle.slot < impl_->colliders.size()) {
         impl_->colliderParked[handle.slot] = impl_->colliderParked.back();
@@ -728,10 +759,21 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             c->handle_->needsResolve = true;
             if (c->handle_->world == this) impl.colliderParked[c->handle_->slot] = 0;
         }
-    if (impl.parkedChainMovesSeen != Transform::ParkedChainMoves()) {
-        // Something in a parked collider's chain moved: every one is looked at again.
-        std::fill(impl.colliderParked.begin(), impl.colliderParked.end(), 0);
-        impl.parkedChainMovesSeen = Transform::ParkedChainMoves();
+    // Something in a parked chain moved: every entry parked of that kind is looked at again.
+    using ParkedKind = Transform::ParkedKind;
+    const auto unparkColliders = [&](ParkedKind kind) {
+        for (uint8_t& parked : impl.colliderParked)
+            if (parked == static_cast<uint8_t>(kind)) parked = 0;
+    };
+    if (impl.sceneryMovesSeen != Transform::ParkedChainMoves(ParkedKind::scenery)) {
+        unparkColliders(ParkedKind::scenery);
+        impl.sceneryMovesSeen = Transform::ParkedChainMoves(ParkedKind::scenery);
+    }
+    const bool bodiesStill = impl.bodyMovesSeen == Transform::ParkedChainMoves(ParkedKind::body);
+    if (!bodiesStill) {
+        unparkColliders(ParkedKind::body);
+        std::fill(impl.bodyParked.begin(), impl.bodyParked.end(), 0);
+        impl.bodyMovesSeen = Transform::ParkedChainMoves(ParkedKind::body);
     }
 
     // Colliders: owner, shape, pose.
@@ -787,6 +829,8 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
                 impl.dynamics.removeCollisionObject(handle.object.get());
             }
             handle.object.reset();
+            impl.UnparkBody(handle.owner);
+            impl.UnparkBody(owner);
             Access::DetachFromOwner(handle, *collider);
             handle.shape = BuildShape(shape, scale);
             handle.builtShape = shape;
@@ -834,6 +878,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             refreshBounds(*handle.object);
         } else if (relative != handle.syncedRelativeVersion && IsSolidPart(*collider, owner)) {
             owner->handle_->shapeDirty = true;  // moved within its body
+            impl.UnparkBody(owner);
         }
         handle.syncedRelativeVersion = relative;
         handle.syncedFullVersion = full;
@@ -859,13 +904,14 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             }
         }
 
-        // Bullet now holds what this static collider is: until its chain moves, it is
-        // queued or a setting changes, the next syncs would find nothing to do.
-        if (handle.object && !handle.owner) {
+        // Bullet now holds what this collider is: until its chain moves, it is queued
+        // or a setting changes, the next syncs would find nothing to do.
+        const ParkedKind kind = handle.owner ? ParkedKind::body : ParkedKind::scenery;
+        if (handle.built && (handle.owner ? bodiesStill : handle.object != nullptr)) {
             impl.parkedCopies[i] = {shape, &collider->gameObject(), handle.appliedLayer, collider->triggerLayers.value,
                                     handle.builtTrigger};
-            impl.colliderParked[i] = 1;
-            const_cast<Transform&>(t).MarkParkedChain();
+            impl.colliderParked[i] = static_cast<uint8_t>(kind);
+            const_cast<Transform&>(t).MarkParkedChain(kind);
         }
     }
 
@@ -875,7 +921,28 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         Rigidbody* body = impl.bodies[i];
         if (i + kAhead < bodyCount) __builtin_prefetch(impl.bodies[i + kAhead]);
         if (i + kAhead / 2 < bodyCount) __builtin_prefetch(impl.bodies[i + kAhead / 2]->handle_.get());
+        if (impl.bodyParked[i]) {
+            const Impl::ParkedBodyCopy& copy = impl.parkedBodyCopies[i];
+            if (body->mass == copy.mass && body->isKinematic == copy.isKinematic && body->constraints == copy.constraints &&
+                body->useGravity == copy.useGravity && body->drag == copy.drag && body->angularDrag == copy.angularDrag &&
+                body->customCenterOfMass_ == copy.customCenterOfMass &&
+                (!copy.customCenterOfMass || body->centerOfMass_ == copy.centerOfMass) && gravity_ == copy.gravity &&
+                copy.object->layer == copy.layer)
+                continue;
+            impl.bodyParked[i] = 0;
+        }
         BodyHandle& handle = *body->handle_;
+        // Bullet holds what this body is: until its chain moves, its parts change or a
+        // setting does, the next syncs would find nothing to do.
+        const auto park = [&] {
+            if (!bodiesStill || !handle.inWorld || handle.shapeDirty) return;
+            impl.parkedBodyCopies[i] = {&body->gameObject(), handle.appliedLayer,     body->mass,
+                                        body->drag,          body->angularDrag,       handle.appliedGravity,
+                                        body->centerOfMass_, body->constraints,       body->isKinematic,
+                                        body->useGravity,    body->customCenterOfMass_};
+            impl.bodyParked[i] = static_cast<uint8_t>(ParkedKind::body);
+            body->transform().MarkParkedChain(ParkedKind::body);
+        };
         Vector3 centerOfMass = body->customCenterOfMass_ ? body->centerOfMass_ : handle.autoCenterOfMass;
         float mass = std::max(body->mass, kMinimumMass);
         bool kinematicChanged = handle.inWorld && body->isKinematic != handle.appliedKinematic;
@@ -887,8 +954,10 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         int layer = body->gameObject().layer;
         uint64_t version = ChainVersion(body->transform());
         bool moved = version != handle.syncedVersion;
-        if (!handle.shapeDirty && !settingsChanged && !moved && layer == handle.appliedLayer && handle.inWorld)
+        if (!handle.shapeDirty && !settingsChanged && !moved && layer == handle.appliedLayer && handle.inWorld) {
+            park();
             continue;
+        }
 
         btRigidBody& rigid = *handle.rigidBody;
         bool readd = !handle.inWorld || handle.shapeDirty || kinematicChanged || layer != handle.appliedLayer;
@@ -1006,6 +1075,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         } else {
             refreshBounds(rigid);
         }
+        park();
     }
 }
 
@@ -1036,7 +1106,17 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
     for (WheelCollider* wheel : impl.wheels)
         Access::DriveWheel(*wheel, impl.dynamics, fixedDeltaTime,
                    wheel->handle_->owner ? wheelsPerBody[wheel->handle_->owner] : 1);
-    for (Rigidbody* body : impl.bodies) {
+    const auto askAhead = [&](size_t i) {
+        // Body, handle, then Bullet's body: each asked for a few turns before it is needed.
+        constexpr size_t kAhead = 12;
+        const size_t count = impl.bodies.size();
+        if (i + kAhead < count) __builtin_prefetch(impl.bodies[i + kAhead]);
+        if (i + 2 * kAhead / 3 < count) __builtin_prefetch(impl.bodies[i + 2 * kAhead / 3]->handle_.get());
+        if (i + kAhead / 3 < count) __builtin_prefetch(impl.bodies[i + kAhead / 3]->handle_->rigidBody.get());
+    };
+    for (size_t i = 0; i < impl.bodies.size(); ++i) {
+        askAhead(i);
+        Rigidbody* body = impl.bodies[i];
         BodyHandle& handle = *body->handle_;
         Access::ApplyMoveRequests(*body);
         Access::ApplyPendingForces(*body, fixedDeltaTime);
@@ -1047,7 +1127,9 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
     impl.dynamics.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
 
     // 4. poses back to the transforms
-    for (Rigidbody* body : impl.bodies) {
+    for (size_t i = 0; i < impl.bodies.size(); ++i) {
+        askAhead(i);
+        Rigidbody* body = impl.bodies[i];
         BodyHandle& handle = *body->handle_;
         btRigidBody& rigid = *handle.rigidBody;
         bool moveRequested = body->pending_.hasMovePosition || body->pending_.hasMoveRotation;
@@ -1059,11 +1141,8 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
         Vector3 centerOffset = rotation * Vector3::Scale(t.lossyScale(), handle.appliedCenterOfMass);
         t.SetPositionAndRotation(FromBullet(frame.getOrigin()) - centerOffset, rotation);
         handle.syncedVersion = ChainVersion(t);
-        // Static-shaped children keep their place relative to the body; only record the new chain.
-        for (Collider* attached : handle.attached)
-            if (attached->handle_ && !attached->handle_->object)
-                attached->handle_->syncedFullVersion =
-                    &attached->transform() == &t ? handle.syncedVersion : ChainVersion(attached->transform());
+        // The body's solid parts and wheels now have a new chain too; the next sync finds
+        // them where they were within the body and leaves them be.
     }
 
     // 5. contacts
