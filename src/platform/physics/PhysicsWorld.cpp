@@ -1107,12 +1107,22 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
         Access::DriveWheel(*wheel, impl.dynamics, fixedDeltaTime,
                    wheel->handle_->owner ? wheelsPerBody[wheel->handle_->owner] : 1);
     const auto askAhead = [&](size_t i) {
-        // Body, handle, then Bullet's body: each asked for a few turns before it is needed.
+        // Body, handle, then Bullet's body: each asked for a few turns before it is
+        // needed (the parts read, which lie in different lines of the big objects).
         constexpr size_t kAhead = 12;
         const size_t count = impl.bodies.size();
-        if (i + kAhead < count) __builtin_prefetch(impl.bodies[i + kAhead]);
+        if (i + kAhead < count) {
+            const Rigidbody* ahead = impl.bodies[i + kAhead];
+            __builtin_prefetch(&ahead->isKinematic);
+            __builtin_prefetch(&ahead->pending_);
+            __builtin_prefetch(&ahead->handle_);
+        }
         if (i + 2 * kAhead / 3 < count) __builtin_prefetch(impl.bodies[i + 2 * kAhead / 3]->handle_.get());
-        if (i + kAhead / 3 < count) __builtin_prefetch(impl.bodies[i + kAhead / 3]->handle_->rigidBody.get());
+        if (i + kAhead / 3 < count) {
+            const btRigidBody* rigid = impl.bodies[i + kAhead / 3]->handle_->rigidBody.get();
+            __builtin_prefetch(&rigid->getWorldTransform());
+            __builtin_prefetch(&rigid->getLinearVelocity());
+        }
     };
     for (size_t i = 0; i < impl.bodies.size(); ++i) {
         askAhead(i);
