@@ -440,6 +440,22 @@ TEST_F(PhysicsTest, TriggerNoticesOnlyTheLayersItIsTestedAgainst) {
     EXPECT_EQ(enemyRecorder.triggerEnters, 1);
 }
 
+// A carrier's parking is for its own plane: other bodies on the plane's layer
+// pass through it unreported, the plane itself still arrives.
+TEST_F(PhysicsTest, TriggerToldItsBodyNoticesThatBodyAlone) {
+    GameObject& pad = MakeBox({0, 1, 0}, {8, 3, 3});
+    auto& trigger = *pad.GetComponent<BoxCollider>();
+    trigger.isTrigger = true;
+    auto& padRecorder = pad.AddComponent<ContactRecorder>();
+    GameObject& plane = MakeBall({-2, 1, 0}, 0.5f, Layers::TeamA);
+    GameObject& stranger = MakeBall({2, 1, 0}, 0.5f, Layers::TeamA);
+    for (GameObject* body : {&plane, &stranger}) body->GetComponent<Rigidbody>()->isKinematic = true;
+    trigger.triggerBody = plane.GetComponent<Rigidbody>();
+    Run(0.1f);
+    ASSERT_EQ(padRecorder.triggeredBy.size(), 1u);
+    EXPECT_EQ(padRecorder.triggeredBy[0], plane.GetComponent<Collider>());
+}
+
 // A gap of a few centimetres is beyond Bullet's contact distance but within the
 // broadphase's padding, so the pair stays listed: its old contact must still end,
 // and a body hovering that close above the ground must touch nothing.

@@ -7,6 +7,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Layers.h"
+#include "platform/physics/CapsuleBoxAlgorithm.h"
 #include "platform/physics/ConstantForce.h"
 #include "platform/physics/PhysicsHandles.h"
 #include "platform/physics/WheelCollider.h"
@@ -107,6 +108,12 @@ ObjectRecord* RecordOf(const btCollisionObject* object) {
     return object ? static_cast<ObjectRecord*>(object->getUserPointer()) : nullptr;
 }
 
+// A trigger told the one body that can use it is tested against that body alone.
+bool NoticesBody(const ObjectRecord& trigger, const Rigidbody* body) {
+    const Rigidbody* only = trigger.collider ? trigger.collider->triggerBody.get() : nullptr;
+    return !only || only == body;
+}
+
 // Decides which pairs of Bullet objects are looked at, at all.
 struct PairFilter final : btOverlapFilterCallback {
     const std::array<uint32_t, 32>* ignoredWith = nullptr;
@@ -121,6 +128,7 @@ struct PairFilter final : btOverlapFilterCallback {
         // A trigger is only tested against what can use it.
         if (a->isTrigger && !(a->noticedLayers & b->layerBits)) return false;
         if (b->isTrigger && !(b->noticedLayers & a->layerBits)) return false;
+        if ((a->isTrigger && !NoticesBody(*a, b->body)) || (b->isTrigger && !NoticesBody(*b, a->body))) return false;
         bool layersKnown = a->layer >= 0 && a->layer < 32 && b->layer >= 0 && b->layer < 32;
         return !(layersKnown && ((*ignoredWith)[static_cast<size_t>(a->layer)] & (1u << b->layer)));
     }
@@ -145,6 +153,9 @@ struct Dispatcher final : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     using ObjectPair = std::pair<const btCollisionObject*, const btCollisionObject*>;
     std::vector<ObjectPair> withManifold;  // sorted, each pair in address order
+    // The pairs as the manifold array listed them at the last narrowphase: from
+    // one step to the next it mostly lists the same, and then needs no sorting.
+    std::vector<ObjectPair> listed, listing;
 
     static ObjectPair Ordered(const btCollisionObject* a, const btCollisionObject* b) {
         return a < b ? ObjectPair{a, b} : ObjectPair{b, a};
@@ -161,14 +172,18 @@ struct Dispatcher final : btCollisionDispatcher {
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                    btDispatcher* dispatcher) override {
         ++dispatches;
-        withManifold.clear();
+        listing.clear();
         for (int m = 0; m < getNumManifolds(); ++m) {
             const btPersistentManifold* manifold = getManifoldByIndexInternal(m);
-            withManifold.push_back(Ordered(manifold->getBody0(), manifold->getBody1()));
+            listing.push_back(Ordered(manifold->getBody0(), manifold->getBody1()));
             for (const btCollisionObject* object : {manifold->getBody0(), manifold->getBody1()})
                 if (ObjectRecord* record = RecordOf(object)) record->manifoldDispatch = dispatches;
         }
-        std::sort(withManifold.begin(), withManifold.end());
+        if (listing != listed) {
+            listed.swap(listing);
+            withManifold = listed;
+            std::sort(withManifold.begin(), withManifold.end());
+        }
         btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
     }
 };
@@ -286,6 +301,7 @@ struct SeenContact {
     int point = 0;
     bool swapped = false;  // the manifold's body 0 holds `second`
     bool close = false;    // close enough to start a touch
+    uint32_t order = 0;    // as Bullet lists it: ties between a pair's points keep this order
 };
 
 // The contact of a seen point, seen from `first`: the normal points towards it.
@@ -475,6 +491,7 @@ static void DriveWheel(WheelCollider& wheel, btDiscreteDynamicsWorld& dynamics, 
 struct PhysicsWorld::Impl {
     PairFilter filter;  // outlives the broadphase that calls it
     btDefaultCollisionConfiguration configuration;
+    CapsuleBoxAlgorithm::CreateFunc capsuleBox[2];  // outlive the dispatcher that calls them
     Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -529,6 +546,7 @@ struct PhysicsWorld::Impl {
     Impl() {
         filter.ignoredWith = &ignoredWith;
         dispatcher.setNearCallback(NearCallback);
+        UseCapsuleBoxAlgorithm(dispatcher, configuration, capsuleBox);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         dynamics.setGravity(btVector3(0, 0, 0));  // each body gets its own gravity
         // Bullet refreshes the bounds of active objects each step; static and
@@ -1210,16 +1228,19 @@ void PhysicsWorld::DispatchContacts() {
             seenContact.manifold = manifold;
             seenContact.point = i;
             seenContact.swapped = swapped;
+            seenContact.order = static_cast<uint32_t>(seen.size());
             seen.push_back(seenContact);
         }
     }
-    std::stable_sort(seen.begin(), seen.end(),
-                     [](const SeenContact& a, const SeenContact& b) { return a.key < b.key; });
+    std::sort(seen.begin(), seen.end(), [](const SeenContact& a, const SeenContact& b) {
+        return a.key != b.key ? a.key < b.key : a.order < b.order;
+    });
 
     // A pair starts touching when close enough and stays so while Bullet keeps a contact.
     std::vector<PairKey> touching;
     touching.reserve(impl.touching.size() + 16);
     std::vector<ContactEvent> events;
+    size_t known = 0;  // walks the last step's touching pairs alongside, both being sorted
     for (size_t begin = 0; begin < seen.size();) {
         const SeenContact& pair = seen[begin];
         size_t end = begin + 1;
@@ -1227,7 +1248,8 @@ void PhysicsWorld::DispatchContacts() {
         for (; end < seen.size() && seen[end].key == pair.key; ++end) close = close || seen[end].close;
         size_t pairBegin = begin;
         begin = end;
-        bool wasTouching = std::binary_search(impl.touching.begin(), impl.touching.end(), pair.key);
+        while (known < impl.touching.size() && impl.touching[known] < pair.key) ++known;
+        bool wasTouching = known < impl.touching.size() && impl.touching[known] == pair.key;
         if (!close && !wasTouching) continue;
         touching.push_back(pair.key);
         if (wasTouching) continue;
