@@ -118,18 +118,23 @@ Transform* NPCManager::FindNearestNPC(NPCTeams Team, Transform* Attacker_T, NPCB
 NPCManager::CandidateList& NPCManager::CandidatesOf(const std::vector<NPCs>& roster) {
     CandidateList& list = &roster == &TeamA_NPC ? teamACandidates_ : teamBCandidates_;
     const World* scene = world();
-    const uint64_t removals = World::removalsInAnyWorld();
+    // The list holds plain pointers into the units, so it is read again when one of them leaves.
+    const uint64_t removals = World::WatchedRemovals();
     // Entries whose position object or unit is gone are skipped by every search, so they are left out.
     auto admit = [&list](const NPCs& entry) {
         Transform* position = entry.AITransform.get();
         NPCBehaviour* unit = entry.AI.get();
         if (!position || !unit) return;
         position->WatchPosition();
-        list.entries.push_back({position, unit, unit->GetBehaviouType()});
+        position->gameObject().WatchRemoval();
+        unit->gameObject().WatchRemoval();
+        NPCBehaviourType* kind = unit->GetBehaviouType();
+        if (kind) kind->gameObject().WatchRemoval();
+        list.entries.push_back({position, unit, kind});
         if (list.positionsRead) list.positions.push_back(position->position());
     };
     const bool onlyAppended = scene && list.built && list.rosterRemovals == rosterRemovals_ &&
-                              list.removalCount == removals && list.rosterSize <= roster.size();
+                              list.watchedRemovals == removals && list.rosterSize <= roster.size();
     if (onlyAppended && list.rosterSize < roster.size()) {
         // Units placed one a frame: only the newcomers are read (their positions too, while
         // the others' still hold).
@@ -143,7 +148,7 @@ NPCManager::CandidateList& NPCManager::CandidatesOf(const std::vector<NPCs>& ros
         for (const NPCs& entry : roster) admit(entry);
         list.rosterSize = roster.size();
         list.rosterRemovals = rosterRemovals_;
-        list.removalCount = removals;
+        list.watchedRemovals = removals;
         list.built = scene != nullptr;
     }
     // Units move in physics steps, not between two searches of one frame.
@@ -202,7 +207,11 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
     nearer.clear();
     bool searcherIsCandidate = false;
     bool endedAtAircraft = false;
+    // Most candidates' counts are read (the first pass admits only units nobody has
+    // chosen), each in a unit of its own: they are asked for a few turns ahead.
+    constexpr uint32_t kAhead = 16;
     for (uint32_t i = 0; i < candidates.size(); ++i) {
+        if (i + kAhead < candidates.size()) __builtin_prefetch(&candidates[i + kAhead].unit->CurrentAttackers);
         searcherIsCandidate |= candidates[i].unit == Attacker_NPC;
         const float distanceSq = distanceSqOf(i);
         if (!(distanceSq < best)) continue;

@@ -126,7 +126,7 @@ private:
 
     // A roster's live entries as the target search reads them: newcomers are
     // added as they join, and the list is read again when a unit leaves the
-    // roster or anything leaves the scene (a copy starts empty).
+    // roster or an object it points into leaves the scene (a copy starts empty).
     struct SearchCandidate {
         Transform* position = nullptr;
         NPCBehaviour* unit = nullptr;
@@ -140,7 +140,7 @@ private:
         bool positionsRead = false;
         size_t rosterSize = 0;
         uint64_t rosterRemovals = 0;
-        uint64_t removalCount = 0;
+        uint64_t watchedRemovals = 0;
         bool built = false;
         CandidateList() = default;
         CandidateList(const CandidateList&) {}

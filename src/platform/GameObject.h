@@ -39,6 +39,12 @@ public:
     // Kept when a new scene is loaded (root objects only).
     bool keptAcrossLoads() const { return keptAcrossLoads_; }
 
+    // Watches this object's removal: from now on removing it, or one of its
+    // components, raises World::WatchedRemovals(), so a cache of plain pointers
+    // into watched objects stays valid while that count stays the same.
+    void WatchRemoval() { removalWatched_ = true; }
+    bool removalWatched() const { return removalWatched_; }
+
     // ---- components ----
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
@@ -114,6 +120,7 @@ private:
     bool activeSelf_ = true;
     bool keptAcrossLoads_ = false;
     bool removalPending_ = false;
+    bool removalWatched_ = false;  // never copied
     size_t worldSlot_ = SIZE_MAX;
 };
 

@@ -68,10 +68,12 @@ void Transform::WatchPosition() {
     for (Transform* above = parent_; above; above = above->parent_) above->descendantWatched_ = true;
 }
 
-void Transform::MarkParkedChain() {
+void Transform::MarkParkedChain(ParkedKind kind) {
     // A marked transform's parents are all marked (a new parent is marked on arrival).
-    parkedChain_ = true;
-    for (Transform* above = parent_; above && !above->parkedChain_; above = above->parent_) above->parkedChain_ = true;
+    const auto bit = static_cast<uint8_t>(kind);
+    parkedChains_ |= bit;
+    for (Transform* above = parent_; above && !(above->parkedChains_ & bit); above = above->parent_)
+        above->parkedChains_ |= bit;
 }
 
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
@@ -103,7 +105,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     NoteMove(true);
     if (positionWatched_ || descendantWatched_)
         for (Transform* above = parent_; above; above = above->parent_) above->descendantWatched_ = true;
-    if (parkedChain_) MarkParkedChain();
+    for (ParkedKind kind : {ParkedKind::scenery, ParkedKind::body})
+        if (parkedChains_ & static_cast<uint8_t>(kind)) MarkParkedChain(kind);
 
     if (worldPositionStays) {
         SetPosition(worldPosition);

@@ -85,11 +85,16 @@ public:
     void WatchPosition();
     static uint64_t WatchedMoves() { return watchedMoves_; }
 
-    // The physics layer leaves a static collider unvisited while nothing in its
-    // chain moves: it marks the chain, and every pose change of a marked
-    // transform (or a new parent of one) raises ParkedChainMoves().
-    void MarkParkedChain();
-    static uint64_t ParkedChainMoves() { return parkedChainMoves_; }
+    // The physics layer leaves colliders and bodies unvisited while nothing in
+    // their chains moves: it marks the chain, and every pose change of a marked
+    // transform (or a new parent of one) raises the count of its kind. Static
+    // colliders and the parts of bodies are counted apart, so that a battle's
+    // moving units leave the still scenery parked.
+    enum class ParkedKind : uint8_t { scenery = 1, body = 2 };
+    void MarkParkedChain(ParkedKind kind);
+    static uint64_t ParkedChainMoves(ParkedKind kind) {
+        return kind == ParkedKind::scenery ? parkedSceneryMoves_ : parkedBodyMoves_;
+    }
 
 private:
     friend class GameObject;
@@ -111,12 +116,16 @@ private:
     bool plainFrame_ = true;  // no local rotation and a scale of one
     bool positionWatched_ = false;    // WatchPosition was called (never copied)
     bool descendantWatched_ = false;  // a transform below watches its position
-    bool parkedChain_ = false;        // a parked static collider is here or below (never copied)
+    uint8_t parkedChains_ = 0;        // ParkedKind bits of what is parked here or below (never copied)
     inline static uint64_t watchedMoves_ = 0;
-    inline static uint64_t parkedChainMoves_ = 0;
+    inline static uint64_t parkedSceneryMoves_ = 0;
+    inline static uint64_t parkedBodyMoves_ = 0;
     void NoteMove(bool positionMoved) {
         if (descendantWatched_ || (positionMoved && positionWatched_)) ++watchedMoves_;
-        if (parkedChain_) ++parkedChainMoves_;
+        if (parkedChains_) {
+            if (parkedChains_ & static_cast<uint8_t>(ParkedKind::scenery)) ++parkedSceneryMoves_;
+            if (parkedChains_ & static_cast<uint8_t>(ParkedKind::body)) ++parkedBodyMoves_;
+        }
     }
 };
 

@@ -349,8 +349,7 @@ void World::RemoveComponentNow(Component& component) {
         }
     }
     component.ReleaseLiveness();
-    ++removalCount_;
-    ++removalsInAnyWorld_;
+    if (owner.removalWatched_) ++watchedRemovals_;
     auto& list = owner.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == &component; });
     if (it != list.end()) list.erase(it);
@@ -377,8 +376,7 @@ void World::RemoveNow(GameObject& object) {
     object.transform().SetParent(nullptr, true);
     for (auto& component : object.components_) component->ReleaseLiveness();
     object.ReleaseLiveness();
-    ++removalCount_;
-    ++removalsInAnyWorld_;
+    if (object.removalWatched_) ++watchedRemovals_;
     if (object.worldSlot_ < objects_.size() && objects_[object.worldSlot_].get() == &object) {
         objects_[object.worldSlot_].reset();
         ++emptyObjectSlots_;

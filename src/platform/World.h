@@ -121,12 +121,10 @@ public:
     bool LoadSceneNow(const std::string& name);
     const std::string& activeSceneName() const { return activeScene_; }
 
-    // Grows whenever an object or a component leaves the scene (its references
-    // read empty from then on), so a cache of live objects knows when to look again.
-    uint64_t removalCount() const { return removalCount_; }
-    // The same over every world of the process: a cache that may hold objects of
-    // another world (a test's second scene) looks at this one.
-    static uint64_t removalsInAnyWorld() { return removalsInAnyWorld_; }
+    // Grows whenever an object that watches its removal (GameObject::WatchRemoval),
+    // or one of its components, leaves any world of the process (a cache may hold
+    // objects of another world, a test's second scene).
+    static uint64_t WatchedRemovals() { return watchedRemovals_; }
 
     // ---- modules ----
     template <typename T>
@@ -169,8 +167,7 @@ private:
     // Awake/OnEnable for a subtree that has just become active.
     void ActivateSubtree(GameObject& object);
     void DeactivateSubtree(GameObject& object);
-    uint64_t removalCount_ = 0;
-    inline static uint64_t removalsInAnyWorld_ = 0;
+    inline static uint64_t watchedRemovals_ = 0;
     void RemoveNow(GameObject& object);
     void RemoveComponentNow(Component& component);
     void FlushStarts();

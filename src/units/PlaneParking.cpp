@@ -5,6 +5,7 @@
 #include "platform/ComponentRegistry.h"
 #include "platform/GameObject.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "units/NPCAnimator.h"
 #include "units/NPCBehaviour.h"
 #include "units/NPCStateManager.h"
@@ -15,11 +16,17 @@ SKIRMISH_FIELDS(PlaneParking, PlaneToPark, PlaneToParkBehaviour, DelayBetweenNex
                 relaunchPending)
 SKIRMISH_REGISTER_COMPONENT(PlaneParking);
 
+// Only the plane can park here, so the parking is tested against the plane's
+// body alone: every other unit on its layer passing the pad (or standing under
+// its tall column) would be a pair looked at at every step for nothing.
 void PlaneParking::Awake() {
     Wait = WaitForSeconds{DelayBetweenNextFly};
     if (NPCBehaviour* plane = PlaneToParkBehaviour.get()) {
         NPCAnim = plane->gameObject().GetComponent<NPCAnimator>();
         NPCState = plane->gameObject().GetComponent<NPCStateManager>();
+        if (Rigidbody* body = plane->gameObject().GetComponent<Rigidbody>())
+            for (Collider* trigger : gameObject().GetComponents<Collider>())
+                if (trigger->isTrigger) trigger->triggerBody = body;
     }
 }
 

@@ -440,6 +440,22 @@ TEST_F(PhysicsTest, TriggerNoticesOnlyTheLayersItIsTestedAgainst) {
     EXPECT_EQ(enemyRecorder.triggerEnters, 1);
 }
 
+// A carrier's parking is for its own plane: other bodies on the plane's layer
+// pass through it unreported, the plane itself still arrives.
+TEST_F(PhysicsTest, TriggerToldItsBodyNoticesThatBodyAlone) {
+    GameObject& pad = MakeBox({0, 1, 0}, {8, 3, 3});
+    auto& trigger = *pad.GetComponent<BoxCollider>();
+    trigger.isTrigger = true;
+    auto& padRecorder = pad.AddComponent<ContactRecorder>();
+    GameObject& plane = MakeBall({-2, 1, 0}, 0.5f, Layers::TeamA);
+    GameObject& stranger = MakeBall({2, 1, 0}, 0.5f, Layers::TeamA);
+    for (GameObject* body : {&plane, &stranger}) body->GetComponent<Rigidbody>()->isKinematic = true;
+    trigger.triggerBody = plane.GetComponent<Rigidbody>();
+    Run(0.1f);
+    ASSERT_EQ(padRecorder.triggeredBy.size(), 1u);
+    EXPECT_EQ(padRecorder.triggeredBy[0], plane.GetComponent<Collider>());
+}
+
 // A gap of a few centimetres is beyond Bullet's contact distance but within the
 // broadphase's padding, so the pair stays listed: its old contact must still end,
 // and a body hovering that close above the ground must touch nothing.
@@ -671,6 +687,65 @@ INSTANTIATE_TEST_SUITE_P(
                         false},
         StillStaticCase{"moved_to_another_layer",
                         [](World&, GameObject&, GameObject& box) { box.layer = Layers::TeamB; }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The same for a waiting body and its parts: a kinematic body holding a box,
+// left alone for many steps, then changed. A ray straight down at x = 0 and the
+// body's height afterwards show what the physics holds.
+struct StillBodyCase {
+    const char* name;
+    void (*change)(GameObject& body, GameObject& part);
+    bool rayHitsThePart;
+    float heightAfter;  // of the body, after a second and a half
+};
+
+class StillBodyTest : public PhysicsTest, public ::testing::WithParamInterface<StillBodyCase> {};
+
+TEST_P(StillBodyTest, ChangesAfterManyQuietStepsStillApply) {
+    MakeGround();
+    GameObject& body = world.CreateGameObject("Body");
+    body.layer = Layers::TeamA;
+    body.transform().SetPosition({0, 3, 0});
+    body.AddComponent<Rigidbody>().isKinematic = true;
+    GameObject& part = world.CreateGameObject("Part");
+    part.layer = Layers::TeamA;
+    part.transform().SetParent(&body.transform(), false);
+    part.AddComponent<BoxCollider>();
+    Run(0.5f);
+    GetParam().change(body, part);
+    Run(1.5f);
+    RaycastHit hit;
+    const bool hitPart = Physics::Raycast(Ray{{0, 10, 0}, {0, -1, 0}}, hit, 100.0f, LayerMask::GetMask({"TeamA"})) &&
+                         hit.collider == part.GetComponent<Collider>();
+    EXPECT_EQ(hitPart, GetParam().rayHitsThePart);
+    EXPECT_NEAR(body.transform().position().y, GetParam().heightAfter, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, StillBodyTest,
+    ::testing::Values(
+        StillBodyCase{"unchanged", [](GameObject&, GameObject&) {}, true, 3},
+        StillBodyCase{"made_dynamic", [](GameObject& body, GameObject&) { body.GetComponent<Rigidbody>()->isKinematic = false; },
+                      true, 0.5f},
+        StillBodyCase{"part_moved_within_the_body",
+                      [](GameObject&, GameObject& part) { part.transform().SetLocalPosition({10, 0, 0}); }, false, 3},
+        StillBodyCase{"part_resized",
+                      [](GameObject&, GameObject& part) { part.GetComponent<BoxCollider>()->center = {10, 0, 0}; }, false, 3},
+        StillBodyCase{"part_moved_to_another_layer", [](GameObject&, GameObject& part) { part.layer = Layers::TeamB; },
+                      false, 3},
+        StillBodyCase{"part_switched_off",
+                      [](GameObject&, GameObject& part) { part.GetComponent<BoxCollider>()->SetEnabled(false); }, false, 3},
+        StillBodyCase{"body_moved_by_code",
+                      [](GameObject& body, GameObject&) { body.transform().SetPosition({10, 3, 0}); }, false, 3},
+        StillBodyCase{"second_part_added_below",
+                      [](GameObject& body, GameObject&) {
+                          body.GetComponent<Rigidbody>()->isKinematic = false;
+                          GameObject& leg = body.world()->CreateGameObject("Leg");
+                          leg.transform().SetParent(&body.transform(), false);
+                          leg.transform().SetLocalPosition({0, -1, 0});
+                          leg.AddComponent<BoxCollider>();
+                      },
+                      true, 1.5f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, StillStaticColliderTakenOverByABodyAddedAbove) {

@@ -43,6 +43,10 @@ public:
     // against it. Set by the code that knows who can use the trigger; not
     // stored in data files.
     LayerMask triggerLayers = LayerMask::Everything();
+    // The one body a trigger reports, when only one can use it: no other body
+    // is tested against it. Read when a pair forms (set it before the trigger
+    // takes part in a step); not copied to clones, not stored in data files.
+    Ref<Rigidbody> triggerBody;
 
     // World-space box around the collider.
     Bounds bounds() const;

@@ -7,6 +7,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Layers.h"
+#include "platform/physics/CapsuleBoxAlgorithm.h"
 #include "platform/physics/ConstantForce.h"
 #include "platform/physics/PhysicsHandles.h"
 #include "platform/physics/WheelCollider.h"
@@ -107,6 +108,12 @@ ObjectRecord* RecordOf(const btCollisionObject* object) {
     return object ? static_cast<ObjectRecord*>(object->getUserPointer()) : nullptr;
 }
 
+// A trigger told the one body that can use it is tested against that body alone.
+bool NoticesBody(const ObjectRecord& trigger, const Rigidbody* body) {
+    const Rigidbody* only = trigger.collider ? trigger.collider->triggerBody.get() : nullptr;
+    return !only || only == body;
+}
+
 // Decides which pairs of Bullet objects are looked at, at all.
 struct PairFilter final : btOverlapFilterCallback {
     const std::array<uint32_t, 32>* ignoredWith = nullptr;
@@ -121,6 +128,7 @@ struct PairFilter final : btOverlapFilterCallback {
         // A trigger is only tested against what can use it.
         if (a->isTrigger && !(a->noticedLayers & b->layerBits)) return false;
         if (b->isTrigger && !(b->noticedLayers & a->layerBits)) return false;
+        if ((a->isTrigger && !NoticesBody(*a, b->body)) || (b->isTrigger && !NoticesBody(*b, a->body))) return false;
         bool layersKnown = a->layer >= 0 && a->layer < 32 && b->layer >= 0 && b->layer < 32;
         return !(layersKnown && ((*ignoredWith)[static_cast<size_t>(a->layer)] & (1u << b->layer)));
     }
@@ -145,6 +153,9 @@ struct Dispatcher final : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     using ObjectPair = std::pair<const btCollisionObject*, const btCollisionObject*>;
     std::vector<ObjectPair> withManifold;  // sorted, each pair in address order
+    // The pairs as the manifold array listed them at the last narrowphase: from
+    // one step to the next it mostly lists the same, and then needs no sorting.
+    std::vector<ObjectPair> listed, listing;
 
     static ObjectPair Ordered(const btCollisionObject* a, const btCollisionObject* b) {
         return a < b ? ObjectPair{a, b} : ObjectPair{b, a};
@@ -161,14 +172,18 @@ struct Dispatcher final : btCollisionDispatcher {
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                    btDispatcher* dispatcher) override {
         ++dispatches;
-        withManifold.clear();
+        listing.clear();
         for (int m = 0; m < getNumManifolds(); ++m) {
             const btPersistentManifold* manifold = getManifoldByIndexInternal(m);
-            withManifold.push_back(Ordered(manifold->getBody0(), manifold->getBody1()));
+            listing.push_back(Ordered(manifold->getBody0(), manifold->getBody1()));
             for (const btCollisionObject* object : {manifold->getBody0(), manifold->getBody1()})
                 if (ObjectRecord* record = RecordOf(object)) record->manifoldDispatch = dispatches;
         }
-        std::sort(withManifold.begin(), withManifold.end());
+        if (listing != listed) {
+            listed.swap(listing);
+            withManifold = listed;
+            std::sort(withManifold.begin(), withManifold.end());
+        }
         btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
     }
 };
@@ -286,6 +301,7 @@ struct SeenContact {
     int point = 0;
     bool swapped = false;  // the manifold's body 0 holds `second`
     bool close = false;    // close enough to start a touch
+    uint32_t order = 0;    // as Bullet lists it: ties between a pair's points keep this order
 };
 
 // The contact of a seen point, seen from `first`: the normal points towards it.
@@ -475,6 +491,7 @@ static void DriveWheel(WheelCollider& wheel, btDiscreteDynamicsWorld& dynamics, 
 struct PhysicsWorld::Impl {
     PairFilter filter;  // outlives the broadphase that calls it
     btDefaultCollisionConfiguration configuration;
+    CapsuleBoxAlgorithm::CreateFunc capsuleBox[2];  // outlive the dispatcher that calls them
     Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -484,10 +501,15 @@ struct PhysicsWorld::Impl {
 
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
-    // Per collider slot: whether it is parked, and what it was synced with. A parked
-    // collider is static, its chain has not moved (Transform::ParkedChainMoves()) and
-    // it is not queued, so only its own settings can have changed: the sync compares
-    // those with the copy here and passes over it when they match.
+    // Per collider and body slot: whether it is parked (its Transform::ParkedKind, or
+    // 0), and what it was synced with. A parked entry's chain has not moved since
+    // (Transform::ParkedChainMoves()), it is not queued, and a body's parts have not
+    // changed, so only its own settings can differ from what Bullet holds: the sync
+    // compares those with the copy here and passes over it when they match. Static
+    // colliders park always; the parts of bodies and the bodies only while no parked
+    // body moved since the last sync (a placed army waiting for the battle), so that a
+    // battle, where every unit moves at every step, does not park them just to unpark
+    // them at the next.
     struct ParkedCopy {
         ColliderShape shape;
         const GameObject* object = nullptr;
@@ -495,9 +517,26 @@ struct PhysicsWorld::Impl {
         uint32_t triggerLayers = 0;
         bool isTrigger = false;
     };
+    struct ParkedBodyCopy {
+        const GameObject* object = nullptr;
+        int layer = 0;
+        float mass = 0, drag = 0, angularDrag = 0;
+        Vector3 gravity;
+        Vector3 centerOfMass;
+        RigidbodyConstraints constraints = RigidbodyConstraints::None;
+        bool isKinematic = false, useGravity = false, customCenterOfMass = false;
+    };
     std::vector<uint8_t> colliderParked;
     std::vector<ParkedCopy> parkedCopies;
-    uint64_t parkedChainMovesSeen = 0;
+    std::vector<uint8_t> bodyParked;
+    std::vector<ParkedBodyCopy> parkedBodyCopies;
+    uint64_t sceneryMovesSeen = 0;
+    uint64_t bodyMovesSeen = 0;
+
+    void UnparkBody(const Rigidbody* body) {
+        if (body && body->handle_ && body->handle_->slot < bodyParked.size() && bodies[body->handle_->slot] == body)
+            bodyParked[body->handle_->slot] = 0;
+    }
     std::vector<WheelCollider*> wheels;
     std::vector<Ref<ConstantForce>> constantForces;
     std::vector<Ref<Collider>> resolveQueue;
@@ -507,6 +546,7 @@ struct PhysicsWorld::Impl {
     Impl() {
         filter.ignoredWith = &ignoredWith;
         dispatcher.setNearCallback(NearCallback);
+        UseCapsuleBoxAlgorithm(dispatcher, configuration, capsuleBox);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         dynamics.setGravity(btVector3(0, 0, 0));  // each body gets its own gravity
         // Bullet refreshes the bounds of active objects each step; static and
@@ -561,6 +601,8 @@ void PhysicsWorld::Add(Rigidbody& body) {
     handle->rigidBody->setUserPointer(&handle->record);
     body.handle_ = std::move(handle);
     impl_->bodies.push_back(&body);
+    impl_->bodyParked.push_back(0);
+    impl_->parkedBodyCopies.emplace_back();
     // Colliders below now belong to this body (or to a nearer one).
     Access::QueueSubtreeColliders(body.gameObject(), impl_->resolveQueue);
 }
@@ -581,6 +623,12 @@ void PhysicsWorld::Remove(Rigidbody& body) {
         collider->handle_->built = false;  // its shape lived in this body's compound
         collider->handle_->needsResolve = true;
         impl_->resolveQueue.emplace_back(collider);
+    }
+    if (handle.slot < impl_->bodies.size()) {
+        impl_->bodyParked[handle.slot] = impl_->bodyParked.back();
+        impl_->parkedBodyCopies[handle.slot] = impl_->parkedBodyCopies.back();
+        impl_->bodyParked.pop_back();
+        impl_->parkedBodyCopies.pop_back();
     }
     SwapRemove(impl_->bodies, handle.slot, [](Rigidbody* b, size_t slot) { b->handle_->slot = slot; });
     body.handle_.reset();
@@ -612,6 +660,7 @@ void PhysicsWorld::Remove(Collider& collider) {
         WakeTouching(impl_->dispatcher, handle.owner->handle_->rigidBody.get());
         handle.owner->handle_->rigidBody->activate(true);
     }
+    impl_->UnparkBody(handle.owner);
     Access::DetachFromOwner(handle, collider);
     if (handle.slot < impl_->colliders.size()) {
         impl_->colliderParked[handle.slot] = impl_->colliderParked.back();
@@ -710,10 +759,21 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             c->handle_->needsResolve = true;
             if (c->handle_->world == this) impl.colliderParked[c->handle_->slot] = 0;
         }
-    if (impl.parkedChainMovesSeen != Transform::ParkedChainMoves()) {
-        // Something in a parked collider's chain moved: every one is looked at again.
-        std::fill(impl.colliderParked.begin(), impl.colliderParked.end(), 0);
-        impl.parkedChainMovesSeen = Transform::ParkedChainMoves();
+    // Something in a parked chain moved: every entry parked of that kind is looked at again.
+    using ParkedKind = Transform::ParkedKind;
+    const auto unparkColliders = [&](ParkedKind kind) {
+        for (uint8_t& parked : impl.colliderParked)
+            if (parked == static_cast<uint8_t>(kind)) parked = 0;
+    };
+    if (impl.sceneryMovesSeen != Transform::ParkedChainMoves(ParkedKind::scenery)) {
+        unparkColliders(ParkedKind::scenery);
+        impl.sceneryMovesSeen = Transform::ParkedChainMoves(ParkedKind::scenery);
+    }
+    const bool bodiesStill = impl.bodyMovesSeen == Transform::ParkedChainMoves(ParkedKind::body);
+    if (!bodiesStill) {
+        unparkColliders(ParkedKind::body);
+        std::fill(impl.bodyParked.begin(), impl.bodyParked.end(), 0);
+        impl.bodyMovesSeen = Transform::ParkedChainMoves(ParkedKind::body);
     }
 
     // Colliders: owner, shape, pose.
@@ -769,6 +829,8 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
                 impl.dynamics.removeCollisionObject(handle.object.get());
             }
             handle.object.reset();
+            impl.UnparkBody(handle.owner);
+            impl.UnparkBody(owner);
             Access::DetachFromOwner(handle, *collider);
             handle.shape = BuildShape(shape, scale);
             handle.builtShape = shape;
@@ -816,6 +878,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             refreshBounds(*handle.object);
         } else if (relative != handle.syncedRelativeVersion && IsSolidPart(*collider, owner)) {
             owner->handle_->shapeDirty = true;  // moved within its body
+            impl.UnparkBody(owner);
         }
         handle.syncedRelativeVersion = relative;
         handle.syncedFullVersion = full;
@@ -841,13 +904,14 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             }
         }
 
-        // Bullet now holds what this static collider is: until its chain moves, it is
-        // queued or a setting changes, the next syncs would find nothing to do.
-        if (handle.object && !handle.owner) {
+        // Bullet now holds what this collider is: until its chain moves, it is queued
+        // or a setting changes, the next syncs would find nothing to do.
+        const ParkedKind kind = handle.owner ? ParkedKind::body : ParkedKind::scenery;
+        if (handle.built && (handle.owner ? bodiesStill : handle.object != nullptr)) {
             impl.parkedCopies[i] = {shape, &collider->gameObject(), handle.appliedLayer, collider->triggerLayers.value,
                                     handle.builtTrigger};
-            impl.colliderParked[i] = 1;
-            const_cast<Transform&>(t).MarkParkedChain();
+            impl.colliderParked[i] = static_cast<uint8_t>(kind);
+            const_cast<Transform&>(t).MarkParkedChain(kind);
         }
     }
 
@@ -857,7 +921,28 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         Rigidbody* body = impl.bodies[i];
         if (i + kAhead < bodyCount) __builtin_prefetch(impl.bodies[i + kAhead]);
         if (i + kAhead / 2 < bodyCount) __builtin_prefetch(impl.bodies[i + kAhead / 2]->handle_.get());
+        if (impl.bodyParked[i]) {
+            const Impl::ParkedBodyCopy& copy = impl.parkedBodyCopies[i];
+            if (body->mass == copy.mass && body->isKinematic == copy.isKinematic && body->constraints == copy.constraints &&
+                body->useGravity == copy.useGravity && body->drag == copy.drag && body->angularDrag == copy.angularDrag &&
+                body->customCenterOfMass_ == copy.customCenterOfMass &&
+                (!copy.customCenterOfMass || body->centerOfMass_ == copy.centerOfMass) && gravity_ == copy.gravity &&
+                copy.object->layer == copy.layer)
+                continue;
+            impl.bodyParked[i] = 0;
+        }
         BodyHandle& handle = *body->handle_;
+        // Bullet holds what this body is: until its chain moves, its parts change or a
+        // setting does, the next syncs would find nothing to do.
+        const auto park = [&] {
+            if (!bodiesStill || !handle.inWorld || handle.shapeDirty) return;
+            impl.parkedBodyCopies[i] = {&body->gameObject(), handle.appliedLayer,     body->mass,
+                                        body->drag,          body->angularDrag,       handle.appliedGravity,
+                                        body->centerOfMass_, body->constraints,       body->isKinematic,
+                                        body->useGravity,    body->customCenterOfMass_};
+            impl.bodyParked[i] = static_cast<uint8_t>(ParkedKind::body);
+            body->transform().MarkParkedChain(ParkedKind::body);
+        };
         Vector3 centerOfMass = body->customCenterOfMass_ ? body->centerOfMass_ : handle.autoCenterOfMass;
         float mass = std::max(body->mass, kMinimumMass);
         bool kinematicChanged = handle.inWorld && body->isKinematic != handle.appliedKinematic;
@@ -869,8 +954,10 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         int layer = body->gameObject().layer;
         uint64_t version = ChainVersion(body->transform());
         bool moved = version != handle.syncedVersion;
-        if (!handle.shapeDirty && !settingsChanged && !moved && layer == handle.appliedLayer && handle.inWorld)
+        if (!handle.shapeDirty && !settingsChanged && !moved && layer == handle.appliedLayer && handle.inWorld) {
+            park();
             continue;
+        }
 
         btRigidBody& rigid = *handle.rigidBody;
         bool readd = !handle.inWorld || handle.shapeDirty || kinematicChanged || layer != handle.appliedLayer;
@@ -988,6 +1075,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         } else {
             refreshBounds(rigid);
         }
+        park();
     }
 }
 
@@ -1019,12 +1107,22 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
         Access::DriveWheel(*wheel, impl.dynamics, fixedDeltaTime,
                    wheel->handle_->owner ? wheelsPerBody[wheel->handle_->owner] : 1);
     const auto askAhead = [&](size_t i) {
-        // Body, handle, then Bullet's body: each asked for a few turns before it is needed.
+        // Body, handle, then Bullet's body: each asked for a few turns before it is
+        // needed (the parts read, which lie in different lines of the big objects).
         constexpr size_t kAhead = 12;
         const size_t count = impl.bodies.size();
-        if (i + kAhead < count) __builtin_prefetch(impl.bodies[i + kAhead]);
+        if (i + kAhead < count) {
+            const Rigidbody* ahead = impl.bodies[i + kAhead];
+            __builtin_prefetch(&ahead->isKinematic);
+            __builtin_prefetch(&ahead->pending_);
+            __builtin_prefetch(&ahead->handle_);
+        }
         if (i + 2 * kAhead / 3 < count) __builtin_prefetch(impl.bodies[i + 2 * kAhead / 3]->handle_.get());
-        if (i + kAhead / 3 < count) __builtin_prefetch(impl.bodies[i + kAhead / 3]->handle_->rigidBody.get());
+        if (i + kAhead / 3 < count) {
+            const btRigidBody* rigid = impl.bodies[i + kAhead / 3]->handle_->rigidBody.get();
+            __builtin_prefetch(&rigid->getWorldTransform());
+            __builtin_prefetch(&rigid->getLinearVelocity());
+        }
     };
     for (size_t i = 0; i < impl.bodies.size(); ++i) {
         askAhead(i);
@@ -1130,16 +1228,19 @@ void PhysicsWorld::DispatchContacts() {
             seenContact.manifold = manifold;
             seenContact.point = i;
             seenContact.swapped = swapped;
+            seenContact.order = static_cast<uint32_t>(seen.size());
             seen.push_back(seenContact);
         }
     }
-    std::stable_sort(seen.begin(), seen.end(),
-                     [](const SeenContact& a, const SeenContact& b) { return a.key < b.key; });
+    std::sort(seen.begin(), seen.end(), [](const SeenContact& a, const SeenContact& b) {
+        return a.key != b.key ? a.key < b.key : a.order < b.order;
+    });
 
     // A pair starts touching when close enough and stays so while Bullet keeps a contact.
     std::vector<PairKey> touching;
     touching.reserve(impl.touching.size() + 16);
     std::vector<ContactEvent> events;
+    size_t known = 0;  // walks the last step's touching pairs alongside, both being sorted
     for (size_t begin = 0; begin < seen.size();) {
         const SeenContact& pair = seen[begin];
         size_t end = begin + 1;
@@ -1147,7 +1248,8 @@ void PhysicsWorld::DispatchContacts() {
         for (; end < seen.size() && seen[end].key == pair.key; ++end) close = close || seen[end].close;
         size_t pairBegin = begin;
         begin = end;
-        bool wasTouching = std::binary_search(impl.touching.begin(), impl.touching.end(), pair.key);
+        while (known < impl.touching.size() && impl.touching[known] < pair.key) ++known;
+        bool wasTouching = known < impl.touching.size() && impl.touching[known] == pair.key;
         if (!close && !wasTouching) continue;
         touching.push_back(pair.key);
         if (wasTouching) continue;
