@@ -43,7 +43,6 @@ public:
     // components, raises World::WatchedRemovals(), so a cache of plain pointers
     // into watched objects stays valid while that count stays the same.
     void WatchRemoval() { removalWatched_ = true; }
-    bool removalWatched() const { return removalWatched_; }
 
     // ---- components ----
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

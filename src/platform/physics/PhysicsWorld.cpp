@@ -585,6 +585,16 @@ void SwapRemove(std::vector<T*>& list, size_t slot, auto setSlot) {
     list.pop_back();
 }
 
+// The parked state of a slot follows its entry, as SwapRemove moves the last one into it.
+template <typename Copy>
+void SwapRemoveParked(std::vector<uint8_t>& parked, std::vector<Copy>& copies, size_t slot) {
+    if (slot >= parked.size()) return;
+    parked[slot] = parked.back();
+    copies[slot] = copies.back();
+    parked.pop_back();
+    copies.pop_back();
+}
+
 }  // namespace
 
 void PhysicsWorld::Add(Rigidbody& body) {
@@ -624,12 +634,7 @@ void PhysicsWorld::Remove(Rigidbody& body) {
         collider->handle_->needsResolve = true;
         impl_->resolveQueue.emplace_back(collider);
     }
-    if (handle.slot < impl_->bodies.size()) {
-        impl_->bodyParked[handle.slot] = impl_->bodyParked.back();
-        impl_->parkedBodyCopies[handle.slot] = impl_->parkedBodyCopies.back();
-        impl_->bodyParked.pop_back();
-        impl_->parkedBodyCopies.pop_back();
-    }
+    SwapRemoveParked(impl_->bodyParked, impl_->parkedBodyCopies, handle.slot);
     SwapRemove(impl_->bodies, handle.slot, [](Rigidbody* b, size_t slot) { b->handle_->slot = slot; });
     body.handle_.reset();
 }
@@ -662,12 +667,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     }
     impl_->UnparkBody(handle.owner);
     Access::DetachFromOwner(handle, collider);
-    if (handle.slot < impl_->colliders.size()) {
-        impl_->colliderParked[handle.slot] = impl_->colliderParked.back();
-        impl_->parkedCopies[handle.slot] = impl_->parkedCopies.back();
-        impl_->colliderParked.pop_back();
-        impl_->parkedCopies.pop_back();
-    }
+    SwapRemoveParked(impl_->colliderParked, impl_->parkedCopies, handle.slot);
     SwapRemove(impl_->colliders, handle.slot, [](Collider* c, size_t slot) { c->handle_->slot = slot; });
     if (auto* wheel = dynamic_cast<WheelCollider*>(&collider)) {
         auto& wheels = impl_->wheels;
