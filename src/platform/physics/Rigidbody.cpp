@@ -29,6 +29,19 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       centerOfMass_(other.centerOfMass_),
       customCenterOfMass_(other.customCenterOfMass_) {}
 
+void Rigidbody::WatchSettings() {
+    mass.Watch(this);
+    drag.Watch(this);
+    angularDrag.Watch(this);
+    useGravity.Watch(this);
+    isKinematic.Watch(this);
+    constraints.Watch(this);
+}
+
+void Rigidbody::OnWatchedWrite() {
+    if (handle_ && handle_->world) handle_->world->SettingsWritten(*this);
+}
+
 Rigidbody::~Rigidbody() {
     if (handle_ && handle_->world) handle_->world->Remove(*this);
 }
@@ -107,9 +120,13 @@ Vector3 Rigidbody::centerOfMass() const {
 void Rigidbody::SetCenterOfMass(Vector3 local) {
     centerOfMass_ = local;
     customCenterOfMass_ = true;
+    OnWatchedWrite();
 }
 
-void Rigidbody::ResetCenterOfMass() { customCenterOfMass_ = false; }
+void Rigidbody::ResetCenterOfMass() {
+    customCenterOfMass_ = false;
+    OnWatchedWrite();
+}
 
 Vector3 Rigidbody::worldCenterOfMass() const { return transform().TransformPoint(centerOfMass()); }
 
