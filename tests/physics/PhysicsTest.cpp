@@ -737,6 +737,9 @@ INSTANTIATE_TEST_SUITE_P(
                       [](GameObject&, GameObject& part) { part.GetComponent<BoxCollider>()->SetEnabled(false); }, false, 3},
         StillBodyCase{"body_moved_by_code",
                       [](GameObject& body, GameObject&) { body.transform().SetPosition({10, 3, 0}); }, false, 3},
+        StillBodyCase{"body_moved_by_request",
+                      [](GameObject& body, GameObject&) { body.GetComponent<Rigidbody>()->MovePosition({10, 3, 0}); },
+                      false, 3},
         StillBodyCase{"second_part_added_below",
                       [](GameObject& body, GameObject&) {
                           body.GetComponent<Rigidbody>()->isKinematic = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/GameObject.h"
@@ -512,13 +513,20 @@ struct PhysicsWorld::Impl {
     // unpark them at the next.
     std::vector<uint8_t> colliderParked;
     std::vector<uint8_t> bodyParked;
+    // Per body slot: a parked kinematic body at rest (speed exactly zero before and
+    // after the last step) with nothing requested of it. Bullet never moves it and
+    // keeps its speed at zero, so the step's walks over the bodies pass it by until
+    // code writes to it (settings, motion, forces) or it is unparked.
+    std::vector<uint8_t> bodyIdle;
     Vector3 gravityParkedWith;  // bodies were parked under this gravity
     uint64_t sceneryMovesSeen = 0;
     uint64_t bodyMovesSeen = 0;
 
     void UnparkBody(const Rigidbody* body) {
-        if (body && body->handle_ && body->handle_->slot < bodyParked.size() && bodies[body->handle_->slot] == body)
+        if (body && body->handle_ && body->handle_->slot < bodyParked.size() && bodies[body->handle_->slot] == body) {
             bodyParked[body->handle_->slot] = 0;
+            bodyIdle[body->handle_->slot] = 0;
+        }
     }
     std::vector<WheelCollider*> wheels;
     std::vector<Ref<ConstantForce>> constantForces;
@@ -575,10 +583,16 @@ void SwapRemove(std::vector<T*>& list, size_t slot, auto setSlot) {
 }
 
 // The parked state of a slot follows its entry, as SwapRemove moves the last one into it.
-void SwapRemoveParked(std::vector<uint8_t>& parked, size_t slot) {
-    if (slot >= parked.size()) return;
-    parked[slot] = parked.back();
-    parked.pop_back();
+void SwapRemoveFlag(std::vector<uint8_t>& flags, size_t slot) {
+    if (slot >= flags.size()) return;
+    flags[slot] = flags.back();
+    flags.pop_back();
+}
+
+// Zero with every sign bit clear: what Bullet keeps for a kinematic body nothing moves.
+bool ExactlyZero(Vector3 v) {
+    const Vector3 zero{};
+    return std::memcmp(&v, &zero, sizeof v) == 0;
 }
 
 }  // namespace
@@ -598,6 +612,7 @@ void PhysicsWorld::Add(Rigidbody& body) {
     body.handle_ = std::move(handle);
     impl_->bodies.push_back(&body);
     impl_->bodyParked.push_back(0);
+    impl_->bodyIdle.push_back(0);
     body.WatchSettings();
     // Colliders below now belong to this body (or to a nearer one).
     Access::QueueSubtreeColliders(body.gameObject(), impl_->resolveQueue);
@@ -620,7 +635,8 @@ void PhysicsWorld::Remove(Rigidbody& body) {
         collider->handle_->needsResolve = true;
         impl_->resolveQueue.emplace_back(collider);
     }
-    SwapRemoveParked(impl_->bodyParked, handle.slot);
+    SwapRemoveFlag(impl_->bodyParked, handle.slot);
+    SwapRemoveFlag(impl_->bodyIdle, handle.slot);
     SwapRemove(impl_->bodies, handle.slot, [](Rigidbody* b, size_t slot) { b->handle_->slot = slot; });
     body.handle_.reset();
 }
@@ -653,7 +669,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     }
     impl_->UnparkBody(handle.owner);
     Access::DetachFromOwner(handle, collider);
-    SwapRemoveParked(impl_->colliderParked, handle.slot);
+    SwapRemoveFlag(impl_->colliderParked, handle.slot);
     SwapRemove(impl_->colliders, handle.slot, [](Collider* c, size_t slot) { c->handle_->slot = slot; });
     if (auto* wheel = dynamic_cast<WheelCollider*>(&collider)) {
         auto& wheels = impl_->wheels;
@@ -765,6 +781,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
     if (!bodiesStill || gravity_ != impl.gravityParkedWith) {
         unparkColliders(ParkedKind::body);
         std::fill(impl.bodyParked.begin(), impl.bodyParked.end(), 0);
+        std::fill(impl.bodyIdle.begin(), impl.bodyIdle.end(), 0);
         impl.bodyMovesSeen = Transform::ParkedChainMoves(ParkedKind::body);
         impl.gravityParkedWith = gravity_;
     }
@@ -1082,20 +1099,22 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
         // needed (the parts read, which lie in different lines of the big objects).
         constexpr size_t kAhead = 12;
         const size_t count = impl.bodies.size();
-        if (i + kAhead < count) {
+        if (i + kAhead < count && !impl.bodyIdle[i + kAhead]) {
             const Rigidbody* ahead = impl.bodies[i + kAhead];
             __builtin_prefetch(&ahead->isKinematic);
             __builtin_prefetch(&ahead->pending_);
             __builtin_prefetch(&ahead->handle_);
         }
-        if (i + 2 * kAhead / 3 < count) __builtin_prefetch(impl.bodies[i + 2 * kAhead / 3]->handle_.get());
-        if (i + kAhead / 3 < count) {
+        if (i + 2 * kAhead / 3 < count && !impl.bodyIdle[i + 2 * kAhead / 3])
+            __builtin_prefetch(impl.bodies[i + 2 * kAhead / 3]->handle_.get());
+        if (i + kAhead / 3 < count && !impl.bodyIdle[i + kAhead / 3]) {
             const btRigidBody* rigid = impl.bodies[i + kAhead / 3]->handle_->rigidBody.get();
             __builtin_prefetch(&rigid->getWorldTransform());
             __builtin_prefetch(&rigid->getLinearVelocity());
         }
     };
     for (size_t i = 0; i < impl.bodies.size(); ++i) {
+        if (impl.bodyIdle[i]) continue;
         askAhead(i);
         Rigidbody* body = impl.bodies[i];
         BodyHandle& handle = *body->handle_;
@@ -1109,13 +1128,19 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
 
     // 4. poses back to the transforms
     for (size_t i = 0; i < impl.bodies.size(); ++i) {
+        if (impl.bodyIdle[i]) continue;
         askAhead(i);
         Rigidbody* body = impl.bodies[i];
         BodyHandle& handle = *body->handle_;
         btRigidBody& rigid = *handle.rigidBody;
         bool moveRequested = body->pending_.hasMovePosition || body->pending_.hasMoveRotation;
         Access::ClearPending(*body);
-        if (body->isKinematic ? !moveRequested : !rigid.isActive()) continue;
+        if (body->isKinematic && !moveRequested) {
+            impl.bodyIdle[i] = impl.bodyParked[i] && ExactlyZero(handle.preStepVelocity) &&
+                               ExactlyZero(FromBullet(rigid.getLinearVelocity()));
+            continue;
+        }
+        if (!body->isKinematic && !rigid.isActive()) continue;
         const btTransform& frame = rigid.getWorldTransform();
         Quaternion rotation = FromBullet(frame.getRotation()).normalized();
         Transform& t = body->transform();

@@ -60,6 +60,7 @@ Vector3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::SetVelocity(Vector3 metresPerSecond) {
+    OnWatchedWrite();  // the physics world looks at this body at the next step
     velocity_ = metresPerSecond;
     if (handle_ && handle_->inWorld && !isKinematic) {
         handle_->rigidBody->setLinearVelocity(ToBullet(metresPerSecond) * handle_->rigidBody->getLinearFactor());
@@ -73,6 +74,7 @@ Vector3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 radiansPerSecond) {
+    OnWatchedWrite();  // the physics world looks at this body at the next step
     angularVelocity_ = radiansPerSecond;
     if (handle_ && handle_->inWorld && !isKinematic) {
         handle_->rigidBody->setAngularVelocity(ToBullet(radiansPerSecond) * handle_->rigidBody->getAngularFactor());
@@ -81,6 +83,7 @@ void Rigidbody::SetAngularVelocity(Vector3 radiansPerSecond) {
 }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
+    OnWatchedWrite();  // the physics world looks at this body at the next step
     switch (mode) {
         case ForceMode::Force: pending_.force += force; break;
         case ForceMode::Acceleration: pending_.acceleration += force; break;
@@ -94,6 +97,7 @@ void Rigidbody::AddRelativeForce(Vector3 localForce, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
+    OnWatchedWrite();  // the physics world looks at this body at the next step
     switch (mode) {
         case ForceMode::Force: pending_.torque += torque; break;
         case ForceMode::Acceleration: pending_.angularAcceleration += torque; break;
@@ -103,11 +107,13 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
 }
 
 void Rigidbody::MovePosition(Vector3 worldPosition) {
+    OnWatchedWrite();  // the physics world looks at this body at the next step
     pending_.hasMovePosition = true;
     pending_.movePosition = worldPosition;
 }
 
 void Rigidbody::MoveRotation(Quaternion worldRotation) {
+    OnWatchedWrite();  // the physics world looks at this body at the next step
     pending_.hasMoveRotation = true;
     pending_.moveRotation = worldRotation.normalized();
 }
@@ -135,6 +141,7 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::WakeUp() {
+    OnWatchedWrite();  // the physics world looks at this body at the next step
     if (handle_ && handle_->inWorld) handle_->rigidBody->activate(true);
 }
 

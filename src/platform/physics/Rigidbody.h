@@ -116,7 +116,8 @@ public:
 private:
     friend class PhysicsWorld;
     friend struct physics_detail::Access;
-    // A setting or the object's layer was written: the physics world looks at this body again.
+    // A setting, the object's layer or the motion was written: the physics world looks at
+    // this body again.
     void OnWatchedWrite() override;
     void OnObjectLayerChanged() override { OnWatchedWrite(); }
     void WatchSettings();
