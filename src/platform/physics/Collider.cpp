@@ -28,7 +28,7 @@ void Collider::WatchSettings() {
 }
 
 void Collider::OnWatchedWrite() {
-    if (handle_ && handle_->world) handle_->world->SettingsWritten(*this);
+    if (parked_ && handle_ && handle_->world) handle_->world->SettingsWritten(*this);
 }
 
 void Collider::OnEnable() {

@@ -75,6 +75,7 @@ private:
     void OnWatchedWrite() override;
     void OnObjectLayerChanged() override { OnWatchedWrite(); }
     void WatchSettings();
+    bool parked_ = false;  // set while the physics world passes over this collider (and possibly longer)
     std::unique_ptr<physics_detail::ColliderHandle> handle_;  // never copied
 };
 

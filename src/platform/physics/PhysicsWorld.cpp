@@ -808,6 +808,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         }
         if (const size_t j = i + kAhead / 6; j < colliderCount && !parked(j))
             if (const Transform* parent = impl.colliders[j]->handle_->transform->parent()) __builtin_prefetch(parent);
+        collider->parked_ = false;
         ColliderHandle& handle = *collider->handle_;
         const Transform& t = *handle.transform;
         uint64_t relative = 0, full = 0;
@@ -911,6 +912,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         const ParkedKind kind = handle.owner ? ParkedKind::body : ParkedKind::scenery;
         if (handle.built && (handle.owner ? bodiesStill : handle.object != nullptr)) {
             impl.colliderParked[i] = static_cast<uint8_t>(kind);
+            collider->parked_ = true;
             const_cast<Transform&>(t).MarkParkedChain(kind);
         }
     }
@@ -923,12 +925,14 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         if (i + kAhead < bodyCount && !impl.bodyParked[i + kAhead]) __builtin_prefetch(impl.bodies[i + kAhead]);
         if (i + kAhead / 2 < bodyCount && !impl.bodyParked[i + kAhead / 2])
             __builtin_prefetch(impl.bodies[i + kAhead / 2]->handle_.get());
+        body->parked_ = false;
         BodyHandle& handle = *body->handle_;
         // Bullet holds what this body is: until its chain moves, its parts change or a
         // setting does, the next syncs would find nothing to do.
         const auto park = [&] {
             if (!bodiesStill || !handle.inWorld || handle.shapeDirty) return;
             impl.bodyParked[i] = static_cast<uint8_t>(ParkedKind::body);
+            body->parked_ = true;
             body->transform().MarkParkedChain(ParkedKind::body);
         };
         Vector3 centerOfMass = body->customCenterOfMass_ ? body->centerOfMass_ : handle.autoCenterOfMass;

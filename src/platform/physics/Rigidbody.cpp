@@ -39,7 +39,7 @@ void Rigidbody::WatchSettings() {
 }
 
 void Rigidbody::OnWatchedWrite() {
-    if (handle_ && handle_->world) handle_->world->SettingsWritten(*this);
+    if (parked_ && handle_ && handle_->world) handle_->world->SettingsWritten(*this);
 }
 
 Rigidbody::~Rigidbody() {

@@ -142,6 +142,9 @@ private:
     Vector3 centerOfMass_;
     bool customCenterOfMass_ = false;
     PendingMotion pending_;
+    // Set while the physics world passes over this body (and possibly longer): only then
+    // need a write tell it, so a moving unit's requests cost nothing more.
+    bool parked_ = false;
     std::unique_ptr<physics_detail::BodyHandle> handle_;  // never copied
 };
 
