@@ -148,6 +148,15 @@ bool LayerAccepted(LayerMask mask, const Collider* collider) {
     return collider && mask.Contains(collider->gameObject().layer);
 }
 
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+
+// Where in a Bullet object its shape pointer lies (a line of its own, past the pose).
+struct CollisionObjectFields : btCollisionObject {
+    static const void* ShapeField(const btCollisionObject& object) {
+        return &(object.*(&CollisionObjectFields::m_collisionShape));
+    }
+};
+
 // The dispatcher, knowing before each narrowphase which pairs of objects hold a
 // contact manifold (the compound algorithms keep theirs out of reach).
 struct Dispatcher final : btCollisionDispatcher {
@@ -185,7 +194,39 @@ struct Dispatcher final : btCollisionDispatcher {
             withManifold = listed;
             std::sort(withManifold.begin(), withManifold.end());
         }
-        btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+        if (info.m_deterministicOverlappingPairs || getNearCallback() != NearCallback) {
+            btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+            return;
+        }
+        // Bullet's own walk, pair by pair in the cache's order (the near callback never
+        // ends a pair), with what each pair leads to asked for ahead of its turn: pair,
+        // proxies, objects, then their records and shapes lie scattered in memory.
+        btBroadphasePairArray& array = pairs->getOverlappingPairArray();
+        const int count = array.size();
+        constexpr int kAhead = 16;
+        const auto object = [&](int i, int side) {
+            const btBroadphasePair& pair = array[i];
+            return static_cast<const btCollisionObject*>((side ? pair.m_pProxy1 : pair.m_pProxy0)->m_clientObject);
+        };
+        for (int i = 0; i < count; ++i) {
+            if (i + kAhead < count) {
+                __builtin_prefetch(array[i + kAhead].m_pProxy0);
+                __builtin_prefetch(array[i + kAhead].m_pProxy1);
+            }
+            if (i + kAhead / 2 < count)
+                for (int side : {0, 1}) {
+                    const btCollisionObject* ahead = object(i + kAhead / 2, side);
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(CollisionObjectFields::ShapeField(*ahead));
+                }
+            if (i + kAhead / 4 < count)
+                for (int side : {0, 1}) {
+                    const btCollisionObject* ahead = object(i + kAhead / 4, side);
+                    __builtin_prefetch(ahead->getCollisionShape());
+                    __builtin_prefetch(ahead->getUserPointer());
+                }
+            NearCallback(array[i], *this, info);
+        }
     }
 };
 
