@@ -630,6 +630,15 @@ void SwapRemoveFlag(std::vector<uint8_t>& flags, size_t slot) {
     flags.pop_back();
 }
 
+// Asks for every cache line of an object's field ahead of its use. Always inlined:
+// a function whose only effect is a prefetch counts for GCC as one without
+// effects, and a call to it whose result is unused is dropped.
+[[gnu::always_inline]] inline void PrefetchBytes(const void* start, size_t bytes) {
+    const auto* first = static_cast<const char*>(start);
+    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
+    __builtin_prefetch(first + bytes - 1);
+}
+
 // Zero with every sign bit clear: what Bullet keeps for a kinematic body nothing moves.
 bool ExactlyZero(Vector3 v) {
     const Vector3 zero{};
@@ -1139,7 +1148,8 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
     for (WheelCollider* wheel : impl.wheels)
         Access::DriveWheel(*wheel, impl.dynamics, fixedDeltaTime,
                    wheel->handle_->owner ? wheelsPerBody[wheel->handle_->owner] : 1);
-    const auto askAhead = [&](size_t i) {
+    // Inlined by force, or GCC drops the calls (see PrefetchBytes).
+    const auto askAhead = [&](size_t i) __attribute__((always_inline)) {
         // Body, handle, then Bullet's body: each asked for a few turns before it is
         // needed (the parts read, which lie in different lines of the big objects).
         constexpr size_t kAhead = 12;
@@ -1147,15 +1157,23 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
         if (i + kAhead < count && !impl.bodyIdle[i + kAhead]) {
             const Rigidbody* ahead = impl.bodies[i + kAhead];
             __builtin_prefetch(&ahead->isKinematic);
-            __builtin_prefetch(&ahead->pending_);
+            PrefetchBytes(&ahead->pending_, sizeof ahead->pending_);
             __builtin_prefetch(&ahead->handle_);
         }
-        if (i + 2 * kAhead / 3 < count && !impl.bodyIdle[i + 2 * kAhead / 3])
-            __builtin_prefetch(impl.bodies[i + 2 * kAhead / 3]->handle_.get());
+        if (i + 2 * kAhead / 3 < count && !impl.bodyIdle[i + 2 * kAhead / 3]) {
+            const Rigidbody* ahead = impl.bodies[i + 2 * kAhead / 3];
+            const BodyHandle* handle = ahead->handle_.get();
+            __builtin_prefetch(&handle->rigidBody);
+            __builtin_prefetch(&handle->appliedCenterOfMass);
+            __builtin_prefetch(&handle->preStepVelocity);
+            __builtin_prefetch(&ahead->gameObject());
+        }
         if (i + kAhead / 3 < count && !impl.bodyIdle[i + kAhead / 3]) {
-            const btRigidBody* rigid = impl.bodies[i + kAhead / 3]->handle_->rigidBody.get();
+            const Rigidbody* ahead = impl.bodies[i + kAhead / 3];
+            const btRigidBody* rigid = ahead->handle_->rigidBody.get();
             __builtin_prefetch(&rigid->getWorldTransform());
             __builtin_prefetch(&rigid->getLinearVelocity());
+            PrefetchBytes(&ahead->transform(), sizeof(Transform));
         }
     };
     for (size_t i = 0; i < impl.bodies.size(); ++i) {
