@@ -53,6 +53,8 @@ private:
     friend class GameObject;
     friend class World;
     friend class SceneLoader;
+    // The object's layer was written (components that hand it to another system listen).
+    virtual void OnObjectLayerChanged() {}
     GameObject* gameObject_ = nullptr;
 };
 

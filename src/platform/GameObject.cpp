@@ -14,6 +14,11 @@ GameObject::GameObject(std::string objectName) : name(std::move(objectName)) {
     transform_ = transform.get();
     transform_->gameObject_ = this;
     components_.push_back(std::move(transform));
+    layer.Watch(this);
+}
+
+void GameObject::OnWatchedWrite() {
+    for (auto& component : components_) component->OnObjectLayerChanged();
 }
 
 GameObject::~GameObject() {

@@ -11,10 +11,11 @@
 
 #include "platform/Component.h"
 #include "platform/Transform.h"
+#include "platform/Watched.h"
 
 namespace skirmish {
 
-class GameObject final : public Object {
+class GameObject final : public Object, private WriteListener {
 public:
     explicit GameObject(std::string objectName = "GameObject");
     ~GameObject() override;
@@ -23,7 +24,7 @@ public:
 
     std::string name;
     std::string tag = "Untagged";
-    int layer = 0;  // 0..31
+    Watched<int> layer = 0;  // 0..31; its components hear of every change
 
     Transform& transform() const { return *transform_; }
     World* world() const { return world_; }
@@ -103,6 +104,7 @@ private:
     friend class Transform;
     friend class Behaviour;
     friend class SceneLoader;
+    void OnWatchedWrite() override;  // the layer
     void Attach(std::unique_ptr<Component> component);
     template <typename T>
     void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {

@@ -86,8 +86,10 @@ void SceneLoader::ApplyObjectFields(GameObject& object, const Json& description,
             if (index < 0) ctx.Fail("unknown layer name");
             object.layer = index;
         } else {
-            ValueTraits<int>::Read(object.layer, layer, ctx);
-            if (object.layer < 0 || object.layer > 31) ctx.Fail("a layer is a number from 0 to 31");
+            int number = object.layer;
+            ValueTraits<int>::Read(number, layer, ctx);
+            if (number < 0 || number > 31) ctx.Fail("a layer is a number from 0 to 31");
+            object.layer = number;
         }
     }
     if (description.contains("active")) {

@@ -737,6 +737,9 @@ INSTANTIATE_TEST_SUITE_P(
                       [](GameObject&, GameObject& part) { part.GetComponent<BoxCollider>()->SetEnabled(false); }, false, 3},
         StillBodyCase{"body_moved_by_code",
                       [](GameObject& body, GameObject&) { body.transform().SetPosition({10, 3, 0}); }, false, 3},
+        StillBodyCase{"body_moved_by_request",
+                      [](GameObject& body, GameObject&) { body.GetComponent<Rigidbody>()->MovePosition({10, 3, 0}); },
+                      false, 3},
         StillBodyCase{"second_part_added_below",
                       [](GameObject& body, GameObject&) {
                           body.GetComponent<Rigidbody>()->isKinematic = false;
@@ -747,6 +750,54 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       true, 1.5f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every setting the sync hands to Bullet, written through the data-file path
+// on a collider or body the sync passes over, has it looked at again.
+TEST_F(PhysicsTest, EverySettingWrittenOnAParkedComponentIsLookedAtAgain) {
+    struct Case {
+        const char* component;
+        const char* field;
+        Json value;
+    };
+    const Case cases[] = {
+        {"Rigidbody", "mass", 2.5},           {"Rigidbody", "drag", 0.5},
+        {"Rigidbody", "angularDrag", 1.0},    {"Rigidbody", "useGravity", false},
+        {"Rigidbody", "isKinematic", false},  {"Rigidbody", "constraints", "FreezeRotation"},
+        {"BoxCollider", "isTrigger", true},   {"BoxCollider", "center", Json::array({0, 1, 0})},
+        {"BoxCollider", "size", Json::array({2, 2, 2})},
+        {"CapsuleCollider", "center", Json::array({0, 1, 0})},
+        {"CapsuleCollider", "radius", 0.25},  {"CapsuleCollider", "height", 3.0},
+        {"CapsuleCollider", "direction", 2},  {"SphereCollider", "center", Json::array({0, 1, 0})},
+        {"SphereCollider", "radius", 0.25},   {"WheelCollider", "center", Json::array({0, 1, 0})},
+        {"WheelCollider", "radius", 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.component) + "." + c.field);
+        World still;
+        GameObject& unit = still.CreateGameObject("Unit");
+        unit.AddComponent<Rigidbody>().isKinematic = true;
+        GameObject& part = still.CreateGameObject("Part");
+        part.transform().SetParent(&unit.transform(), false);
+        Component* changed = std::string_view(c.component) == "Rigidbody" ? unit.GetComponent<Rigidbody>()
+                                                                          : part.AddComponent(c.component);
+        ASSERT_NE(changed, nullptr);
+        if (!part.GetComponent<Collider>()) part.AddComponent<BoxCollider>();
+        for (int i = 0; i < 10; ++i) still.Step(kStep);
+        PhysicsWorld& physics = still.Module<PhysicsWorld>();
+        ASSERT_EQ(physics.parkedCount(), 2u) << "a waiting body and its part";
+        LoadContext ctx;
+        changed->type().FindField(c.field)->read(changed, c.value, ctx);
+        EXPECT_EQ(physics.parkedCount(), 1u);
+    }
+    // The layer of an object speaks for its components.
+    World still;
+    GameObject& crate = still.CreateGameObject("Crate");
+    crate.AddComponent<BoxCollider>();
+    for (int i = 0; i < 10; ++i) still.Step(kStep);
+    ASSERT_EQ(still.Module<PhysicsWorld>().parkedCount(), 1u);
+    crate.layer = Layers::TeamB;
+    EXPECT_EQ(still.Module<PhysicsWorld>().parkedCount(), 0u);
+}
 
 TEST_F(PhysicsTest, StillStaticColliderTakenOverByABodyAddedAbove) {
     GameObject& holder = world.CreateGameObject("Holder");

@@ -139,11 +139,11 @@ TEST(CarrierTemplate, EachPlaneParksBesideTheDeckAndLandsOnItsOwnPad) {
         auto* column = parking->GetComponent<BoxCollider>();
         ASSERT_TRUE(column && column->isTrigger);
         Vector3 local = parking->transform().InverseTransformPoint(plane.transform().position()) - column->center;
-        bool startsInside = std::fabs(local.x) < column->size.x / 2 && std::fabs(local.z) < column->size.z / 2;
+        bool startsInside = std::fabs(local.x) < column->size.get().x / 2 && std::fabs(local.z) < column->size.get().z / 2;
         EXPECT_FALSE(startsInside) << plane.name << " must not start inside its column";
         Vector3 pad = parking->transform().InverseTransformPoint(kind.LandingPoint->position()) - column->center;
-        EXPECT_LT(std::fabs(pad.x), column->size.x / 2);
-        EXPECT_LT(std::fabs(pad.z), column->size.z / 2);
+        EXPECT_LT(std::fabs(pad.x), column->size.get().x / 2);
+        EXPECT_LT(std::fabs(pad.z), column->size.get().z / 2);
     }
     // The parkings set the planes up (team, place in the world) before the
     // planes start, so they must come first in the template.

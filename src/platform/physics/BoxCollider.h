@@ -11,10 +11,13 @@ public:
     BoxCollider() = default;
     BoxCollider(const BoxCollider&) = default;
 
-    Vector3 center;
-    Vector3 size{1, 1, 1};
+    Watched<Vector3> center;
+    Watched<Vector3> size = Vector3{1, 1, 1};
 
     ColliderShape shape() const override;
+
+protected:
+    void WatchShapeSettings() override;
 };
 
 }  // namespace skirmish

@@ -7,6 +7,13 @@ namespace skirmish {
 SKIRMISH_FIELDS(CapsuleCollider, center, radius, height, direction)
 SKIRMISH_REGISTER_COMPONENT(CapsuleCollider);
 
+void CapsuleCollider::WatchShapeSettings() {
+    center.Watch(settingsListener());
+    radius.Watch(settingsListener());
+    height.Watch(settingsListener());
+    direction.Watch(settingsListener());
+}
+
 ColliderShape CapsuleCollider::shape() const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Capsule;

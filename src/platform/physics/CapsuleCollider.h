@@ -12,12 +12,15 @@ public:
     CapsuleCollider() = default;
     CapsuleCollider(const CapsuleCollider&) = default;
 
-    Vector3 center;
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
+    Watched<Vector3> center;
+    Watched<float> radius = 0.5f;
+    Watched<float> height = 2.0f;
+    Watched<int> direction = 1;
 
     ColliderShape shape() const override;
+
+protected:
+    void WatchShapeSettings() override;
 };
 
 }  // namespace skirmish

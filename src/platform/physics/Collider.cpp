@@ -21,6 +21,16 @@ Collider::~Collider() {
     if (handle_ && handle_->world) handle_->world->Remove(*this);
 }
 
+void Collider::WatchSettings() {
+    isTrigger.Watch(this);
+    triggerLayers.Watch(this);
+    WatchShapeSettings();
+}
+
+void Collider::OnWatchedWrite() {
+    if (parked_ && handle_ && handle_->world) handle_->world->SettingsWritten(*this);
+}
+
 void Collider::OnEnable() {
     if (World* w = world()) w->Module<PhysicsWorld>().Add(*this);
 }

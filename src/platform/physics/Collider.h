@@ -8,6 +8,7 @@
 #include "platform/Component.h"
 #include "platform/Layers.h"
 #include "platform/Math.h"
+#include "platform/Watched.h"
 
 namespace skirmish {
 
@@ -31,18 +32,18 @@ struct ColliderShape {
     bool operator==(const ColliderShape&) const = default;
 };
 
-class Collider : public Behaviour {
+class Collider : public Behaviour, private WriteListener {
 public:
     static const TypeInfo& StaticType();
     using Super = Behaviour;
 
     ~Collider() override;
 
-    bool isTrigger = false;
+    Watched<bool> isTrigger = false;
     // The layers a trigger reports: objects on other layers are never tested
     // against it. Set by the code that knows who can use the trigger; not
     // stored in data files.
-    LayerMask triggerLayers = LayerMask::Everything();
+    Watched<LayerMask> triggerLayers = LayerMask::Everything();
     // The one body a trigger reports, when only one can use it: no other body
     // is tested against it. Read when a pair forms (set it before the trigger
     // takes part in a step); not copied to clones, not stored in data files.
@@ -62,10 +63,19 @@ protected:
     Collider();
     // Settings are copied; the copy gets its own simulation object.
     Collider(const Collider& other);
+    // Settings (every field its shape is made of is a Watched one) tell this
+    // collider when they are written; a kind of collider watches its own.
+    virtual void WatchShapeSettings() {}
+    WriteListener* settingsListener() { return this; }
 
 private:
     friend class PhysicsWorld;
     friend struct physics_detail::Access;
+    // A setting or the object's layer was written: the physics world looks at this collider again.
+    void OnWatchedWrite() override;
+    void OnObjectLayerChanged() override { OnWatchedWrite(); }
+    void WatchSettings();
+    bool parked_ = false;  // set while the physics world passes over this collider (and possibly longer)
     std::unique_ptr<physics_detail::ColliderHandle> handle_;  // never copied
 };
 

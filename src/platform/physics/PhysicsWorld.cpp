@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/GameObject.h"
@@ -147,6 +148,15 @@ bool LayerAccepted(LayerMask mask, const Collider* collider) {
     return collider && mask.Contains(collider->gameObject().layer);
 }
 
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+
+// Where in a Bullet object its shape pointer lies (a line of its own, past the pose).
+struct CollisionObjectFields : btCollisionObject {
+    static const void* ShapeField(const btCollisionObject& object) {
+        return &(object.*(&CollisionObjectFields::m_collisionShape));
+    }
+};
+
 // The dispatcher, knowing before each narrowphase which pairs of objects hold a
 // contact manifold (the compound algorithms keep theirs out of reach).
 struct Dispatcher final : btCollisionDispatcher {
@@ -184,7 +194,39 @@ struct Dispatcher final : btCollisionDispatcher {
             withManifold = listed;
             std::sort(withManifold.begin(), withManifold.end());
         }
-        btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+        if (info.m_deterministicOverlappingPairs || getNearCallback() != NearCallback) {
+            btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+            return;
+        }
+        // Bullet's own walk, pair by pair in the cache's order (the near callback never
+        // ends a pair), with what each pair leads to asked for ahead of its turn: pair,
+        // proxies, objects, then their records and shapes lie scattered in memory.
+        btBroadphasePairArray& array = pairs->getOverlappingPairArray();
+        const int count = array.size();
+        constexpr int kAhead = 16;
+        const auto object = [&](int i, int side) {
+            const btBroadphasePair& pair = array[i];
+            return static_cast<const btCollisionObject*>((side ? pair.m_pProxy1 : pair.m_pProxy0)->m_clientObject);
+        };
+        for (int i = 0; i < count; ++i) {
+            if (i + kAhead < count) {
+                __builtin_prefetch(array[i + kAhead].m_pProxy0);
+                __builtin_prefetch(array[i + kAhead].m_pProxy1);
+            }
+            if (i + kAhead / 2 < count)
+                for (int side : {0, 1}) {
+                    const btCollisionObject* ahead = object(i + kAhead / 2, side);
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(CollisionObjectFields::ShapeField(*ahead));
+                }
+            if (i + kAhead / 4 < count)
+                for (int side : {0, 1}) {
+                    const btCollisionObject* ahead = object(i + kAhead / 4, side);
+                    __builtin_prefetch(ahead->getCollisionShape());
+                    __builtin_prefetch(ahead->getUserPointer());
+                }
+            NearCallback(array[i], *this, info);
+        }
     }
 };
 
@@ -502,40 +544,30 @@ struct PhysicsWorld::Impl {
     std::vector<Rigidbody*> bodies;
     std::vector<Collider*> colliders;
     // Per collider and body slot: whether it is parked (its Transform::ParkedKind, or
-    // 0), and what it was synced with. A parked entry's chain has not moved since
-    // (Transform::ParkedChainMoves()), it is not queued, and a body's parts have not
-    // changed, so only its own settings can differ from what Bullet holds: the sync
-    // compares those with the copy here and passes over it when they match. Static
-    // colliders park always; the parts of bodies and the bodies only while no parked
-    // body moved since the last sync (a placed army waiting for the battle), so that a
-    // battle, where every unit moves at every step, does not park them just to unpark
-    // them at the next.
-    struct ParkedCopy {
-        ColliderShape shape;
-        const GameObject* object = nullptr;
-        int layer = 0;
-        uint32_t triggerLayers = 0;
-        bool isTrigger = false;
-    };
-    struct ParkedBodyCopy {
-        const GameObject* object = nullptr;
-        int layer = 0;
-        float mass = 0, drag = 0, angularDrag = 0;
-        Vector3 gravity;
-        Vector3 centerOfMass;
-        RigidbodyConstraints constraints = RigidbodyConstraints::None;
-        bool isKinematic = false, useGravity = false, customCenterOfMass = false;
-    };
+    // 0). Bullet holds what a parked entry is: its chain has not moved since
+    // (Transform::ParkedChainMoves()), it is not queued, a body's parts have not
+    // changed and none of its settings nor its object's layer was written (they
+    // unpark it as they are written), so the sync passes over it. Static colliders
+    // park always; the parts of bodies and the bodies only while no parked body
+    // moved since the last sync (a placed army waiting for the battle), so that a
+    // battle, where every unit moves at every step, does not park them just to
+    // unpark them at the next.
     std::vector<uint8_t> colliderParked;
-    std::vector<ParkedCopy> parkedCopies;
     std::vector<uint8_t> bodyParked;
-    std::vector<ParkedBodyCopy> parkedBodyCopies;
+    // Per body slot: a parked kinematic body at rest (speed exactly zero before and
+    // after the last step) with nothing requested of it. Bullet never moves it and
+    // keeps its speed at zero, so the step's walks over the bodies pass it by until
+    // code writes to it (settings, motion, forces) or it is unparked.
+    std::vector<uint8_t> bodyIdle;
+    Vector3 gravityParkedWith;  // bodies were parked under this gravity
     uint64_t sceneryMovesSeen = 0;
     uint64_t bodyMovesSeen = 0;
 
     void UnparkBody(const Rigidbody* body) {
-        if (body && body->handle_ && body->handle_->slot < bodyParked.size() && bodies[body->handle_->slot] == body)
+        if (body && body->handle_ && body->handle_->slot < bodyParked.size() && bodies[body->handle_->slot] == body) {
             bodyParked[body->handle_->slot] = 0;
+            bodyIdle[body->handle_->slot] = 0;
+        }
     }
     std::vector<WheelCollider*> wheels;
     std::vector<Ref<ConstantForce>> constantForces;
@@ -571,6 +603,12 @@ PhysicsWorld* PhysicsWorld::Current() {
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
 size_t PhysicsWorld::touchingPairCount() const { return impl_->touching.size(); }
+size_t PhysicsWorld::parkedCount() const {
+    const auto parked = [](const std::vector<uint8_t>& flags) {
+        return static_cast<size_t>(std::count_if(flags.begin(), flags.end(), [](uint8_t flag) { return flag != 0; }));
+    };
+    return parked(impl_->colliderParked) + parked(impl_->bodyParked);
+}
 
 // ---------------------------------------------------------------------------
 // Membership
@@ -586,13 +624,16 @@ void SwapRemove(std::vector<T*>& list, size_t slot, auto setSlot) {
 }
 
 // The parked state of a slot follows its entry, as SwapRemove moves the last one into it.
-template <typename Copy>
-void SwapRemoveParked(std::vector<uint8_t>& parked, std::vector<Copy>& copies, size_t slot) {
-    if (slot >= parked.size()) return;
-    parked[slot] = parked.back();
-    copies[slot] = copies.back();
-    parked.pop_back();
-    copies.pop_back();
+void SwapRemoveFlag(std::vector<uint8_t>& flags, size_t slot) {
+    if (slot >= flags.size()) return;
+    flags[slot] = flags.back();
+    flags.pop_back();
+}
+
+// Zero with every sign bit clear: what Bullet keeps for a kinematic body nothing moves.
+bool ExactlyZero(Vector3 v) {
+    const Vector3 zero{};
+    return std::memcmp(&v, &zero, sizeof v) == 0;
 }
 
 }  // namespace
@@ -612,7 +653,8 @@ void PhysicsWorld::Add(Rigidbody& body) {
     body.handle_ = std::move(handle);
     impl_->bodies.push_back(&body);
     impl_->bodyParked.push_back(0);
-    impl_->parkedBodyCopies.emplace_back();
+    impl_->bodyIdle.push_back(0);
+    body.WatchSettings();
     // Colliders below now belong to this body (or to a nearer one).
     Access::QueueSubtreeColliders(body.gameObject(), impl_->resolveQueue);
 }
@@ -634,7 +676,8 @@ void PhysicsWorld::Remove(Rigidbody& body) {
         collider->handle_->needsResolve = true;
         impl_->resolveQueue.emplace_back(collider);
     }
-    SwapRemoveParked(impl_->bodyParked, impl_->parkedBodyCopies, handle.slot);
+    SwapRemoveFlag(impl_->bodyParked, handle.slot);
+    SwapRemoveFlag(impl_->bodyIdle, handle.slot);
     SwapRemove(impl_->bodies, handle.slot, [](Rigidbody* b, size_t slot) { b->handle_->slot = slot; });
     body.handle_.reset();
 }
@@ -649,7 +692,7 @@ void PhysicsWorld::Add(Collider& collider) {
     collider.handle_ = std::move(handle);
     impl_->colliders.push_back(&collider);
     impl_->colliderParked.push_back(0);
-    impl_->parkedCopies.emplace_back();
+    collider.WatchSettings();
     impl_->resolveQueue.emplace_back(&collider);
     if (auto* wheel = dynamic_cast<WheelCollider*>(&collider)) impl_->wheels.push_back(wheel);
 }
@@ -667,7 +710,7 @@ void PhysicsWorld::Remove(Collider& collider) {
     }
     impl_->UnparkBody(handle.owner);
     Access::DetachFromOwner(handle, collider);
-    SwapRemoveParked(impl_->colliderParked, impl_->parkedCopies, handle.slot);
+    SwapRemoveFlag(impl_->colliderParked, handle.slot);
     SwapRemove(impl_->colliders, handle.slot, [](Collider* c, size_t slot) { c->handle_->slot = slot; });
     if (auto* wheel = dynamic_cast<WheelCollider*>(&collider)) {
         auto& wheels = impl_->wheels;
@@ -681,6 +724,12 @@ void PhysicsWorld::Remove(Collider& collider) {
                                   [id](const PairKey& k) { return k.first == id || k.second == id; }),
                    touching.end());
     collider.handle_.reset();
+}
+
+void PhysicsWorld::SettingsWritten(const Rigidbody& body) { impl_->UnparkBody(&body); }
+
+void PhysicsWorld::SettingsWritten(const Collider& collider) {
+    if (collider.handle_ && collider.handle_->world == this) impl_->colliderParked[collider.handle_->slot] = 0;
 }
 
 void PhysicsWorld::Add(ConstantForce& force) {
@@ -770,10 +819,12 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         impl.sceneryMovesSeen = Transform::ParkedChainMoves(ParkedKind::scenery);
     }
     const bool bodiesStill = impl.bodyMovesSeen == Transform::ParkedChainMoves(ParkedKind::body);
-    if (!bodiesStill) {
+    if (!bodiesStill || gravity_ != impl.gravityParkedWith) {
         unparkColliders(ParkedKind::body);
         std::fill(impl.bodyParked.begin(), impl.bodyParked.end(), 0);
+        std::fill(impl.bodyIdle.begin(), impl.bodyIdle.end(), 0);
         impl.bodyMovesSeen = Transform::ParkedChainMoves(ParkedKind::body);
+        impl.gravityParkedWith = gravity_;
     }
 
     // Colliders: owner, shape, pose.
@@ -781,17 +832,16 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
     // next ones are asked for ahead of their turn.
     // Each collider leads to its handle, then its transform and object, then the
     // transform's parent: each step is asked for a few turns after the one before.
-    // A parked one needs only itself and its object.
+    // A parked one is not visited at all.
     constexpr size_t kAhead = 24;
     const size_t colliderCount = impl.colliders.size();
     const auto parked = [&](size_t slot) { return impl.colliderParked[slot] != 0; };
     for (size_t i = 0; i < colliderCount; ++i) {
+        if (parked(i)) continue;
         Collider* collider = impl.colliders[i];
-        if (i + kAhead < colliderCount) __builtin_prefetch(impl.colliders[i + kAhead]);
-        if (const size_t j = i + 2 * kAhead / 3; j < colliderCount) {
-            if (parked(j)) __builtin_prefetch(impl.parkedCopies[j].object);
-            else __builtin_prefetch(impl.colliders[j]->handle_.get());
-        }
+        if (i + kAhead < colliderCount && !parked(i + kAhead)) __builtin_prefetch(impl.colliders[i + kAhead]);
+        if (const size_t j = i + 2 * kAhead / 3; j < colliderCount && !parked(j))
+            __builtin_prefetch(impl.colliders[j]->handle_.get());
         if (const size_t j = i + kAhead / 3; j < colliderCount && !parked(j)) {
             const Collider* ahead = impl.colliders[j];
             __builtin_prefetch(&ahead->gameObject());
@@ -799,13 +849,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         }
         if (const size_t j = i + kAhead / 6; j < colliderCount && !parked(j))
             if (const Transform* parent = impl.colliders[j]->handle_->transform->parent()) __builtin_prefetch(parent);
-        if (parked(i)) {
-            const Impl::ParkedCopy& copy = impl.parkedCopies[i];
-            if (collider->isTrigger == copy.isTrigger && collider->triggerLayers.value == copy.triggerLayers &&
-                copy.object->layer == copy.layer && collider->shape() == copy.shape)
-                continue;
-            impl.colliderParked[i] = 0;
-        }
+        collider->parked_ = false;
         ColliderHandle& handle = *collider->handle_;
         const Transform& t = *handle.transform;
         uint64_t relative = 0, full = 0;
@@ -842,9 +886,9 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             handle.record.isTrigger = collider->isTrigger;
             handle.record.layer = collider->gameObject().layer;
             handle.record.layerBits = LayerBit(handle.record.layer);
-            handle.record.noticedLayers = collider->isTrigger ? collider->triggerLayers.value : 0xFFFFFFFFu;
+            handle.record.noticedLayers = collider->isTrigger ? collider->triggerLayers.get().value : 0xFFFFFFFFu;
             handle.appliedLayer = handle.record.layer;
-            handle.appliedTriggerLayers = collider->triggerLayers.value;
+            handle.appliedTriggerLayers = collider->triggerLayers.get().value;
             if (owner) owner->handle_->attached.push_back(collider);
             bool isWheel = shape.kind == ColliderShape::Kind::Wheel;
             if (IsSolidPart(*collider, owner)) {
@@ -884,13 +928,13 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         handle.syncedFullVersion = full;
 
         int layer = collider->gameObject().layer;
-        bool noticedChanged = collider->isTrigger && collider->triggerLayers.value != handle.appliedTriggerLayers;
+        bool noticedChanged = collider->isTrigger && collider->triggerLayers.get().value != handle.appliedTriggerLayers;
         if (layer != handle.appliedLayer || noticedChanged) {
             handle.appliedLayer = layer;
-            handle.appliedTriggerLayers = collider->triggerLayers.value;
+            handle.appliedTriggerLayers = collider->triggerLayers.get().value;
             handle.record.layer = layer;
             handle.record.layerBits = LayerBit(layer);
-            handle.record.noticedLayers = collider->isTrigger ? collider->triggerLayers.value : 0xFFFFFFFFu;
+            handle.record.noticedLayers = collider->isTrigger ? collider->triggerLayers.get().value : 0xFFFFFFFFu;
             if (handle.object) {
                 impl.dynamics.refreshBroadphaseProxy(handle.object.get());
             } else if (owner && owner->handle_ && owner->handle_->inWorld) {
@@ -908,9 +952,8 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         // or a setting changes, the next syncs would find nothing to do.
         const ParkedKind kind = handle.owner ? ParkedKind::body : ParkedKind::scenery;
         if (handle.built && (handle.owner ? bodiesStill : handle.object != nullptr)) {
-            impl.parkedCopies[i] = {shape, &collider->gameObject(), handle.appliedLayer, collider->triggerLayers.value,
-                                    handle.builtTrigger};
             impl.colliderParked[i] = static_cast<uint8_t>(kind);
+            collider->parked_ = true;
             const_cast<Transform&>(t).MarkParkedChain(kind);
         }
     }
@@ -918,33 +961,23 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
     // Bodies: compound, mass, settings, pose.
     const size_t bodyCount = impl.bodies.size();
     for (size_t i = 0; i < bodyCount; ++i) {
+        if (impl.bodyParked[i]) continue;
         Rigidbody* body = impl.bodies[i];
-        if (i + kAhead < bodyCount) __builtin_prefetch(impl.bodies[i + kAhead]);
-        if (i + kAhead / 2 < bodyCount) __builtin_prefetch(impl.bodies[i + kAhead / 2]->handle_.get());
-        if (impl.bodyParked[i]) {
-            const Impl::ParkedBodyCopy& copy = impl.parkedBodyCopies[i];
-            if (body->mass == copy.mass && body->isKinematic == copy.isKinematic && body->constraints == copy.constraints &&
-                body->useGravity == copy.useGravity && body->drag == copy.drag && body->angularDrag == copy.angularDrag &&
-                body->customCenterOfMass_ == copy.customCenterOfMass &&
-                (!copy.customCenterOfMass || body->centerOfMass_ == copy.centerOfMass) && gravity_ == copy.gravity &&
-                copy.object->layer == copy.layer)
-                continue;
-            impl.bodyParked[i] = 0;
-        }
+        if (i + kAhead < bodyCount && !impl.bodyParked[i + kAhead]) __builtin_prefetch(impl.bodies[i + kAhead]);
+        if (i + kAhead / 2 < bodyCount && !impl.bodyParked[i + kAhead / 2])
+            __builtin_prefetch(impl.bodies[i + kAhead / 2]->handle_.get());
+        body->parked_ = false;
         BodyHandle& handle = *body->handle_;
         // Bullet holds what this body is: until its chain moves, its parts change or a
         // setting does, the next syncs would find nothing to do.
         const auto park = [&] {
             if (!bodiesStill || !handle.inWorld || handle.shapeDirty) return;
-            impl.parkedBodyCopies[i] = {&body->gameObject(), handle.appliedLayer,     body->mass,
-                                        body->drag,          body->angularDrag,       handle.appliedGravity,
-                                        body->centerOfMass_, body->constraints,       body->isKinematic,
-                                        body->useGravity,    body->customCenterOfMass_};
             impl.bodyParked[i] = static_cast<uint8_t>(ParkedKind::body);
+            body->parked_ = true;
             body->transform().MarkParkedChain(ParkedKind::body);
         };
         Vector3 centerOfMass = body->customCenterOfMass_ ? body->centerOfMass_ : handle.autoCenterOfMass;
-        float mass = std::max(body->mass, kMinimumMass);
+        float mass = std::max(body->mass.get(), kMinimumMass);
         bool kinematicChanged = handle.inWorld && body->isKinematic != handle.appliedKinematic;
         bool settingsChanged = kinematicChanged || mass != handle.appliedMass ||
                                body->constraints != handle.appliedConstraints ||
@@ -1111,20 +1144,22 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
         // needed (the parts read, which lie in different lines of the big objects).
         constexpr size_t kAhead = 12;
         const size_t count = impl.bodies.size();
-        if (i + kAhead < count) {
+        if (i + kAhead < count && !impl.bodyIdle[i + kAhead]) {
             const Rigidbody* ahead = impl.bodies[i + kAhead];
             __builtin_prefetch(&ahead->isKinematic);
             __builtin_prefetch(&ahead->pending_);
             __builtin_prefetch(&ahead->handle_);
         }
-        if (i + 2 * kAhead / 3 < count) __builtin_prefetch(impl.bodies[i + 2 * kAhead / 3]->handle_.get());
-        if (i + kAhead / 3 < count) {
+        if (i + 2 * kAhead / 3 < count && !impl.bodyIdle[i + 2 * kAhead / 3])
+            __builtin_prefetch(impl.bodies[i + 2 * kAhead / 3]->handle_.get());
+        if (i + kAhead / 3 < count && !impl.bodyIdle[i + kAhead / 3]) {
             const btRigidBody* rigid = impl.bodies[i + kAhead / 3]->handle_->rigidBody.get();
             __builtin_prefetch(&rigid->getWorldTransform());
             __builtin_prefetch(&rigid->getLinearVelocity());
         }
     };
     for (size_t i = 0; i < impl.bodies.size(); ++i) {
+        if (impl.bodyIdle[i]) continue;
         askAhead(i);
         Rigidbody* body = impl.bodies[i];
         BodyHandle& handle = *body->handle_;
@@ -1138,13 +1173,19 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
 
     // 4. poses back to the transforms
     for (size_t i = 0; i < impl.bodies.size(); ++i) {
+        if (impl.bodyIdle[i]) continue;
         askAhead(i);
         Rigidbody* body = impl.bodies[i];
         BodyHandle& handle = *body->handle_;
         btRigidBody& rigid = *handle.rigidBody;
         bool moveRequested = body->pending_.hasMovePosition || body->pending_.hasMoveRotation;
         Access::ClearPending(*body);
-        if (body->isKinematic ? !moveRequested : !rigid.isActive()) continue;
+        if (body->isKinematic && !moveRequested) {
+            impl.bodyIdle[i] = impl.bodyParked[i] && ExactlyZero(handle.preStepVelocity) &&
+                               ExactlyZero(FromBullet(rigid.getLinearVelocity()));
+            continue;
+        }
+        if (!body->isKinematic && !rigid.isActive()) continue;
         const btTransform& frame = rigid.getWorldTransform();
         Quaternion rotation = FromBullet(frame.getRotation()).normalized();
         Transform& t = body->transform();

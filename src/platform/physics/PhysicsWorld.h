@@ -55,12 +55,17 @@ public:
     void Remove(Collider& collider);
     void Add(ConstantForce& force);
     void Remove(ConstantForce& force);
+    // A setting of the component, or its object's layer, was written.
+    void SettingsWritten(const Rigidbody& body);
+    void SettingsWritten(const Collider& collider);
 
     // ---- inspection ----
     size_t bodyCount() const;
     size_t colliderCount() const;
     // Pairs of colliders touching after the last step.
     size_t touchingPairCount() const;
+    // Colliders and bodies the next sync passes over, as Bullet holds what they are.
+    size_t parkedCount() const;
 
 private:
     struct Impl;

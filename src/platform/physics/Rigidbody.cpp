@@ -29,6 +29,19 @@ Rigidbody::Rigidbody(const Rigidbody& other)
       centerOfMass_(other.centerOfMass_),
       customCenterOfMass_(other.customCenterOfMass_) {}
 
+void Rigidbody::WatchSettings() {
+    mass.Watch(this);
+    drag.Watch(this);
+    angularDrag.Watch(this);
+    useGravity.Watch(this);
+    isKinematic.Watch(this);
+    constraints.Watch(this);
+}
+
+void Rigidbody::OnWatchedWrite() {
+    if (parked_ && handle_ && handle_->world) handle_->world->SettingsWritten(*this);
+}
+
 Rigidbody::~Rigidbody() {
     if (handle_ && handle_->world) handle_->world->Remove(*this);
 }
@@ -47,6 +60,7 @@ Vector3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::SetVelocity(Vector3 metresPerSecond) {
+    OnWatchedWrite();  // the physics world looks at this body at the next step
     velocity_ = metresPerSecond;
     if (handle_ && handle_->inWorld && !isKinematic) {
         handle_->rigidBody->setLinearVelocity(ToBullet(metresPerSecond) * handle_->rigidBody->getLinearFactor());
@@ -60,6 +74,7 @@ Vector3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 radiansPerSecond) {
+    OnWatchedWrite();  // the physics world looks at this body at the next step
     angularVelocity_ = radiansPerSecond;
     if (handle_ && handle_->inWorld && !isKinematic) {
         handle_->rigidBody->setAngularVelocity(ToBullet(radiansPerSecond) * handle_->rigidBody->getAngularFactor());
@@ -68,6 +83,7 @@ void Rigidbody::SetAngularVelocity(Vector3 radiansPerSecond) {
 }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
+    OnWatchedWrite();  // the physics world looks at this body at the next step
     switch (mode) {
         case ForceMode::Force: pending_.force += force; break;
         case ForceMode::Acceleration: pending_.acceleration += force; break;
@@ -81,6 +97,7 @@ void Rigidbody::AddRelativeForce(Vector3 localForce, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
+    OnWatchedWrite();  // the physics world looks at this body at the next step
     switch (mode) {
         case ForceMode::Force: pending_.torque += torque; break;
         case ForceMode::Acceleration: pending_.angularAcceleration += torque; break;
@@ -90,11 +107,13 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
 }
 
 void Rigidbody::MovePosition(Vector3 worldPosition) {
+    OnWatchedWrite();  // the physics world looks at this body at the next step
     pending_.hasMovePosition = true;
     pending_.movePosition = worldPosition;
 }
 
 void Rigidbody::MoveRotation(Quaternion worldRotation) {
+    OnWatchedWrite();  // the physics world looks at this body at the next step
     pending_.hasMoveRotation = true;
     pending_.moveRotation = worldRotation.normalized();
 }
@@ -107,9 +126,13 @@ Vector3 Rigidbody::centerOfMass() const {
 void Rigidbody::SetCenterOfMass(Vector3 local) {
     centerOfMass_ = local;
     customCenterOfMass_ = true;
+    OnWatchedWrite();
 }
 
-void Rigidbody::ResetCenterOfMass() { customCenterOfMass_ = false; }
+void Rigidbody::ResetCenterOfMass() {
+    customCenterOfMass_ = false;
+    OnWatchedWrite();
+}
 
 Vector3 Rigidbody::worldCenterOfMass() const { return transform().TransformPoint(centerOfMass()); }
 
@@ -118,6 +141,7 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::WakeUp() {
+    OnWatchedWrite();  // the physics world looks at this body at the next step
     if (handle_ && handle_->inWorld) handle_->rigidBody->activate(true);
 }
 

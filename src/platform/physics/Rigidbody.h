@@ -3,8 +3,9 @@
 // objects (down to the next Rigidbody) make up its shape; without colliders it
 // is a point mass that collides with nothing.
 //
-// Settings are plain fields that the physics world reads before every step, so
-// code and data files set them directly (`rb->isKinematic = false;`).
+// Settings are fields that code and data files set directly
+// (`rb->isKinematic = false;`); each write tells the physics world, which
+// hands them to Bullet before the next step.
 // Forces, impulses and move requests act at the next physics step. Switching
 // the component off (or deactivating its object) takes the body out of the
 // simulation, keeping its velocity for when it comes back; its colliders then
@@ -15,6 +16,7 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/Watched.h"
 
 namespace skirmish {
 
@@ -61,7 +63,7 @@ struct BodyHandle;
 struct Access;
 }
 
-class Rigidbody : public Behaviour {
+class Rigidbody : public Behaviour, private WriteListener {
 public:
     SKIRMISH_COMPONENT(Rigidbody, Behaviour)
 
@@ -71,13 +73,13 @@ public:
     ~Rigidbody() override;
 
     // ---- settings ----
-    float mass = 1.0f;  // kilograms; values below 1e-9 count as 1e-9
-    float drag = 0.0f;  // linear damping per second
-    float angularDrag = 0.05f;
-    bool useGravity = true;
+    Watched<float> mass = 1.0f;  // kilograms; values below 1e-9 count as 1e-9
+    Watched<float> drag = 0.0f;  // linear damping per second
+    Watched<float> angularDrag = 0.05f;
+    Watched<bool> useGravity = true;
     // Moved only by code (transform or MovePosition), never by forces or contacts.
-    bool isKinematic = false;
-    RigidbodyConstraints constraints = RigidbodyConstraints::None;
+    Watched<bool> isKinematic = false;
+    Watched<RigidbodyConstraints> constraints = RigidbodyConstraints::None;
 
     // ---- motion ----
     Vector3 velocity() const;
@@ -114,6 +116,11 @@ public:
 private:
     friend class PhysicsWorld;
     friend struct physics_detail::Access;
+    // A setting, the object's layer or the motion was written: the physics world looks at
+    // this body again.
+    void OnWatchedWrite() override;
+    void OnObjectLayerChanged() override { OnWatchedWrite(); }
+    void WatchSettings();
     struct PendingMotion {
         Vector3 velocityChange;         // applied once, whatever the mass
         Vector3 impulse;                // divided by the mass
@@ -135,6 +142,9 @@ private:
     Vector3 centerOfMass_;
     bool customCenterOfMass_ = false;
     PendingMotion pending_;
+    // Set while the physics world passes over this body (and possibly longer): only then
+    // need a write tell it, so a moving unit's requests cost nothing more.
+    bool parked_ = false;
     std::unique_ptr<physics_detail::BodyHandle> handle_;  // never copied
 };
 

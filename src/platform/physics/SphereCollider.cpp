@@ -7,6 +7,11 @@ namespace skirmish {
 SKIRMISH_FIELDS(SphereCollider, center, radius)
 SKIRMISH_REGISTER_COMPONENT(SphereCollider);
 
+void SphereCollider::WatchShapeSettings() {
+    center.Watch(settingsListener());
+    radius.Watch(settingsListener());
+}
+
 ColliderShape SphereCollider::shape() const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Sphere;

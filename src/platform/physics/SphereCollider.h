@@ -11,10 +11,13 @@ public:
     SphereCollider() = default;
     SphereCollider(const SphereCollider&) = default;
 
-    Vector3 center;
-    float radius = 0.5f;
+    Watched<Vector3> center;
+    Watched<float> radius = 0.5f;
 
     ColliderShape shape() const override;
+
+protected:
+    void WatchShapeSettings() override;
 };
 
 }  // namespace skirmish

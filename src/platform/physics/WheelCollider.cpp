@@ -9,6 +9,11 @@ SKIRMISH_FIELDS(WheelCollider, center, radius, suspensionDistance, suspensionSpr
                 steerAngle)
 SKIRMISH_REGISTER_COMPONENT(WheelCollider);
 
+void WheelCollider::WatchShapeSettings() {
+    center.Watch(settingsListener());
+    radius.Watch(settingsListener());
+}
+
 ColliderShape WheelCollider::shape() const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Wheel;

@@ -22,8 +22,8 @@ public:
     WheelCollider() = default;
     WheelCollider(const WheelCollider&) = default;
 
-    Vector3 center;
-    float radius = 0.5f;
+    Watched<Vector3> center;  // these two make its shape
+    Watched<float> radius = 0.5f;
     float suspensionDistance = 0.3f;  // metres of travel
     JointSpring suspensionSpring;
     float motorTorque = 0;  // newton metres about the axle; positive drives forward
@@ -36,6 +36,9 @@ public:
     Vector3 groundPoint() const { return groundPoint_; }
 
     ColliderShape shape() const override;
+
+protected:
+    void WatchShapeSettings() override;
 
 private:
     friend class PhysicsWorld;
