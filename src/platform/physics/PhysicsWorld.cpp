@@ -630,6 +630,15 @@ void SwapRemoveFlag(std::vector<uint8_t>& flags, size_t slot) {
     flags.pop_back();
 }
 
+// Asks for every cache line of an object's field ahead of its use. Always inlined:
+// a function whose only effect is a prefetch counts for GCC as one without
+// effects, and a call to it whose result is unused is dropped.
+[[gnu::always_inline]] inline void PrefetchBytes(const void* start, size_t bytes) {
+    const auto* first = static_cast<const char*>(start);
+    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
+    __builtin_prefetch(first + bytes - 1);
+}
+
 // Zero with every sign bit clear: what Bullet keeps for a kinematic body nothing moves.
 bool ExactlyZero(Vector3 v) {
     const Vector3 zero{};
@@ -963,9 +972,21 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
     for (size_t i = 0; i < bodyCount; ++i) {
         if (impl.bodyParked[i]) continue;
         Rigidbody* body = impl.bodies[i];
-        if (i + kAhead < bodyCount && !impl.bodyParked[i + kAhead]) __builtin_prefetch(impl.bodies[i + kAhead]);
-        if (i + kAhead / 2 < bodyCount && !impl.bodyParked[i + kAhead / 2])
-            __builtin_prefetch(impl.bodies[i + kAhead / 2]->handle_.get());
+        // The body, then its handle, object and transform, then Bullet's body and the
+        // transform's parent, each asked for a few turns after the one before.
+        if (const size_t j = i + kAhead; j < bodyCount && !impl.bodyParked[j])
+            PrefetchBytes(impl.bodies[j], sizeof(Rigidbody));
+        if (const size_t j = i + 2 * kAhead / 3; j < bodyCount && !impl.bodyParked[j]) {
+            const Rigidbody* ahead = impl.bodies[j];
+            PrefetchBytes(ahead->handle_.get(), sizeof(BodyHandle));
+            __builtin_prefetch(&ahead->gameObject().layer);
+            PrefetchBytes(&ahead->transform(), sizeof(Transform));
+        }
+        if (const size_t j = i + kAhead / 3; j < bodyCount && !impl.bodyParked[j]) {
+            const Rigidbody* ahead = impl.bodies[j];
+            PrefetchBytes(ahead->handle_->rigidBody.get(), 128);
+            if (const Transform* parent = ahead->transform().parent()) __builtin_prefetch(parent);
+        }
         body->parked_ = false;
         BodyHandle& handle = *body->handle_;
         // Bullet holds what this body is: until its chain moves, its parts change or a
@@ -976,6 +997,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             body->parked_ = true;
             body->transform().MarkParkedChain(ParkedKind::body);
         };
+        const bool partsChanged = handle.shapeDirty;
         Vector3 centerOfMass = body->customCenterOfMass_ ? body->centerOfMass_ : handle.autoCenterOfMass;
         float mass = std::max(body->mass.get(), kMinimumMass);
         bool kinematicChanged = handle.inWorld && body->isKinematic != handle.appliedKinematic;
@@ -1076,7 +1098,8 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         }
 
         handle.record.layer = layer;
-        handle.record.layerBits = BodyLayerBits(handle.children);
+        // A part moved to another layer updates these itself (in the collider walk).
+        if (readd || partsChanged) handle.record.layerBits = BodyLayerBits(handle.children);
         handle.record.staticOrKinematic = body->isKinematic;
         handle.appliedKinematic = body->isKinematic;
         handle.appliedMass = mass;
@@ -1139,7 +1162,8 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
     for (WheelCollider* wheel : impl.wheels)
         Access::DriveWheel(*wheel, impl.dynamics, fixedDeltaTime,
                    wheel->handle_->owner ? wheelsPerBody[wheel->handle_->owner] : 1);
-    const auto askAhead = [&](size_t i) {
+    // Inlined by force, or GCC drops the calls (see PrefetchBytes).
+    const auto askAhead = [&](size_t i) __attribute__((always_inline)) {
         // Body, handle, then Bullet's body: each asked for a few turns before it is
         // needed (the parts read, which lie in different lines of the big objects).
         constexpr size_t kAhead = 12;
@@ -1147,15 +1171,23 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
         if (i + kAhead < count && !impl.bodyIdle[i + kAhead]) {
             const Rigidbody* ahead = impl.bodies[i + kAhead];
             __builtin_prefetch(&ahead->isKinematic);
-            __builtin_prefetch(&ahead->pending_);
+            PrefetchBytes(&ahead->pending_, sizeof ahead->pending_);
             __builtin_prefetch(&ahead->handle_);
         }
-        if (i + 2 * kAhead / 3 < count && !impl.bodyIdle[i + 2 * kAhead / 3])
-            __builtin_prefetch(impl.bodies[i + 2 * kAhead / 3]->handle_.get());
+        if (i + 2 * kAhead / 3 < count && !impl.bodyIdle[i + 2 * kAhead / 3]) {
+            const Rigidbody* ahead = impl.bodies[i + 2 * kAhead / 3];
+            const BodyHandle* handle = ahead->handle_.get();
+            __builtin_prefetch(&handle->rigidBody);
+            __builtin_prefetch(&handle->appliedCenterOfMass);
+            __builtin_prefetch(&handle->preStepVelocity);
+            __builtin_prefetch(&ahead->gameObject());
+        }
         if (i + kAhead / 3 < count && !impl.bodyIdle[i + kAhead / 3]) {
-            const btRigidBody* rigid = impl.bodies[i + kAhead / 3]->handle_->rigidBody.get();
+            const Rigidbody* ahead = impl.bodies[i + kAhead / 3];
+            const btRigidBody* rigid = ahead->handle_->rigidBody.get();
             __builtin_prefetch(&rigid->getWorldTransform());
             __builtin_prefetch(&rigid->getLinearVelocity());
+            PrefetchBytes(&ahead->transform(), sizeof(Transform));
         }
     };
     for (size_t i = 0; i < impl.bodies.size(); ++i) {
