@@ -57,10 +57,13 @@ bool IsAircraft(const NPCBehaviourType* kind) {
 void DriveMovers(const std::vector<NPCs>& roster, int32_t count) {
     // Bounded by the team's counter, as the roster's own length may only be larger.
     const size_t bound = std::min(roster.size(), static_cast<size_t>(std::max(count, 0)));
-    // Thousands of units scattered in memory: each is asked for a few turns ahead.
-    constexpr size_t kAhead = 8;
+    // Thousands of units scattered in memory: each unit is asked for a few turns
+    // ahead, its mover (found through the unit) a few turns later.
+    constexpr size_t kAhead = 12;
     for (size_t i = 0; i < bound; ++i) {
         if (i + kAhead < bound) __builtin_prefetch(roster[i + kAhead].AI.storedPointer());
+        if (i + kAhead / 2 < bound)
+            if (const NPCBehaviour* ahead = roster[i + kAhead / 2].AI.get()) __builtin_prefetch(ahead->GetNPCMovement());
         NPCBehaviour* unit = roster[i].AI.get();
         if (!unit) continue;
         if (NPCMovement* mover = unit->GetNPCMovement()) mover->FixedUpdateMe();
