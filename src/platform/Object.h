@@ -15,6 +15,12 @@ public:
     // The token Ref<T> watches; it is released when the object is removed.
     std::weak_ptr<const char> livenessToken() const { return token_; }
     bool isAlive() const { return token_ != nullptr; }
+    // Whether `token` was taken from this object and the object still lives. It
+    // compares the tokens' identities only: nothing of `token` is read, which
+    // saves a cache miss where thousands of references are checked each frame.
+    bool Issued(const std::weak_ptr<const char>& token) const {
+        return token_ && !token.owner_before(token_) && !token_.owner_before(token);
+    }
 
 protected:
     Object() : instanceId_(NextInstanceId()), token_(std::make_shared<const char>(0)) {}

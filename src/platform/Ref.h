@@ -41,6 +41,12 @@ public:
     bool operator==(const T* other) const { return get() == other; }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
 
+    // Whether this points at `object` and `object` still lives, told from the
+    // object alone (see Object::Issued).
+    bool Targets(const Object& object) const {
+        return object.Issued(token_) && static_cast<const Object*>(target_) == &object;
+    }
+
     // The raw pointer stored, even if the target is gone (for clone remapping only).
     T* storedPointer() const { return target_; }
 

@@ -46,8 +46,19 @@ void SuspendUntil(RoutineState* state, std::function<bool()> condition) {
 
 }  // namespace detail
 
+namespace {
+// The heap of timed waits keeps the earliest wake time on top.
+bool WakesLater(const auto& a, const auto& b) { return a.wakeTime > b.wakeTime; }
+}  // namespace
+
 RoutineScheduler::~RoutineScheduler() {
-    for (auto& state : waiting_)
+    std::vector<RoutineState*> left;
+    for (auto& wait : timed_)
+        if (wait.state && wait.state->queued) left.push_back(wait.state.get());
+    for (auto& state : everyFrame_)
+        if (state && state->queued) left.push_back(state.get());
+    std::sort(left.begin(), left.end(), [](auto* a, auto* b) { return a->order < b->order; });
+    for (RoutineState* state : left)
         if (state->handle) {
             state->handle.destroy();
             state->handle = nullptr;
@@ -71,7 +82,70 @@ std::shared_ptr<RoutineState> RoutineScheduler::Start(Behaviour& owner, Routine 
 void RoutineScheduler::Enqueue(RoutineState* state) {
     auto& list = state->owner->routines_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& s) { return s.get() == state; });
-    if (it != list.end()) waiting_.push_back(*it);
+    if (it != list.end()) Queue(*it);
+}
+
+void RoutineScheduler::Queue(const std::shared_ptr<RoutineState>& state) {
+    state->queued = true;
+    ++waitingCount_;
+    PlaceInOrder(*state);
+    if (state->wait == RoutineState::Wait::Seconds) {
+        timed_.push_back({state->wakeTime, state});
+        std::push_heap(timed_.begin(), timed_.end(), WakesLater<TimedWait, TimedWait>);
+    } else {
+        everyFrame_.push_back(state);
+    }
+}
+
+// The waiting list, kept as order numbers: a routine queued outside ResumeDue
+// goes to the end; one queued while ResumeDue handles a routine goes where the
+// handled one stood, behind the others queued there before it. The handled
+// routine's range of numbers is free for them: the first takes it whole, each
+// later one takes all but the first number of its predecessor's range.
+void RoutineScheduler::PlaceInOrder(RoutineState& state) {
+    if (!placing_) {
+        state.order = nextOrder_;
+        state.orderRange = kOrderSpacing;
+        nextOrder_ += kOrderSpacing;
+        return;
+    }
+    if (placingTaken_) {
+        if (placeRange_ < 2) Renumber();
+        if (placedLast_) placedLast_->orderRange = 1;
+        placeOrder_ += 1;
+        placeRange_ -= 1;
+    }
+    placingTaken_ = true;
+    state.order = placeOrder_;
+    state.orderRange = placeRange_;
+    placedLast_ = &state;
+}
+
+// Spreads the order numbers out again, keeping the order, once a place has
+// run out of them (a routine that has started over a trillion others in turn).
+void RoutineScheduler::Renumber() {
+    std::vector<std::pair<uint64_t, RoutineState*>> all;  // null: the place being filled
+    for (auto& wait : timed_)
+        if (wait.state && wait.state->queued) all.emplace_back(wait.state->order, wait.state.get());
+    for (auto& state : everyFrame_)
+        if (state && state->queued) all.emplace_back(state->order, state.get());
+    for (size_t i = dueNext_; i < due_.size(); ++i)
+        if (due_[i] && !due_[i]->finished) all.emplace_back(due_[i]->order, due_[i].get());
+    if (!(placedLast_ && placedLast_->queued)) all.emplace_back(placeOrder_, nullptr);
+    std::sort(all.begin(), all.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    uint64_t order = kOrderSpacing;
+    for (auto& [oldOrder, state] : all) {
+        if (state) {
+            state->order = order;
+            state->orderRange = kOrderSpacing;
+        }
+        if (!state || state == placedLast_) {
+            placeOrder_ = order;
+            placeRange_ = kOrderSpacing;
+        }
+        order += kOrderSpacing;
+    }
+    nextOrder_ = order;
 }
 
 void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
@@ -94,7 +168,19 @@ void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& state) {
         auto& list = state->owner->routines_;
         list.erase(std::remove(list.begin(), list.end(), state), list.end());
     }
-    waiting_.erase(std::remove(waiting_.begin(), waiting_.end(), state), waiting_.end());
+    if (state.get() == placedLast_) placedLast_ = nullptr;
+    if (state->queued) {
+        // Let go of it at once, so that its handle reads empty; its place in
+        // the heap stays, empty, until its wake time.
+        state->queued = false;
+        --waitingCount_;
+        if (state->wait == RoutineState::Wait::Seconds) {
+            for (auto& wait : timed_)
+                if (wait.state == state) wait.state = nullptr;
+        } else {
+            std::replace(everyFrame_.begin(), everyFrame_.end(), state, std::shared_ptr<RoutineState>());
+        }
+    }
 }
 
 void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& state) {
@@ -113,23 +199,40 @@ bool RoutineScheduler::IsDue(const RoutineState& state) const {
     return true;
 }
 
+// Only the routines that may be due are met: the timed waits whose wake time
+// has come and the waits checked every frame, taken in waiting-list order.
+// Each is handled as a walk over the whole list would (ended, not due, or
+// resumed), with what it queues meanwhile placed where it stood.
 void RoutineScheduler::ResumeDue() {
-    resuming_.swap(waiting_);
-    for (size_t i = 0; i < resuming_.size(); ++i) {
-        // Taken out of the list, not copied: one reference-count change less per routine and frame.
-        std::shared_ptr<RoutineState> state = std::move(resuming_[i]);
-        if (state->finished) continue;
-        if (state->stopped || state->ownerAlive.expired()) {
-            Finish(state);
-            continue;
-        }
-        if (!IsDue(*state)) {
-            waiting_.push_back(std::move(state));
-            continue;
-        }
-        Resume(state);
+    due_.clear();
+    while (!timed_.empty() && gameTime_ + kWaitTolerance >= timed_.front().wakeTime) {
+        std::pop_heap(timed_.begin(), timed_.end(), WakesLater<TimedWait, TimedWait>);
+        if (auto& state = timed_.back().state; state && state->queued) due_.push_back(std::move(state));
+        timed_.pop_back();
     }
-    resuming_.clear();
+    for (auto& state : everyFrame_)
+        if (state && state->queued) due_.push_back(std::move(state));
+    everyFrame_.clear();
+    std::sort(due_.begin(), due_.end(), [](auto& a, auto& b) { return a->order < b->order; });
+    for (auto& state : due_) {
+        state->queued = false;
+        --waitingCount_;
+    }
+    for (dueNext_ = 0; dueNext_ < due_.size();) {
+        std::shared_ptr<RoutineState> state = std::move(due_[dueNext_++]);
+        if (state->finished) continue;
+        placing_ = true;
+        placingTaken_ = false;
+        placeOrder_ = state->order;
+        placeRange_ = state->orderRange;
+        placedLast_ = nullptr;
+        if (state->stopped || state->ownerAlive.expired()) Finish(state);
+        else if (!IsDue(*state)) Queue(state);
+        else Resume(state);
+    }
+    placing_ = false;
+    placedLast_ = nullptr;
+    due_.clear();
 }
 
 }  // namespace skirmish

@@ -12,6 +12,7 @@
 // it runs ends at its next wait.
 
 #include <coroutine>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -41,6 +42,13 @@ struct RoutineState {
     bool running = false;  // inside resume(): its frame must not be destroyed now
     bool stopped = false;
     bool finished = false;
+
+    // Where it stands among the waiting routines (they resume in this order),
+    // and how many order numbers from `order` on are free for it alone: what
+    // it starts while it runs is placed there, ahead of everything behind it.
+    bool queued = false;
+    uint64_t order = 0;
+    uint64_t orderRange = 0;
 };
 
 class Routine {
@@ -133,23 +141,54 @@ public:
     // Takes the coroutine, runs it up to its first wait, and keeps it if it waits.
     std::shared_ptr<RoutineState> Start(Behaviour& owner, Routine routine, bool isInvoke);
     void Stop(const std::shared_ptr<RoutineState>& state);
-    // Resumes every routine whose wait has run out, in the order they began waiting.
+    // Resumes every routine whose wait has run out, in the order of the
+    // waiting list: a routine keeps its place in it across the frames it waits,
+    // one that waits again after running takes the place it ran from (what it
+    // started, before it), and one that begins waiting outside this call goes
+    // to the end.
     void ResumeDue();
-    size_t waitingCount() const { return waiting_.size(); }
+    size_t waitingCount() const { return waitingCount_; }
 
 private:
     friend void detail::SuspendForSeconds(RoutineState*, float);
     friend void detail::SuspendForFrame(RoutineState*);
     friend void detail::SuspendUntil(RoutineState*, std::function<bool()>);
     void Enqueue(RoutineState* state);
+    void Queue(const std::shared_ptr<RoutineState>& state);
+    void PlaceInOrder(RoutineState& state);
+    void Renumber();
     void Resume(const std::shared_ptr<RoutineState>& state);
     void Finish(const std::shared_ptr<RoutineState>& state);
     bool IsDue(const RoutineState& state) const;
 
     const double& gameTime_;
     const int& frameCount_;
-    std::vector<std::shared_ptr<RoutineState>> waiting_;
-    std::vector<std::shared_ptr<RoutineState>> resuming_;
+    // Waiting routines are kept so that a frame visits only those that may be
+    // due: timed waits in a heap by wake time, the waits checked every frame
+    // (next frame, a condition) in a list. Both may hold routines that ended
+    // since; they are dropped when met.
+    struct TimedWait {
+        double wakeTime;
+        std::shared_ptr<RoutineState> state;
+    };
+    std::vector<TimedWait> timed_;
+    std::vector<std::shared_ptr<RoutineState>> everyFrame_;
+    // The routines one ResumeDue meets, in waiting order, and the next to handle.
+    std::vector<std::shared_ptr<RoutineState>> due_;
+    size_t dueNext_ = 0;
+    size_t waitingCount_ = 0;
+    // Order numbers: routines queued outside ResumeDue take the next one, this
+    // far apart, so that the routines they start later fit in between.
+    static constexpr uint64_t kOrderSpacing = uint64_t{1} << 40;
+    uint64_t nextOrder_ = kOrderSpacing;
+    // While ResumeDue handles a routine, where what is queued meanwhile goes:
+    // the order number and range of the handled routine, then of the last
+    // routine queued in its place (and that routine, while it lives).
+    bool placing_ = false;
+    bool placingTaken_ = false;  // a routine has been queued in the handled one's place
+    uint64_t placeOrder_ = 0;
+    uint64_t placeRange_ = 0;
+    RoutineState* placedLast_ = nullptr;
 };
 
 template <>

@@ -81,7 +81,10 @@ void World::RunFrameCallback(CallbackList list) {
     UpdateCallbackLists();
     const std::vector<uint32_t>& slots = callbackSlots_[list];
     const uint64_t compactionsBefore = compactions_;
+    // Thousands of behaviours scattered in memory: each is asked for a few turns ahead.
+    constexpr size_t kAhead = 8;
     for (size_t i = 0; i < slots.size(); ++i) {
+        if (i + kAhead < slots.size()) __builtin_prefetch(behaviours_[slots[i + kAhead]]);
         Behaviour* b = behaviours_[slots[i]];
         if (b && b->started_ && b->enabledCalled_) (b->*Callback)();
         // A scene replaced from inside a callback renumbers the slots.
@@ -98,7 +101,11 @@ void World::UpdateCallbackLists() {
             for (uint32_t slot : startedSlots_)
                 if (const Behaviour* b = behaviours_[slot]; b && !(b->emptyFrameCallbacks_ & kListBits[list]))
                     slots.push_back(slot);
-            std::inplace_merge(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(oldCount), slots.end());
+            // Behaviours are mostly started in the order they were made, so the
+            // new slots usually all follow the old ones and need no merge.
+            auto firstNew = slots.begin() + static_cast<std::ptrdiff_t>(oldCount);
+            if (firstNew != slots.begin() && firstNew != slots.end() && *(firstNew - 1) > *firstNew)
+                std::inplace_merge(slots.begin(), firstNew, slots.end());
         }
         startedSlots_.clear();
     }
@@ -106,8 +113,13 @@ void World::UpdateCallbackLists() {
         auto& empty = emptyCallbackSlots_[list];
         if (empty.empty()) continue;
         std::sort(empty.begin(), empty.end());
-        std::erase_if(callbackSlots_[list],
-                      [&](uint32_t slot) { return std::binary_search(empty.begin(), empty.end(), slot); });
+        // The list is sorted: only its part from the first slot to take out is walked
+        // (mostly a short tail, as the behaviours noted are mostly new ones).
+        auto& slots = callbackSlots_[list];
+        auto from = std::lower_bound(slots.begin(), slots.end(), empty.front());
+        slots.erase(std::remove_if(from, slots.end(),
+                                   [&](uint32_t slot) { return std::binary_search(empty.begin(), empty.end(), slot); }),
+                    slots.end());
         empty.clear();
     }
 }

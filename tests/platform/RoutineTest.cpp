@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/World.h"
@@ -42,6 +43,21 @@ public:
     }
 };
 
+// Logs "<frame><name>" at every run; on run `startsOnRun` it starts a copy of
+// itself named <name>' before it waits again.
+class OrderLog : public Behaviour {
+public:
+    SKIRMISH_COMPONENT(OrderLog, Behaviour)
+    std::vector<std::string> log;
+    Routine Loop(std::string name, float seconds, int startsOnRun = -1) {
+        for (int run = 0;; ++run) {
+            log.push_back(std::to_string(world()->time.frameCount) + name);
+            if (run == startsOnRun) StartRoutine(Loop(name + "'", seconds));
+            co_await WaitForSeconds{seconds};
+        }
+    }
+};
+
 struct RoutineWorld : ::testing::Test {
     World world;
     Ticker& ticker = world.CreateGameObject("ticker").AddComponent<Ticker>();
@@ -51,6 +67,7 @@ struct RoutineWorld : ::testing::Test {
 
 SKIRMISH_FIELDS(Ticker, tickWait)
 SKIRMISH_FIELDS(FrameWaiter)
+SKIRMISH_FIELDS(OrderLog)
 
 TEST_F(RoutineWorld, RunsToItsFirstWaitInsideStartRoutine) {
     ticker.StartRoutine(ticker.Loop());
@@ -142,4 +159,22 @@ TEST(Routine, NextFrameAndWaitUntil) {
     waiter.flag = true;
     world.Step(1.0f / 60);
     EXPECT_EQ(waiter.frames, (std::vector<int>{1, 2, 4}));
+}
+
+// Routines due in the same frame resume in waiting-list order, not in the order
+// their waits began or by wake time: one that ran keeps its place (A, run again
+// at frame 3, stays ahead of B), what a routine starts goes just ahead of it
+// (C' before C), and one started outside the frame loop goes to the end (E).
+TEST(Routine, DueRoutinesResumeInWaitingListOrder) {
+    World world;
+    auto& logger = world.CreateGameObject("log").AddComponent<OrderLog>();
+    logger.StartRoutine(logger.Loop("A", 0.05f));
+    logger.StartRoutine(logger.Loop("B", 0.1f));
+    logger.StartRoutine(logger.Loop("C", 0.1f, 1));
+    for (int frame = 1; frame <= 12; ++frame) {
+        world.Step(1.0f / 60);
+        if (frame == 7) logger.StartRoutine(logger.Loop("E", 5.0f / 60));
+    }
+    EXPECT_EQ(logger.log, (std::vector<std::string>{"0A", "0B", "0C", "3A", "6A", "6B", "6C", "6C'", "7E", "9A",
+                                                    "12A", "12B", "12C'", "12C", "12E"}));
 }

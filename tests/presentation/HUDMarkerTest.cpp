@@ -38,6 +38,25 @@ TEST_F(MarkerFixture, FollowsItsTargetAndShowsTheUpgradeNumber) {
     EXPECT_TRUE(marker.isShown());
 }
 
+// A unit's marker follows the unit's own object; so does a clone's, its own copy.
+TEST_F(MarkerFixture, FollowsItsOwnObjectAndACloneFollowsItsCopy) {
+    marker.offset = {0, 1, 0};
+    marker.SetTarget(&unit.transform());
+    GameObject& copy = world.Instantiate(unit);
+    auto* copyMarker = copy.GetComponent<HUDMarker>();
+    ASSERT_NE(copyMarker, nullptr);
+    world.Step(0.02f);
+    unit.transform().SetPosition({4, 0, 0});
+    copy.transform().SetPosition({-3, 0, 7});
+    world.Step(0.02f);
+    EXPECT_EQ(marker.worldPosition(), Vector3(4, 1, 0));
+    EXPECT_EQ(copyMarker->worldPosition(), Vector3(-3, 1, 7));
+    marker.SetTarget(&copy.transform());
+    copy.transform().SetPosition({1, 0, 1});
+    world.Step(0.02f);
+    EXPECT_EQ(marker.worldPosition(), Vector3(1, 1, 1)) << "follows another object once told to";
+}
+
 TEST_F(MarkerFixture, ManagerSwitchedOffHidesEveryMarker) {
     marker.SetTarget(&position.transform());
     EXPECT_TRUE(marker.isShown()) << "a scene without a manager shows its markers";

@@ -36,10 +36,13 @@ SKIRMISH_REGISTER_COMPONENT(Animator, SKIRMISH_METHOD(Animator, Play), SKIRMISH_
 Animator::Animator(const Animator& other)
     : Behaviour(other), controller(other.controller), speed(other.speed), applyRootMotion(other.applyRootMotion) {}
 
+Animator::~Animator() {
+    if (module_) module_->Remove(*this);
+}
+
 void Animator::OnEnable() {
-    if (registered_ || !world()) return;
+    if (module_ || !world()) return;
     world()->Module<AnimationModule>().Add(*this);
-    registered_ = true;
 }
 
 std::string_view Animator::CurrentStateName() const {
@@ -85,14 +88,16 @@ void Animator::Rebind() { rebindPending_ = true; }
 bool Animator::EnsureReady() {
     if (!controller) {
         bound_ = {};
+        boundController_ = nullptr;
         state_ = nullptr;
         clipTrackBindings_.clear();
         posedClip_ = nullptr;
         return false;
     }
-    if (controller.get() != bound_.get()) {
+    if (controller.get() != boundController_) {
         // A new controller starts from its default state.
         bound_ = controller;
+        boundController_ = bound_.get();
         state_ = nullptr;
         Bind();
     } else if (rebindPending_) {
@@ -259,16 +264,38 @@ void Animator::WriteProperty(Transform& target, AnimatedProperty property, Vecto
     }
 }
 
-void AnimationModule::Add(Animator& animator) { animators_.emplace_back(&animator); }
+void AnimationModule::Add(Animator& animator) {
+    animator.module_ = this;
+    animator.moduleSlot_ = animators_.size();
+    animators_.push_back(&animator);
+}
+
+void AnimationModule::Remove(Animator& animator) {
+    animators_[animator.moduleSlot_] = nullptr;
+    animator.module_ = nullptr;
+    ++removed_;
+}
 
 void AnimationModule::AfterUpdate() {
-    std::erase_if(animators_, [](const Ref<Animator>& animator) { return !animator; });
+    if (removed_ > 0) {
+        std::erase(animators_, nullptr);
+        for (size_t i = 0; i < animators_.size(); ++i) animators_[i]->moduleSlot_ = i;
+        removed_ = 0;
+    }
     float deltaSeconds = world_.time.deltaTime;
-    // Thousands of animators scattered in memory: each is asked for a few turns ahead.
+    // Thousands of animators scattered in memory: each is asked for a few turns
+    // ahead, the lines a step reads (the behaviour's flags, the settings, the
+    // step's state).
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < animators_.size(); ++i) {
-        if (i + kAhead < animators_.size()) __builtin_prefetch(animators_[i + kAhead].storedPointer());
-        if (Animator* animator = animators_[i].get(); animator && animator->isActiveAndEnabled())
+        if (i + kAhead < animators_.size() && animators_[i + kAhead]) {
+            const char* ahead = reinterpret_cast<const char*>(animators_[i + kAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+        }
+        // A removed animator no longer calls itself enabled.
+        if (Animator* animator = animators_[i]; animator && animator->isActiveAndEnabled())
             animator->Advance(deltaSeconds, drawn_);
     }
 }

@@ -35,6 +35,8 @@
 
 namespace skirmish {
 
+class AnimationModule;
+
 class Animator : public Behaviour {
 public:
     AssetRef<AnimatorController> controller;
@@ -44,6 +46,7 @@ public:
     Animator() = default;
     // Copies the settings only: a clone plays from its default state on its own children.
     Animator(const Animator& other);
+    ~Animator() override;
 
     // Switches to `stateName` now; an unknown name changes nothing and writes a
     // warning (once per name, as callers ask again every tick).
@@ -78,6 +81,7 @@ public:
     SKIRMISH_COMPONENT(Animator, Behaviour)
 
 private:
+    friend class AnimationModule;
     struct Binding {
         std::string path;
         AnimatedProperty property;
@@ -104,12 +108,28 @@ private:
     Vector3 ReadProperty(const Transform& target, AnimatedProperty property) const;
     void WriteProperty(Transform& target, AnimatedProperty property, Vector3 value) const;
 
+    // What every frame's step reads comes first, right after the settings
+    // above, so that a step touches few cache lines of an animator (thousands
+    // of them, scattered in memory, are stepped each frame).
+    const AnimatorState* state_ = nullptr;
+    float stateTimeSeconds_ = 0;
+    // The clip time the last step posed.
+    float lastStepClipSeconds_ = 0;
+    // The clip the last step posed.
+    const AnimationClip* lastStepClip_ = nullptr;
+    // The controller bound_ holds, for the step's check that it is still the one set.
+    const AnimatorController* boundController_ = nullptr;
+    bool poseOwed_ = false;  // the last step skipped the parts nobody draws
+    bool rebindPending_ = false;
+    bool anyReadByGame_ = true;  // a binding that is posed even when nobody draws
+    std::vector<std::string> triggers_;
+    // The module that steps this animator, until it is destroyed.
+    AnimationModule* module_ = nullptr;
+    size_t moduleSlot_ = 0;
+
     // Held (not just pointed at) so that the clip pointers in
     // clipTrackBindings_ stay valid until the next bind.
     AssetRef<AnimatorController> bound_;
-    const AnimatorState* state_ = nullptr;
-    float stateTimeSeconds_ = 0;
-    std::vector<std::string> triggers_;
     std::vector<std::string> missingStatesReported_;
     std::vector<Binding> bindings_;
     // Per clip, the index in bindings_ of each of its tracks, in track order.
@@ -117,13 +137,6 @@ private:
     // The entry of the clip posed last, so that a playing state needs no lookup.
     const AnimationClip* posedClip_ = nullptr;
     const std::vector<size_t>* posedClipBindings_ = nullptr;
-    // The clip and time the last step posed, and whether it skipped the parts nobody draws.
-    const AnimationClip* lastStepClip_ = nullptr;
-    float lastStepClipSeconds_ = 0;
-    bool poseOwed_ = false;
-    bool rebindPending_ = false;
-    bool anyReadByGame_ = true;  // a binding that is posed even when nobody draws
-    bool registered_ = false;
 };
 
 // Steps every animator of a world once per frame, after Update.
@@ -131,15 +144,21 @@ class AnimationModule : public WorldModule {
 public:
     explicit AnimationModule(World& world) : world_(world) {}
     void Add(Animator& animator);
+    // Called by an animator as it goes; its place is closed up at the next step.
+    void Remove(Animator& animator);
     void AfterUpdate() override;
     // Whether anything draws this world (a window or a picture); true until told otherwise.
     void SetDrawn(bool drawn) { drawn_ = drawn; }
     bool drawn() const { return drawn_; }
-    size_t animatorCount() const { return animators_.size(); }
+    size_t animatorCount() const { return animators_.size() - removed_; }
 
 private:
     World& world_;
-    std::vector<Ref<Animator>> animators_;
+    // Plain pointers, in the order the animators were added: an animator takes
+    // itself out as it is destroyed, so no reference's token has to be read for
+    // each animator each frame. Removed ones leave a null until the next step.
+    std::vector<Animator*> animators_;
+    size_t removed_ = 0;
     bool drawn_ = true;
 };
 

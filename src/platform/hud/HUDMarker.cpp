@@ -32,7 +32,11 @@ Vector3 HUDMarker::ScreenPoint(const Camera& camera) const { return camera.World
 void HUDMarker::LateUpdate() { Follow(); }
 
 void HUDMarker::Follow() {
-    if (Transform* followed = target.get()) worldPosition_ = followed->position() + offset;
+    if (!own_.transform) own_.transform = &transform();
+    // Thousands of markers each frame: Targets tells a marker on its own unit
+    // without the cache miss of reading the token, and means the same as get().
+    Transform* followed = target.Targets(*own_.transform) ? own_.transform : target.get();
+    if (followed) worldPosition_ = followed->position() + offset;
 }
 
 }  // namespace skirmish

@@ -40,6 +40,15 @@ public:
 private:
     void Follow();
     Vector3 worldPosition_{};
+    // This marker's own transform, which a unit's marker follows: known alive
+    // while the marker is, so following it needs no look at the reference's
+    // token. A copy finds its own.
+    struct OwnTransform {
+        Transform* transform = nullptr;
+        OwnTransform() = default;
+        OwnTransform(const OwnTransform&) {}
+        OwnTransform& operator=(const OwnTransform&) { return *this; }
+    } own_;
 };
 
 }  // namespace skirmish
