@@ -1,5 +1,6 @@
-// The target search over 120 v 120 rosters: searches and candidate checks per
-// second. A search over N own units and M enemies may check up to (N + 1) x M
+// The target search over 120 v 120 rosters, and over 2,000 v 2,000 on the large
+// field (where a roster's units no longer fit in the caches): searches and
+// candidate checks per second. A search over N own units and M enemies may check up to (N + 1) x M
 // candidates; "as set up" uses the attacker counts the units hold after their
 // own first searches, "all busy" gives every enemy a count that only the last
 // pass admits, so every pass runs in full. The literal variants run the
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <limits>
+#include <string>
 
 #include "battle/BattleSetup.h"
 #include "battle/NPCManager.h"
@@ -29,27 +31,31 @@ struct Rosters {
     NPCManager* manager = nullptr;
 };
 
-Rosters& SetUp120v120() {
-    static Rosters rosters = [] {
+// One battle set up at a time (the manager in office is the last one set up).
+Rosters& SetUp(int32_t units) {
+    static Rosters rosters;
+    static int32_t current = 0;
+    if (current != units) {
         Log::SetLevel(LogLevel::Off);
         Storage::SetPersistentDataPath(std::filesystem::temp_directory_path() / "skirmish-bench-search");
+        rosters = {};
         BattleOptions options;
-        options.teamA = "Knights:Footman*120";
-        options.teamB = "Orcs:Grunt*120";
+        options.teamA = "Knights:Footman*" + std::to_string(units);
+        options.teamB = "Orcs:Grunt*" + std::to_string(units);
+        if (units > 120) options.field = "large";
         std::string error;
-        Rosters r;
         auto plan = PlanBattle(options, error);
-        if (plan) r.world = SetUpBattle(*plan, error);
-        r.manager = NPCManager::Instance();
-        return r;
-    }();
+        if (plan) rosters.world = SetUpBattle(*plan, error);
+        rosters.manager = NPCManager::Instance();
+        current = units;
+    }
     return rosters;
 }
 
-void Search(benchmark::State& state, bool allBusy) {
-    Rosters& rosters = SetUp120v120();
+void Search(benchmark::State& state, int32_t units, bool allBusy) {
+    Rosters& rosters = SetUp(units);
     if (!rosters.manager) {
-        state.SkipWithError("the 120 v 120 battle could not be set up");
+        state.SkipWithError("the battle could not be set up");
         return;
     }
     NPCManager& manager = *rosters.manager;
@@ -106,10 +112,10 @@ Transform* LiteralSearch(const std::vector<NPCs>& attackers, const std::vector<N
     return result;
 }
 
-void LiteralSearchBench(benchmark::State& state, bool allBusy) {
-    Rosters& rosters = SetUp120v120();
+void LiteralSearchBench(benchmark::State& state, int32_t units, bool allBusy) {
+    Rosters& rosters = SetUp(units);
     if (!rosters.manager) {
-        state.SkipWithError("the 120 v 120 battle could not be set up");
+        state.SkipWithError("the battle could not be set up");
         return;
     }
     NPCManager& manager = *rosters.manager;
@@ -130,15 +136,22 @@ void LiteralSearchBench(benchmark::State& state, bool allBusy) {
     state.counters["searches/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_TargetSearch_120v120_AsSetUp(benchmark::State& state) { Search(state, false); }
-void BM_TargetSearch_Literal_120v120_AsSetUp(benchmark::State& state) { LiteralSearchBench(state, false); }
-void BM_TargetSearch_Literal_120v120_AllBusy(benchmark::State& state) { LiteralSearchBench(state, true); }
-void BM_TargetSearch_120v120_AllBusy(benchmark::State& state) { Search(state, true); }
+void BM_TargetSearch_120v120_AsSetUp(benchmark::State& state) { Search(state, 120, false); }
+void BM_TargetSearch_Literal_120v120_AsSetUp(benchmark::State& state) { LiteralSearchBench(state, 120, false); }
+void BM_TargetSearch_Literal_120v120_AllBusy(benchmark::State& state) { LiteralSearchBench(state, 120, true); }
+void BM_TargetSearch_120v120_AllBusy(benchmark::State& state) { Search(state, 120, true); }
+void BM_TargetSearch_2000v2000_AsSetUp(benchmark::State& state) { Search(state, 2000, false); }
+void BM_TargetSearch_2000v2000_AllBusy(benchmark::State& state) { Search(state, 2000, true); }
+void BM_TargetSearch_Literal_2000v2000_AsSetUp(benchmark::State& state) { LiteralSearchBench(state, 2000, false); }
 
 BENCHMARK(BM_TargetSearch_120v120_AsSetUp);
 BENCHMARK(BM_TargetSearch_120v120_AllBusy);
 BENCHMARK(BM_TargetSearch_Literal_120v120_AsSetUp);
 BENCHMARK(BM_TargetSearch_Literal_120v120_AllBusy);
+// Set up once for the three (several seconds).
+BENCHMARK(BM_TargetSearch_2000v2000_AsSetUp);
+BENCHMARK(BM_TargetSearch_2000v2000_AllBusy);
+BENCHMARK(BM_TargetSearch_Literal_2000v2000_AsSetUp);
 
 }  // namespace
 

@@ -86,7 +86,7 @@ void Inspector::DrawSelection(GameObject& object) {
     bool active = object.activeSelf();
     if (ImGui::Checkbox("active", &active)) object.SetActive(active);
     ImGui::SameLine();
-    ImGui::Text("%s  tag %s  layer %d", object.name.c_str(), object.tag.c_str(), object.layer);
+    ImGui::Text("%s  tag %s  layer %d", object.name.c_str(), object.tag.c_str(), object.layer.get());
     Transform& transform = object.transform();
     Vector3 position = transform.localPosition(), euler = transform.localEulerAngles(), scale = transform.localScale();
     if (ImGui::DragFloat3("position", &position.x, 0.05f)) transform.SetLocalPosition(position);

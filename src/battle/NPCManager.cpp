@@ -57,10 +57,13 @@ bool IsAircraft(const NPCBehaviourType* kind) {
 void DriveMovers(const std::vector<NPCs>& roster, int32_t count) {
     // Bounded by the team's counter, as the roster's own length may only be larger.
     const size_t bound = std::min(roster.size(), static_cast<size_t>(std::max(count, 0)));
-    // Thousands of units scattered in memory: each is asked for a few turns ahead.
-    constexpr size_t kAhead = 8;
+    // Thousands of units scattered in memory: each unit is asked for a few turns
+    // ahead, its mover (found through the unit) a few turns later.
+    constexpr size_t kAhead = 12;
     for (size_t i = 0; i < bound; ++i) {
         if (i + kAhead < bound) __builtin_prefetch(roster[i + kAhead].AI.storedPointer());
+        if (i + kAhead / 2 < bound)
+            if (const NPCBehaviour* ahead = roster[i + kAhead / 2].AI.get()) __builtin_prefetch(ahead->GetNPCMovement());
         NPCBehaviour* unit = roster[i].AI.get();
         if (!unit) continue;
         if (NPCMovement* mover = unit->GetNPCMovement()) mover->FixedUpdateMe();
@@ -103,7 +106,9 @@ void NPCManager::RemoveFromNPCList(NPCTeams Team, NPCBehaviour* AI, Transform* /
     }
 }
 
-int32_t NPCManager::GetAttackersCount(NPCBehaviour* TargetAI) const { return TargetAI ? TargetAI->CurrentAttackers : 0; }
+int32_t NPCManager::GetAttackersCount(NPCBehaviour* TargetAI) const {
+    return TargetAI ? static_cast<int32_t>(TargetAI->CurrentAttackers) : 0;
+}
 
 // ---- target search -------------------------------------------------------------
 
@@ -131,6 +136,7 @@ NPCManager::CandidateList& NPCManager::CandidatesOf(const std::vector<NPCs>& ros
         NPCBehaviourType* kind = unit->GetBehaviouType();
         if (kind) kind->gameObject().WatchRemoval();
         list.entries.push_back({position, unit, kind});
+        list.attackerCounts.push_back(unit->CurrentAttackers.Cell());
         if (list.positionsRead) list.positions.push_back(position->position());
     };
     const bool onlyAppended = scene && list.built && list.rosterRemovals == rosterRemovals_ &&
@@ -143,6 +149,7 @@ NPCManager::CandidateList& NPCManager::CandidatesOf(const std::vector<NPCs>& ros
         list.rosterSize = roster.size();
     } else if (!onlyAppended) {
         list.entries.clear();
+        list.attackerCounts.clear();
         list.positions.clear();
         list.positionsRead = false;
         for (const NPCs& entry : roster) admit(entry);
@@ -169,18 +176,11 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
 
     // Nothing the search does moves a candidate, so each distance is taken once. Counts
     // and kinds are read at the moment the pass-by-pass walk would read them, the
-    // searcher's own count (should it ever be a candidate) changing as it accepts;
-    // another's count is read once, when first needed (most are never needed), and kept.
+    // searcher's own count (should it ever be a candidate) changing as it accepts.
     const CandidateList& list = CandidatesOf(Targets_POI);
     const std::vector<SearchCandidate>& candidates = list.entries;
     const auto distanceSqOf = [&](uint32_t i) { return (list.positions[i] - CurrentPos).sqrMagnitude(); };
-    constexpr int64_t kNotRead = std::numeric_limits<int64_t>::min();  // no count is this
-    const auto attackersOf = [&](Nearer& entry) -> int64_t {
-        const SearchCandidate& candidate = candidates[entry.index];
-        if (candidate.unit == Attacker_NPC) return Attacker_NPC->CurrentAttackers;
-        if (entry.attackers == kNotRead) entry.attackers = candidate.unit->CurrentAttackers;
-        return entry.attackers;
-    };
+    const auto attackersOf = [&](uint32_t index) -> int64_t { return *list.attackerCounts[index]; };
 
     float best = std::numeric_limits<float>::infinity();
     Transform* result = nullptr;
@@ -207,48 +207,86 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
     nearer.clear();
     bool searcherIsCandidate = false;
     bool endedAtAircraft = false;
-    // Most candidates' counts are read (the first pass admits only units nobody has
-    // chosen), each in a unit of its own: they are asked for a few turns ahead.
-    constexpr uint32_t kAhead = 16;
+    bool tookAny = false;
+    NextPass next;
     for (uint32_t i = 0; i < candidates.size(); ++i) {
-        if (i + kAhead < candidates.size()) __builtin_prefetch(&candidates[i + kAhead].unit->CurrentAttackers);
         searcherIsCandidate |= candidates[i].unit == Attacker_NPC;
         const float distanceSq = distanceSqOf(i);
         if (!(distanceSq < best)) continue;
-        Nearer entry{i, distanceSq, kNotRead};
         // Past an aircraft that ended the pass, or not admitted by it: kept for later passes.
         // A taken candidate (or that aircraft) is at the best distance and never looked at again.
-        if (endedAtAircraft || attackersOf(entry) > 0) nearer.push_back(entry);
-        else if (!consider(entry)) endedAtAircraft = true;
-    }
-    std::erase_if(nearer, [&](const Nearer& entry) { return !(entry.distanceSq < best); });
-
-    for (int64_t pass = 0; pass < static_cast<int64_t>(Attackers.size()) + 1;) {
-        if (endedAtAircraft || searcherIsCandidate) {
-            ++pass;  // the next pass sees candidates this one did not reach (or counts that changed)
-        } else {
-            // This pass looked at every candidate it admits, so `best` is now at most each of
-            // their distances and a pass admitting no one else changes nothing. The next pass
-            // that can is the lowest attacker count above this one of a candidate still nearer
-            // than `best`; without one the search is over.
-            int64_t next = std::numeric_limits<int64_t>::max();
-            for (Nearer& entry : nearer) {
-                const int64_t attackers = attackersOf(entry);
-                if (attackers > pass) next = std::min<int64_t>(next, attackers);
-            }
-            pass = next;
+        if (endedAtAircraft) {
+            nearer.push_back({i, distanceSq});
+            continue;
         }
-        if (pass >= static_cast<int64_t>(Attackers.size()) + 1) break;
-        endedAtAircraft = false;
-        for (Nearer& entry : nearer) {
-            if (!(entry.distanceSq < best)) continue;
-            if (attackersOf(entry) > pass) continue;
-            if (!consider(entry)) {
-                endedAtAircraft = true;
+        const int64_t attackers = attackersOf(i);
+        if (attackers > 0) {
+            nearer.push_back({i, distanceSq});
+            next.Note(attackers, distanceSq);
+        } else {
+            tookAny = true;
+            if (!consider({i, distanceSq})) endedAtAircraft = true;
+        }
+    }
+    // With nothing taken, best is still infinite: every kept candidate stays and `next` holds.
+    bool nextIsKnown = !tookAny;
+
+    const int64_t passes = static_cast<int64_t>(Attackers.size()) + 1;
+    int64_t pass = 0;
+    for (;;) {
+        if (endedAtAircraft || searcherIsCandidate) {
+            // The next pass sees candidates this one did not reach (or counts that changed),
+            // so it is the very next one, walked in full.
+            std::erase_if(nearer, [&](const Nearer& entry) { return !(entry.distanceSq < best); });
+            if (++pass >= passes) break;
+            endedAtAircraft = false;
+            for (const Nearer& entry : nearer) {
+                if (!(entry.distanceSq < best)) continue;
+                if (attackersOf(entry.index) > pass) continue;
+                if (!consider(entry)) {
+                    endedAtAircraft = true;
+                    break;
+                }
+            }
+            nextIsKnown = false;
+            continue;
+        }
+        // The last pass looked at every candidate it admits, so every one still nearer than
+        // `best` has a count above it, and a pass admitting no one else changes nothing: the
+        // next pass that can is the lowest count among them; without one the search is over.
+        if (!nextIsKnown) {
+            next = {};
+            std::erase_if(nearer, [&](const Nearer& entry) {
+                if (!(entry.distanceSq < best)) return true;
+                const int64_t attackers = attackersOf(entry.index);
+                if (attackers > pass) next.Note(attackers, entry.distanceSq);
+                return false;
+            });
+        }
+        pass = next.pass;
+        if (pass >= passes) break;
+        // The pass admits exactly the candidates at that lowest count and ends with `best` at
+        // the nearest of them (unless an aircraft ends it early), so it can already sort out
+        // who stays for the pass after it, and what that pass will be.
+        const float bestAfterPass = next.distanceSq;
+        next = {};
+        std::vector<Nearer>& kept = keptForNextPass_;
+        kept.clear();
+        for (const Nearer& entry : nearer) {
+            const int64_t attackers = attackersOf(entry.index);
+            if (attackers > pass) {
+                if (entry.distanceSq < bestAfterPass) {
+                    kept.push_back(entry);
+                    next.Note(attackers, entry.distanceSq);
+                }
+            } else if (entry.distanceSq < best && !consider(entry)) {
+                endedAtAircraft = true;  // `nearer` stays whole for the pass-by-pass branch
                 break;
             }
         }
-        std::erase_if(nearer, [&](const Nearer& entry) { return !(entry.distanceSq < best); });
+        if (endedAtAircraft) continue;
+        std::swap(nearer, kept);
+        nextIsKnown = true;
     }
     return result;
 }

@@ -5,6 +5,7 @@
 // when a death ends the battle.
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "battle/PopUpInfo.h"
@@ -134,6 +135,9 @@ private:
     };
     struct CandidateList {
         std::vector<SearchCandidate> entries;
+        // Where each entry's attacker count lives (see AttackerCount): cells that
+        // lie side by side, valid as long as the entries' units are.
+        std::vector<const int32_t*> attackerCounts;
         // The entries' world positions, exact while Transform::WatchedMoves() stays `positionsAt`.
         std::vector<Vector3> positions;
         uint64_t positionsAt = 0;
@@ -150,14 +154,27 @@ private:
     CandidateList teamACandidates_;
     CandidateList teamBCandidates_;
     uint64_t rosterRemovals_ = 0;  // grows with every removal (registrations only append)
-    // Per search: a candidate still nearer than the best distance so far, with its
-    // attacker count once read.
+    // Per search: a candidate still nearer than the best distance so far.
     struct Nearer {
         uint32_t index;
         float distanceSq;
-        int64_t attackers;
     };
     std::vector<Nearer> nearerThanBest_;
+    std::vector<Nearer> keptForNextPass_;
+    // The pass after the one being walked: the lowest attacker count above it among the
+    // candidates kept, and the distance of the nearest of them at that count.
+    struct NextPass {
+        int64_t pass = std::numeric_limits<int64_t>::max();
+        float distanceSq = std::numeric_limits<float>::infinity();
+        void Note(int64_t attackers, float candidateDistanceSq) {
+            if (attackers < pass) {
+                pass = attackers;
+                distanceSq = candidateDistanceSq;
+            } else if (attackers == pass && candidateDistanceSq < distanceSq) {
+                distanceSq = candidateDistanceSq;
+            }
+        }
+    };
 
     SKIRMISH_COMPONENT(NPCManager, Behaviour)
 };

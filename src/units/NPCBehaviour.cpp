@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <charconv>
+#include <memory>
 
 #include "GameMetaSystem/GameMeta.h"
 #include "battle/BattleStatistics.h"
@@ -31,6 +32,41 @@
 #include "units/NPCWeapon.h"
 
 namespace skirmish {
+
+namespace {
+
+// The cells of every unit's attacker count, handed out from blocks that never
+// move (a cell's address holds for the life of its count), lowest address
+// first, so units made one after another get neighbouring cells.
+class AttackerCountCells {
+public:
+    int32_t* Take() {
+        if (free_.empty()) {
+            blocks_.push_back(std::make_unique<int32_t[]>(kBlock));
+            for (size_t i = kBlock; i-- > 0;) free_.push_back(&blocks_.back()[i]);
+        }
+        int32_t* cell = free_.back();
+        free_.pop_back();
+        return cell;
+    }
+    void Give(int32_t* cell) { free_.push_back(cell); }
+
+private:
+    static constexpr size_t kBlock = 1024;
+    std::vector<std::unique_ptr<int32_t[]>> blocks_;
+    std::vector<int32_t*> free_;
+};
+
+AttackerCountCells& Cells() {
+    // Never destroyed: units held by statics (benchmarks) may go after every other static.
+    static AttackerCountCells* cells = new AttackerCountCells;
+    return *cells;
+}
+
+}  // namespace
+
+AttackerCount::AttackerCount(int32_t value) : cell_(Cells().Take()) { *cell_ = value; }
+AttackerCount::~AttackerCount() { Cells().Give(cell_); }
 
 SKIRMISH_FIELDS(NPCBehaviour, IsForMainMenu, ID, Army, Team, Clip, CharacterId, UpgradeId, Health, Damage, AttackRange,
                 StrafeRange, CurrentAttackers, AttackerAngle, AttackDelay, NPCAttackers, IdleTime, AttackTime,

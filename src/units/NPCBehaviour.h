@@ -32,6 +32,45 @@ class Rigidbody;
 class BoxCollider;
 class NPCManager;
 
+// A unit's `CurrentAttackers`, kept in a cell of a shared store instead of
+// inside the unit: the target search reads the counts of nearly every enemy
+// at every search, and side by side they share cache lines where the units
+// themselves lie scattered in memory. It reads and writes like the number it
+// holds, so every write (code, tests, data files, clones) lands in the one
+// cell the search reads and no copy can go stale.
+class AttackerCount {
+public:
+    AttackerCount(int32_t value = 0);  // NOLINT: stands in for a plain number
+    AttackerCount(const AttackerCount& other) : AttackerCount(static_cast<int32_t>(other)) {}
+    AttackerCount& operator=(const AttackerCount& other) { return *this = static_cast<int32_t>(other); }
+    AttackerCount& operator=(int32_t value) {
+        *cell_ = value;
+        return *this;
+    }
+    ~AttackerCount();
+    operator int32_t() const { return *cell_; }  // NOLINT: read as the number
+    AttackerCount& operator++() {
+        ++*cell_;
+        return *this;
+    }
+    // Where the count lives for as long as this object does.
+    const int32_t* Cell() const { return cell_; }
+
+private:
+    int32_t* cell_;
+};
+
+template <>
+struct ValueTraits<AttackerCount> {
+    static void Read(AttackerCount& v, const Json& j, LoadContext& ctx) {
+        int32_t value = 0;
+        ValueTraits<int32_t>::Read(value, j, ctx);
+        v = value;
+    }
+    static Json Write(const AttackerCount& v) { return static_cast<int32_t>(v); }
+    static void Remap(AttackerCount&, const RemapTable&) {}
+};
+
 class NPCBehaviour : public Behaviour {
 public:
     bool IsForMainMenu = false;  // showcase unit of the main menu: keeps its target when idle
@@ -45,7 +84,7 @@ public:
     float Damage = 100;
     float AttackRange = 50;  // compared with the squared distance
     float StrafeRange = 50;  // compared with the squared distance
-    int32_t CurrentAttackers = 0;
+    AttackerCount CurrentAttackers = 0;
     float AttackerAngle = 0.5f;  // smallest facing value (dot product) that allows a strike
     float AttackDelay = 2;       // in attack-tick counter units (+0.1 per tick)
     std::vector<NPCs> NPCAttackers;

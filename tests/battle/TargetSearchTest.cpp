@@ -160,6 +160,46 @@ TEST_F(TargetSearch, RemovedUnitsAreSkipped) {
     EXPECT_EQ(Search(), &standing.transform());
 }
 
+// A unit's count is kept apart from the unit, where the search reads it: every way of
+// writing it must reach the search, and a copy of a unit must own its count.
+TEST(TargetSearchCounts, TheSearchSeesEveryWriteAndACopyOwnsItsCount) {
+    BattleWorld scene;
+    ASSERT_TRUE(scene.loaded);
+    NPCBehaviour& searcher = scene.Spawn(NPCTeams::TeamA, {0, 0, 0});
+    NPCBehaviour& near = scene.Spawn(NPCTeams::TeamB, {0, 0, 10});
+    near.CurrentAttackers = 3;
+    NPCBehaviour& copy =
+        *scene.world->Instantiate(near.gameObject(), Vector3{0, 0, 20}, Quaternion::identity()).GetComponent<NPCBehaviour>();
+    EXPECT_EQ(copy.CurrentAttackers, 3);
+    copy.CurrentAttackers = 7;
+    EXPECT_EQ(near.CurrentAttackers, 3) << "the copy writes a count of its own";
+    scene.Frames(1);
+
+    // A lone searcher runs passes 0 and 1, so a count above 1 keeps the nearer unit out.
+    const auto search = [&] {
+        searcher.ClearAttackerList();
+        return scene.manager->FindNearestNPC(NPCTeams::TeamA, &searcher.transform(), &searcher, false);
+    };
+    near.CurrentAttackers = 2;
+    copy.CurrentAttackers = 0;
+    EXPECT_EQ(search(), &copy.transform());
+    near.ClearAttackerList();
+    EXPECT_EQ(search(), &near.transform());
+    near.AssignAttacker(&copy.transform(), &copy);
+    near.AssignAttacker(&copy.transform(), &copy);
+    EXPECT_EQ(search(), &copy.transform());
+    near.RemoveAttacker(&copy);
+    EXPECT_EQ(search(), &near.transform());
+
+    // As a data file or the inspector writes it, and as a script reads it back.
+    const FieldInfo* field = NPCBehaviour::StaticType().FindField("CurrentAttackers");
+    ASSERT_NE(field, nullptr);
+    LoadContext context;
+    field->read(&near, Json(5), context);
+    EXPECT_EQ(field->write(&near), Json(5));
+    EXPECT_EQ(search(), &copy.transform());
+}
+
 // The search as written down, pass by pass, with no shortcut: the manager's
 // version must give the same answer and the same attacker list.
 Transform* ReferenceSearch(const std::vector<NPCs>& attackers, const std::vector<NPCs>& targets, Vector3 position,

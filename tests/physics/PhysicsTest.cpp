@@ -440,6 +440,33 @@ TEST_F(PhysicsTest, TriggerNoticesOnlyTheLayersItIsTestedAgainst) {
     EXPECT_EQ(enemyRecorder.triggerEnters, 1);
 }
 
+TEST_F(PhysicsTest, TriggerNoticesABodyOnceItsPartMovesToANoticedLayer) {
+    // A moving body (so it is looked at every step) whose only part starts on the other team's layer.
+    GameObject& zone = MakeBox({0, 1, 0}, {8, 3, 3});
+    auto& trigger = *zone.GetComponent<BoxCollider>();
+    trigger.isTrigger = true;
+    trigger.triggerLayers = LayerMask::Only(Layers::TeamA);
+    auto& zoneRecorder = zone.AddComponent<ContactRecorder>();
+    GameObject& rider = world.CreateGameObject("Rider");
+    rider.transform().SetPosition({0, 1, 0});
+    auto& body = rider.AddComponent<Rigidbody>();
+    body.isKinematic = true;
+    GameObject& seat = world.CreateGameObject("Seat", &rider.transform());
+    seat.layer = Layers::TeamB;
+    seat.AddComponent<SphereCollider>().radius = 0.3f;
+    for (int i = 0; i < 10; ++i) {
+        body.MovePosition({0.01f * static_cast<float>(i), 1, 0});
+        world.Step(kStep);
+    }
+    EXPECT_EQ(zoneRecorder.triggerEnters, 0);
+    seat.layer = Layers::TeamA;
+    for (int i = 0; i < 10; ++i) {
+        body.MovePosition({0.1f + 0.01f * static_cast<float>(i), 1, 0});
+        world.Step(kStep);
+    }
+    EXPECT_EQ(zoneRecorder.triggerEnters, 1) << "the body is seen by its part's new layer";
+}
+
 // A carrier's parking is for its own plane: other bodies on the plane's layer
 // pass through it unreported, the plane itself still arrives.
 TEST_F(PhysicsTest, TriggerToldItsBodyNoticesThatBodyAlone) {

@@ -972,9 +972,21 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
     for (size_t i = 0; i < bodyCount; ++i) {
         if (impl.bodyParked[i]) continue;
         Rigidbody* body = impl.bodies[i];
-        if (i + kAhead < bodyCount && !impl.bodyParked[i + kAhead]) __builtin_prefetch(impl.bodies[i + kAhead]);
-        if (i + kAhead / 2 < bodyCount && !impl.bodyParked[i + kAhead / 2])
-            __builtin_prefetch(impl.bodies[i + kAhead / 2]->handle_.get());
+        // The body, then its handle, object and transform, then Bullet's body and the
+        // transform's parent, each asked for a few turns after the one before.
+        if (const size_t j = i + kAhead; j < bodyCount && !impl.bodyParked[j])
+            PrefetchBytes(impl.bodies[j], sizeof(Rigidbody));
+        if (const size_t j = i + 2 * kAhead / 3; j < bodyCount && !impl.bodyParked[j]) {
+            const Rigidbody* ahead = impl.bodies[j];
+            PrefetchBytes(ahead->handle_.get(), sizeof(BodyHandle));
+            __builtin_prefetch(&ahead->gameObject().layer);
+            PrefetchBytes(&ahead->transform(), sizeof(Transform));
+        }
+        if (const size_t j = i + kAhead / 3; j < bodyCount && !impl.bodyParked[j]) {
+            const Rigidbody* ahead = impl.bodies[j];
+            PrefetchBytes(ahead->handle_->rigidBody.get(), 128);
+            if (const Transform* parent = ahead->transform().parent()) __builtin_prefetch(parent);
+        }
         body->parked_ = false;
         BodyHandle& handle = *body->handle_;
         // Bullet holds what this body is: until its chain moves, its parts change or a
@@ -985,6 +997,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             body->parked_ = true;
             body->transform().MarkParkedChain(ParkedKind::body);
         };
+        const bool partsChanged = handle.shapeDirty;
         Vector3 centerOfMass = body->customCenterOfMass_ ? body->centerOfMass_ : handle.autoCenterOfMass;
         float mass = std::max(body->mass.get(), kMinimumMass);
         bool kinematicChanged = handle.inWorld && body->isKinematic != handle.appliedKinematic;
@@ -1085,7 +1098,8 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         }
 
         handle.record.layer = layer;
-        handle.record.layerBits = BodyLayerBits(handle.children);
+        // A part moved to another layer updates these itself (in the collider walk).
+        if (readd || partsChanged) handle.record.layerBits = BodyLayerBits(handle.children);
         handle.record.staticOrKinematic = body->isKinematic;
         handle.appliedKinematic = body->isKinematic;
         handle.appliedMass = mass;
