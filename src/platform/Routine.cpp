@@ -52,13 +52,13 @@ bool WakesLater(const auto& a, const auto& b) { return a.wakeTime > b.wakeTime; 
 }  // namespace
 
 RoutineScheduler::~RoutineScheduler() {
-    std::vector<RoutineState*> left;
+    std::vector<std::shared_ptr<RoutineState>> left;
     for (auto& wait : timed_)
-        if (wait.state && wait.state->queued) left.push_back(wait.state.get());
-    for (auto& state : everyFrame_)
-        if (state && state->queued) left.push_back(state.get());
-    std::sort(left.begin(), left.end(), [](auto* a, auto* b) { return a->order < b->order; });
-    for (RoutineState* state : left)
+        if (auto state = wait.state.lock(); state && state->queued) left.push_back(std::move(state));
+    for (auto& entry : everyFrame_)
+        if (auto state = entry.lock(); state && state->queued) left.push_back(std::move(state));
+    std::sort(left.begin(), left.end(), [](auto& a, auto& b) { return a->order < b->order; });
+    for (auto& state : left)
         if (state->handle) {
             state->handle.destroy();
             state->handle = nullptr;
@@ -126,9 +126,9 @@ void RoutineScheduler::PlaceInOrder(RoutineState& state) {
 void RoutineScheduler::Renumber() {
     std::vector<std::pair<uint64_t, RoutineState*>> all;  // null: the place being filled
     for (auto& wait : timed_)
-        if (wait.state && wait.state->queued) all.emplace_back(wait.state->order, wait.state.get());
-    for (auto& state : everyFrame_)
-        if (state && state->queued) all.emplace_back(state->order, state.get());
+        if (auto state = wait.state.lock(); state && state->queued) all.emplace_back(state->order, state.get());
+    for (auto& entry : everyFrame_)
+        if (auto state = entry.lock(); state && state->queued) all.emplace_back(state->order, state.get());
     for (size_t i = dueNext_; i < due_.size(); ++i)
         if (due_[i] && !due_[i]->finished) all.emplace_back(due_[i]->order, due_[i].get());
     if (!(placedLast_ && placedLast_->queued)) all.emplace_back(placeOrder_, nullptr);
@@ -169,17 +169,10 @@ void RoutineScheduler::Finish(const std::shared_ptr<RoutineState>& state) {
         list.erase(std::remove(list.begin(), list.end(), state), list.end());
     }
     if (state.get() == placedLast_) placedLast_ = nullptr;
+    // Its entry stays until met (a timed one at its wake time), then is dropped.
     if (state->queued) {
-        // Let go of it at once, so that its handle reads empty; its place in
-        // the heap stays, empty, until its wake time.
         state->queued = false;
         --waitingCount_;
-        if (state->wait == RoutineState::Wait::Seconds) {
-            for (auto& wait : timed_)
-                if (wait.state == state) wait.state = nullptr;
-        } else {
-            std::replace(everyFrame_.begin(), everyFrame_.end(), state, std::shared_ptr<RoutineState>());
-        }
     }
 }
 
@@ -207,11 +200,11 @@ void RoutineScheduler::ResumeDue() {
     due_.clear();
     while (!timed_.empty() && gameTime_ + kWaitTolerance >= timed_.front().wakeTime) {
         std::pop_heap(timed_.begin(), timed_.end(), WakesLater<TimedWait, TimedWait>);
-        if (auto& state = timed_.back().state; state && state->queued) due_.push_back(std::move(state));
+        if (auto state = timed_.back().state.lock(); state && state->queued) due_.push_back(std::move(state));
         timed_.pop_back();
     }
-    for (auto& state : everyFrame_)
-        if (state && state->queued) due_.push_back(std::move(state));
+    for (auto& entry : everyFrame_)
+        if (auto state = entry.lock(); state && state->queued) due_.push_back(std::move(state));
     everyFrame_.clear();
     std::sort(due_.begin(), due_.end(), [](auto& a, auto& b) { return a->order < b->order; });
     for (auto& state : due_) {

@@ -165,14 +165,15 @@ private:
     const int& frameCount_;
     // Waiting routines are kept so that a frame visits only those that may be
     // due: timed waits in a heap by wake time, the waits checked every frame
-    // (next frame, a condition) in a list. Both may hold routines that ended
-    // since; they are dropped when met.
+    // (next frame, a condition) in a list. Their owners hold them; these only
+    // watch, so a routine that ends is let go of at once (its handle reads
+    // empty) and its entry is dropped when met.
     struct TimedWait {
         double wakeTime;
-        std::shared_ptr<RoutineState> state;
+        std::weak_ptr<RoutineState> state;
     };
     std::vector<TimedWait> timed_;
-    std::vector<std::shared_ptr<RoutineState>> everyFrame_;
+    std::vector<std::weak_ptr<RoutineState>> everyFrame_;
     // The routines one ResumeDue meets, in waiting order, and the next to handle.
     std::vector<std::shared_ptr<RoutineState>> due_;
     size_t dueNext_ = 0;

@@ -315,6 +315,23 @@ TEST_F(AnimatorFixture, AnotherControllerStartsFromItsDefaultState) {
     EXPECT_NEAR(ArmSwingDegrees(), 0.0f, 1e-3f) << "the old controller's pose is undone";
 }
 
+// An animator leaves the module when its object or the animator itself is
+// removed; the others keep stepping.
+TEST_F(AnimatorFixture, RemovedAnimatorsLeaveTheOthersStepping) {
+    GameObject& second = world.Instantiate(unit);
+    GameObject& third = world.Instantiate(unit);
+    auto& module = world.Module<AnimationModule>();
+    world.Step(0.1f);
+    EXPECT_EQ(module.animatorCount(), 3u);
+    world.Destroy(unit);
+    world.Destroy(*second.GetComponent<Animator>());
+    world.Step(0.1f);
+    world.Step(0.1f);
+    EXPECT_EQ(module.animatorCount(), 1u);
+    EXPECT_EQ(second.GetComponent<Animator>(), nullptr);
+    EXPECT_NEAR(third.GetComponent<Animator>()->stateTimeSeconds(), 0.3f, 1e-5f);
+}
+
 TEST_F(AnimatorFixture, DisabledAnimatorHoldsItsPose) {
     animator.Play("Walk");
     world.Step(0.25f);
