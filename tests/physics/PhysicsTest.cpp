@@ -86,6 +86,14 @@ protected:
         box.AddComponent<BoxCollider>().size = size;
         return box;
     }
+    // A trigger zone over x in [-4, 4] that reports the given layers to its recorder.
+    ContactRecorder& MakeZone(LayerMask noticed) {
+        GameObject& zone = MakeBox({0, 1, 0}, {8, 3, 3});
+        auto& trigger = *zone.GetComponent<BoxCollider>();
+        trigger.isTrigger = true;
+        trigger.triggerLayers = noticed;
+        return zone.AddComponent<ContactRecorder>();
+    }
 };
 
 // ---- resting and falling --------------------------------------------------------
@@ -411,11 +419,8 @@ TEST_F(PhysicsTest, SwungTriggerOnAChildHitsAKinematicBodyOnItsLayer) {
 TEST_F(PhysicsTest, TriggerNoticesOnlyTheLayersItIsTestedAgainst) {
     // A zone for team A's units over one unit of each team: the other team's body, a
     // body whose solid part on team A's layer sits on a child, and a change of mind.
-    GameObject& zone = MakeBox({0, 1, 0}, {8, 3, 3});
-    auto& trigger = *zone.GetComponent<BoxCollider>();
-    trigger.isTrigger = true;
-    trigger.triggerLayers = LayerMask::Only(Layers::TeamA);
-    auto& zoneRecorder = zone.AddComponent<ContactRecorder>();
+    auto& zoneRecorder = MakeZone(LayerMask::Only(Layers::TeamA));
+    auto& trigger = *zoneRecorder.GetComponent<BoxCollider>();
     GameObject& friendly = MakeBall({-2, 1, 0}, 0.5f, Layers::TeamA);
     friendly.GetComponent<Rigidbody>()->isKinematic = true;
     GameObject& enemy = MakeBall({2, 1, 0}, 0.5f, Layers::TeamB);
@@ -442,11 +447,7 @@ TEST_F(PhysicsTest, TriggerNoticesOnlyTheLayersItIsTestedAgainst) {
 
 TEST_F(PhysicsTest, TriggerNoticesABodyOnceItsPartMovesToANoticedLayer) {
     // A moving body (so it is looked at every step) whose only part starts on the other team's layer.
-    GameObject& zone = MakeBox({0, 1, 0}, {8, 3, 3});
-    auto& trigger = *zone.GetComponent<BoxCollider>();
-    trigger.isTrigger = true;
-    trigger.triggerLayers = LayerMask::Only(Layers::TeamA);
-    auto& zoneRecorder = zone.AddComponent<ContactRecorder>();
+    auto& zoneRecorder = MakeZone(LayerMask::Only(Layers::TeamA));
     GameObject& rider = world.CreateGameObject("Rider");
     rider.transform().SetPosition({0, 1, 0});
     auto& body = rider.AddComponent<Rigidbody>();

@@ -972,21 +972,22 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
     for (size_t i = 0; i < bodyCount; ++i) {
         if (impl.bodyParked[i]) continue;
         Rigidbody* body = impl.bodies[i];
-        // The body, then its handle, object and transform, then Bullet's body and the
-        // transform's parent, each asked for a few turns after the one before.
+        // The body, then its handle and object, then Bullet's body and the transform,
+        // then the transform's parent: each asked for a few turns after what leads to it.
         if (const size_t j = i + kAhead; j < bodyCount && !impl.bodyParked[j])
             PrefetchBytes(impl.bodies[j], sizeof(Rigidbody));
         if (const size_t j = i + 2 * kAhead / 3; j < bodyCount && !impl.bodyParked[j]) {
             const Rigidbody* ahead = impl.bodies[j];
             PrefetchBytes(ahead->handle_.get(), sizeof(BodyHandle));
-            __builtin_prefetch(&ahead->gameObject().layer);
-            PrefetchBytes(&ahead->transform(), sizeof(Transform));
+            __builtin_prefetch(&ahead->gameObject());
         }
         if (const size_t j = i + kAhead / 3; j < bodyCount && !impl.bodyParked[j]) {
             const Rigidbody* ahead = impl.bodies[j];
             PrefetchBytes(ahead->handle_->rigidBody.get(), 128);
-            if (const Transform* parent = ahead->transform().parent()) __builtin_prefetch(parent);
+            PrefetchBytes(&ahead->transform(), sizeof(Transform));
         }
+        if (const size_t j = i + kAhead / 6; j < bodyCount && !impl.bodyParked[j])
+            if (const Transform* parent = impl.bodies[j]->transform().parent()) __builtin_prefetch(parent);
         body->parked_ = false;
         BodyHandle& handle = *body->handle_;
         // Bullet holds what this body is: until its chain moves, its parts change or a
