@@ -8,8 +8,6 @@
 // A copy holds the value alone: the listener belongs to the object the field
 // lives in, so the owner of a copy watches its fields itself.
 
-#include <type_traits>
-
 #include "platform/Reflection.h"
 
 namespace skirmish {
@@ -37,13 +35,6 @@ public:
 
     operator const T&() const { return value_; }  // NOLINT: reads like the plain value
     const T& get() const { return value_; }
-
-    template <typename U>
-    Watched& operator+=(const U& step) { return *this = value_ + step; }
-    template <typename U>
-    Watched& operator-=(const U& step) { return *this = value_ - step; }
-    template <typename U>
-    Watched& operator*=(const U& factor) { return *this = value_ * factor; }
 
     void Watch(WriteListener* listener) { listener_ = listener; }
 

@@ -60,7 +60,7 @@ Vector3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::SetVelocity(Vector3 metresPerSecond) {
-    OnWatchedWrite();  // the physics world looks at this body at the next step
+    OnWatchedWrite();
     velocity_ = metresPerSecond;
     if (handle_ && handle_->inWorld && !isKinematic) {
         handle_->rigidBody->setLinearVelocity(ToBullet(metresPerSecond) * handle_->rigidBody->getLinearFactor());
@@ -74,7 +74,7 @@ Vector3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(Vector3 radiansPerSecond) {
-    OnWatchedWrite();  // the physics world looks at this body at the next step
+    OnWatchedWrite();
     angularVelocity_ = radiansPerSecond;
     if (handle_ && handle_->inWorld && !isKinematic) {
         handle_->rigidBody->setAngularVelocity(ToBullet(radiansPerSecond) * handle_->rigidBody->getAngularFactor());
@@ -83,7 +83,7 @@ void Rigidbody::SetAngularVelocity(Vector3 radiansPerSecond) {
 }
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
-    OnWatchedWrite();  // the physics world looks at this body at the next step
+    OnWatchedWrite();
     switch (mode) {
         case ForceMode::Force: pending_.force += force; break;
         case ForceMode::Acceleration: pending_.acceleration += force; break;
@@ -97,7 +97,7 @@ void Rigidbody::AddRelativeForce(Vector3 localForce, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
-    OnWatchedWrite();  // the physics world looks at this body at the next step
+    OnWatchedWrite();
     switch (mode) {
         case ForceMode::Force: pending_.torque += torque; break;
         case ForceMode::Acceleration: pending_.angularAcceleration += torque; break;
@@ -107,13 +107,13 @@ void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
 }
 
 void Rigidbody::MovePosition(Vector3 worldPosition) {
-    OnWatchedWrite();  // the physics world looks at this body at the next step
+    OnWatchedWrite();
     pending_.hasMovePosition = true;
     pending_.movePosition = worldPosition;
 }
 
 void Rigidbody::MoveRotation(Quaternion worldRotation) {
-    OnWatchedWrite();  // the physics world looks at this body at the next step
+    OnWatchedWrite();
     pending_.hasMoveRotation = true;
     pending_.moveRotation = worldRotation.normalized();
 }
@@ -141,7 +141,7 @@ bool Rigidbody::IsSleeping() const {
 }
 
 void Rigidbody::WakeUp() {
-    OnWatchedWrite();  // the physics world looks at this body at the next step
+    OnWatchedWrite();
     if (handle_ && handle_->inWorld) handle_->rigidBody->activate(true);
 }
 
