@@ -9,6 +9,7 @@
 #include "platform/GameObject.h"
 #include "platform/Layers.h"
 #include "platform/physics/CapsuleBoxAlgorithm.h"
+#include "platform/physics/CompoundPairAlgorithm.h"
 #include "platform/physics/ConstantForce.h"
 #include "platform/physics/PhysicsHandles.h"
 #include "platform/physics/WheelCollider.h"
@@ -534,6 +535,7 @@ struct PhysicsWorld::Impl {
     PairFilter filter;  // outlives the broadphase that calls it
     btDefaultCollisionConfiguration configuration;
     CapsuleBoxAlgorithm::CreateFunc capsuleBox[2];  // outlive the dispatcher that calls them
+    CompoundPairAlgorithm::CreateFunc compoundPair;
     Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -579,6 +581,7 @@ struct PhysicsWorld::Impl {
         filter.ignoredWith = &ignoredWith;
         dispatcher.setNearCallback(NearCallback);
         UseCapsuleBoxAlgorithm(dispatcher, configuration, capsuleBox);
+        UseCompoundPairAlgorithm(dispatcher, configuration, compoundPair);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         dynamics.setGravity(btVector3(0, 0, 0));  // each body gets its own gravity
         // Bullet refreshes the bounds of active objects each step; static and
