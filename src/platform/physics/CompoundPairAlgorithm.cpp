@@ -5,6 +5,7 @@
 #include <LinearMath/btAabbUtil2.h>
 
 #include <new>
+#include <typeinfo>
 
 namespace skirmish::physics_detail {
 
@@ -122,9 +123,11 @@ void CompoundPairAlgorithm::FreePart(Part& part) {
 // dropped once too far apart, before any part reports new ones.
 void CompoundPairAlgorithm::RefreshManifolds(Child& child, btManifoldResult* resultOut) {
     for (int j = 0; j < child.parts.size(); ++j) {
-        if (!child.parts[j].algorithm) continue;
+        Part& part = child.parts[j];
+        if (!part.algorithm) continue;
         scratch_.resize(0);
-        child.parts[j].algorithm->getAllContactManifolds(scratch_);
+        part.algorithm->getAllContactManifolds(scratch_);
+        part.lastManifold = scratch_.size() ? scratch_[0] : nullptr;
         for (int m = 0; m < scratch_.size(); ++m) {
             if (!scratch_[m]->getNumContacts()) continue;
             resultOut->setPersistentManifold(scratch_[m]);
@@ -141,6 +144,33 @@ void CompoundPairAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
         if (!child.made) continue;
         for (int j = 0; j < child.parts.size(); ++j)
             if (child.parts[j].algorithm) child.parts[j].algorithm->getAllContactManifolds(manifolds);
+    }
+}
+
+const CompoundPairAlgorithm* CompoundPairAlgorithm::Of(const btCollisionAlgorithm* algorithm) {
+    // One type_info per type in the program: comparing addresses is enough.
+    return algorithm && &typeid(*algorithm) == &typeid(CompoundPairAlgorithm)
+               ? static_cast<const CompoundPairAlgorithm*>(algorithm)
+               : nullptr;
+}
+
+void CompoundPairAlgorithm::AskAhead() const {
+    for (int i = 0; i < children_.size(); ++i) {
+        const Child& child = children_[i];
+        if (!child.made) continue;
+        for (int j = 0; j < child.parts.size(); ++j) {
+            const Part& part = child.parts[j];
+            if (!part.algorithm) continue;
+            __builtin_prefetch(part.algorithm);
+            if (const btPersistentManifold* manifold = part.lastManifold) {
+                // The point count follows the points; the first point's pose lines come first.
+                const btManifoldPoint* points = &manifold->getContactPoint(0);
+                __builtin_prefetch(points + MANIFOLD_CACHE_SIZE);
+                __builtin_prefetch(reinterpret_cast<const char*>(points + MANIFOLD_CACHE_SIZE) + 16);
+                __builtin_prefetch(points);
+                __builtin_prefetch(reinterpret_cast<const char*>(points) + 64);
+            }
+        }
     }
 }
 

@@ -35,6 +35,13 @@ public:
     }
     void getAllContactManifolds(btManifoldArray& manifolds) override;
 
+    // `algorithm` as this kind, or null: for walks over the pair cache.
+    static const CompoundPairAlgorithm* Of(const btCollisionAlgorithm* algorithm);
+    // Asks for what the next processCollision reads first and would wait for:
+    // its part algorithms and the manifolds they kept. A walk over thousands of
+    // scattered pairs calls it a few pairs ahead.
+    void AskAhead() const;
+
     // Registered for (compound, compound); keeps Bullet's own creator for the
     // compounds this algorithm does not stand for.
     struct CreateFunc final : btCollisionAlgorithmCreateFunc {
@@ -53,6 +60,7 @@ private:
     public:
         int size() const { return size_; }
         T& operator[](int i) { return i == 0 ? first_ : rest_[static_cast<size_t>(i - 1)]; }
+        const T& operator[](int i) const { return i == 0 ? first_ : rest_[static_cast<size_t>(i - 1)]; }
         void Reset(int count) {
             size_ = count;
             first_ = T{};
@@ -70,6 +78,9 @@ private:
     struct Part {
         btCollisionAlgorithm* algorithm = nullptr;
         bool stillMeets = false;  // this test's bounds meet: the part is kept
+        // The manifold it held at the last refresh, only ever asked for ahead
+        // (it may have been freed since).
+        const btPersistentManifold* lastManifold = nullptr;
     };
     // What Bullet's inner layer holds for one child of the first compound:
     // made when the child first met the second compound's bounds, with a part

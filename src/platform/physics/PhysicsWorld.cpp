@@ -201,7 +201,8 @@ struct Dispatcher final : btCollisionDispatcher {
         }
         // Bullet's own walk, pair by pair in the cache's order (the near callback never
         // ends a pair), with what each pair leads to asked for ahead of its turn: pair,
-        // proxies, objects, then their records and shapes lie scattered in memory.
+        // proxies, objects, then their records, shapes and the pair's algorithms and
+        // manifolds lie scattered in memory.
         btBroadphasePairArray& array = pairs->getOverlappingPairArray();
         const int count = array.size();
         constexpr int kAhead = 16;
@@ -220,12 +221,19 @@ struct Dispatcher final : btCollisionDispatcher {
                     __builtin_prefetch(ahead);
                     __builtin_prefetch(CollisionObjectFields::ShapeField(*ahead));
                 }
-            if (i + kAhead / 4 < count)
+            if (i + kAhead / 2 < count && array[i + kAhead / 2].m_algorithm) {
+                __builtin_prefetch(array[i + kAhead / 2].m_algorithm);
+                __builtin_prefetch(reinterpret_cast<const char*>(array[i + kAhead / 2].m_algorithm) + 64);
+            }
+            if (i + kAhead / 4 < count) {
                 for (int side : {0, 1}) {
                     const btCollisionObject* ahead = object(i + kAhead / 4, side);
                     __builtin_prefetch(ahead->getCollisionShape());
                     __builtin_prefetch(ahead->getUserPointer());
                 }
+                if (const auto* compounds = CompoundPairAlgorithm::Of(array[i + kAhead / 4].m_algorithm))
+                    compounds->AskAhead();
+            }
             NearCallback(array[i], *this, info);
         }
     }
