@@ -161,7 +161,9 @@ void CompoundPairAlgorithm::AskAhead() const {
         for (int j = 0; j < child.parts.size(); ++j) {
             const Part& part = child.parts[j];
             if (!part.algorithm) continue;
+            // Bullet's algorithms keep their manifold a line or so after the start.
             __builtin_prefetch(part.algorithm);
+            __builtin_prefetch(reinterpret_cast<const char*>(part.algorithm) + 64);
             if (const btPersistentManifold* manifold = part.lastManifold) {
                 // The point count follows the points; the first point's pose lines come first.
                 const btManifoldPoint* points = &manifold->getContactPoint(0);

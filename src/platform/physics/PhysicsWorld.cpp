@@ -234,6 +234,19 @@ struct Dispatcher final : btCollisionDispatcher {
                 if (const auto* compounds = CompoundPairAlgorithm::Of(array[i + kAhead / 4].m_algorithm))
                     compounds->AskAhead();
             }
+            // A body's compound leads to its children's poses, then to the child shapes.
+            if (i + 2 < count)
+                for (int side : {0, 1})
+                    if (const btCollisionShape* shape = object(i + 2, side)->getCollisionShape(); shape->isCompound())
+                        if (const auto& compound = *static_cast<const btCompoundShape*>(shape); compound.getNumChildShapes() > 0) {
+                            __builtin_prefetch(&compound.getChildTransform(0));
+                            __builtin_prefetch(reinterpret_cast<const char*>(&compound.getChildTransform(0)) + 64);
+                        }
+            if (i + 1 < count)
+                for (int side : {0, 1})
+                    if (const btCollisionShape* shape = object(i + 1, side)->getCollisionShape(); shape->isCompound())
+                        if (const auto& compound = *static_cast<const btCompoundShape*>(shape); compound.getNumChildShapes() > 0)
+                            __builtin_prefetch(compound.getChildShape(0));
             NearCallback(array[i], *this, info);
         }
     }
