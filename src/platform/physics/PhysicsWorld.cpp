@@ -156,6 +156,9 @@ struct CollisionObjectFields : btCollisionObject {
     static const void* ShapeField(const btCollisionObject& object) {
         return &(object.*(&CollisionObjectFields::m_collisionShape));
     }
+    static const void* UserPointerField(const btCollisionObject& object) {
+        return &(object.*(&CollisionObjectFields::m_userObjectPointer));
+    }
 };
 
 // The dispatcher, knowing before each narrowphase which pairs of objects hold a
@@ -1304,7 +1307,39 @@ void PhysicsWorld::DispatchContacts() {
     std::vector<SeenContact> seen;
     seen.reserve(impl.touching.size() + 16);
     int manifoldCount = impl.dispatcher.getNumManifolds();
+    // Each manifold leads through its objects, their records and the bodies' part
+    // lists to the colliders, all scattered: each is asked for a few manifolds
+    // ahead, once what leads to it has arrived. Inlined by force, or GCC drops
+    // the prefetches (see PrefetchBytes).
+    const auto askAhead = [&](int m) __attribute__((always_inline)) {
+        constexpr int kAhead = 10;
+        const auto manifoldAt = [&](int k) { return impl.dispatcher.getManifoldByIndexInternal(k); };
+        if (m + kAhead < manifoldCount) {
+            const btManifoldPoint* points = &manifoldAt(m + kAhead)->getContactPoint(0);
+            __builtin_prefetch(points + MANIFOLD_CACHE_SIZE);  // its objects and point count
+        }
+        if (m + 8 < manifoldCount)
+            for (const btCollisionObject* object : {manifoldAt(m + 8)->getBody0(), manifoldAt(m + 8)->getBody1()})
+                __builtin_prefetch(CollisionObjectFields::UserPointerField(*object));
+        if (m + 6 < manifoldCount)
+            for (const btCollisionObject* object : {manifoldAt(m + 6)->getBody0(), manifoldAt(m + 6)->getBody1()})
+                PrefetchBytes(object->getUserPointer(), sizeof(ObjectRecord));
+        if (m + 4 < manifoldCount) {
+            const btPersistentManifold* ahead = manifoldAt(m + 4);
+            for (const btCollisionObject* object : {ahead->getBody0(), ahead->getBody1()})
+                if (const ObjectRecord* record = RecordOf(object); record && record->children)
+                    __builtin_prefetch(record->children->data());
+            PrefetchBytes(&ahead->getContactPoint(0), sizeof(btManifoldPoint));
+        }
+        if (m + 2 < manifoldCount)
+            for (const btCollisionObject* object : {manifoldAt(m + 2)->getBody0(), manifoldAt(m + 2)->getBody1()})
+                if (const ObjectRecord* record = RecordOf(object))
+                    __builtin_prefetch(record->collider ? record->collider
+                                       : record->children && !record->children->empty() ? record->children->front()
+                                                                                         : nullptr);
+    };
     for (int m = 0; m < manifoldCount; ++m) {
+        askAhead(m);
         btPersistentManifold* manifold = impl.dispatcher.getManifoldByIndexInternal(m);
         ObjectRecord* record0 = RecordOf(manifold->getBody0());
         ObjectRecord* record1 = RecordOf(manifold->getBody1());
