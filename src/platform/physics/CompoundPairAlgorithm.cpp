@@ -176,6 +176,20 @@ void CompoundPairAlgorithm::AskAhead() const {
     }
 }
 
+bool CompoundPairAlgorithm::HoldsManifold() const {
+    for (int i = 0; i < children_.size(); ++i) {
+        const Child& child = children_[i];
+        if (!child.made) continue;
+        for (int j = 0; j < child.parts.size(); ++j) {
+            if (!child.parts[j].algorithm) continue;
+            scratch_.resize(0);
+            child.parts[j].algorithm->getAllContactManifolds(scratch_);
+            if (scratch_.size() > 0) return true;
+        }
+    }
+    return false;
+}
+
 // The outer layer: the first compound's children against the second compound.
 // A bound is a pure function of a shape and a pose, neither of which a part's
 // report changes, so each is worked out once where Bullet works it out again

@@ -41,6 +41,8 @@ public:
     // its part algorithms and the manifolds they kept. A walk over thousands of
     // scattered pairs calls it a few pairs ahead.
     void AskAhead() const;
+    // Whether any part algorithm keeps a manifold (with contacts or not).
+    bool HoldsManifold() const;
 
     // Registered for (compound, compound); keeps Bullet's own creator for the
     // compounds this algorithm does not stand for.

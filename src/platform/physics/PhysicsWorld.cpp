@@ -161,43 +161,24 @@ struct CollisionObjectFields : btCollisionObject {
     }
 };
 
-// The dispatcher, knowing before each narrowphase which pairs of objects hold a
-// contact manifold (the compound algorithms keep theirs out of reach).
+// The dispatcher, walking the pairs itself (see dispatchAllCollisionPairs).
 struct Dispatcher final : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
-    using ObjectPair = std::pair<const btCollisionObject*, const btCollisionObject*>;
-    std::vector<ObjectPair> withManifold;  // sorted, each pair in address order
-    // The pairs as the manifold array listed them at the last narrowphase: from
-    // one step to the next it mostly lists the same, and then needs no sorting.
-    std::vector<ObjectPair> listed, listing;
+    btManifoldArray manifolds;  // a pair's, while it is looked at
 
-    static ObjectPair Ordered(const btCollisionObject* a, const btCollisionObject* b) {
-        return a < b ? ObjectPair{a, b} : ObjectPair{b, a};
-    }
-    bool HoldsManifold(const btCollisionObject* a, const btCollisionObject* b) const {
-        return std::binary_search(withManifold.begin(), withManifold.end(), Ordered(a, b));
-    }
-    uint64_t dispatches = 0;
-    // Whether `object` is in any manifold: a pair of which one is in none holds none.
-    bool InSomeManifold(const btCollisionObject* object) const {
-        const ObjectRecord* record = RecordOf(object);
-        return !record || record->manifoldDispatch == dispatches;
+    // Whether the pair's algorithms keep a contact manifold. Each manifold belongs
+    // to the algorithm of the pair that made it, and every algorithm lists its own
+    // but Bullet's between compounds (which lists none): its pairs may hold one.
+    bool MayHoldManifold(const btBroadphasePair& pair, bool bothCompounds) {
+        if (!pair.m_algorithm) return false;
+        if (const auto* compounds = CompoundPairAlgorithm::Of(pair.m_algorithm)) return compounds->HoldsManifold();
+        if (bothCompounds) return true;
+        manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        return manifolds.size() > 0;
     }
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                    btDispatcher* dispatcher) override {
-        ++dispatches;
-        listing.clear();
-        for (int m = 0; m < getNumManifolds(); ++m) {
-            const btPersistentManifold* manifold = getManifoldByIndexInternal(m);
-            listing.push_back(Ordered(manifold->getBody0(), manifold->getBody1()));
-            for (const btCollisionObject* object : {manifold->getBody0(), manifold->getBody1()})
-                if (ObjectRecord* record = RecordOf(object)) record->manifoldDispatch = dispatches;
-        }
-        if (listing != listed) {
-            listed.swap(listing);
-            withManifold = listed;
-            std::sort(withManifold.begin(), withManifold.end());
-        }
         if (info.m_deterministicOverlappingPairs || getNearCallback() != NearCallback) {
             btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
             return;
@@ -262,15 +243,14 @@ struct Dispatcher final : btCollisionDispatcher {
 // exact bounds meet, so running the narrowphase on such a pair would find,
 // keep and free nothing: skipping it changes no contact. A unit standing just
 // above the ground is such a pair at every step of a battle.
-bool PairIsApart(const btBroadphasePair& pair, const Dispatcher& dispatcher) {
+bool PairIsApart(const btBroadphasePair& pair, Dispatcher& dispatcher) {
     auto* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const btCollisionShape* shape0 = object0->getCollisionShape();
     const btCollisionShape* shape1 = object1->getCollisionShape();
     if (!shape0->isCompound() && !shape1->isCompound()) return false;
     // Pairs in touch are the many; they are told apart first.
-    const bool mayHoldManifold = dispatcher.InSomeManifold(object0) && dispatcher.InSomeManifold(object1);
-    if (mayHoldManifold && dispatcher.HoldsManifold(object0, object1)) return false;
+    if (dispatcher.MayHoldManifold(pair, shape0->isCompound() && shape1->isCompound())) return false;
     btVector3 lo0, hi0, lo1, hi1;
     shape0->getAabb(object0->getWorldTransform(), lo0, hi0);
     shape1->getAabb(object1->getWorldTransform(), lo1, hi1);
@@ -287,7 +267,7 @@ bool PairIsApart(const btBroadphasePair& pair, const Dispatcher& dispatcher) {
 }
 
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-    if (PairIsApart(pair, static_cast<const Dispatcher&>(dispatcher))) return;
+    if (PairIsApart(pair, static_cast<Dispatcher&>(dispatcher))) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
