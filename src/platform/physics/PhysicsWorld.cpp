@@ -106,6 +106,15 @@ float DampingFor(float drag, float stepSeconds) {
     return std::clamp(1.0f - std::pow(1.0f + drag * stepSeconds, -1.0f / stepSeconds), 0.0f, 1.0f);
 }
 
+// Asks for every cache line of an object's field ahead of its use. Always inlined:
+// a function whose only effect is a prefetch counts for GCC as one without
+// effects, and a call to it whose result is unused is dropped.
+[[gnu::always_inline]] inline void PrefetchBytes(const void* start, size_t bytes) {
+    const auto* first = static_cast<const char*>(start);
+    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
+    __builtin_prefetch(first + bytes - 1);
+}
+
 ObjectRecord* RecordOf(const btCollisionObject* object) {
     return object ? static_cast<ObjectRecord*>(object->getUserPointer()) : nullptr;
 }
@@ -212,7 +221,8 @@ struct Dispatcher final : btCollisionDispatcher {
             if (i + kAhead / 4 < count) {
                 for (int side : {0, 1}) {
                     const btCollisionObject* ahead = object(i + kAhead / 4, side);
-                    __builtin_prefetch(ahead->getCollisionShape());
+                    // A shape's bounds and a compound's revision lie past its first line.
+                    PrefetchBytes(ahead->getCollisionShape(), 128);
                     __builtin_prefetch(ahead->getUserPointer());
                 }
                 if (const auto* compounds = CompoundPairAlgorithm::Of(array[i + kAhead / 4].m_algorithm))
@@ -230,7 +240,7 @@ struct Dispatcher final : btCollisionDispatcher {
                 for (int side : {0, 1})
                     if (const btCollisionShape* shape = object(i + 1, side)->getCollisionShape(); shape->isCompound())
                         if (const auto& compound = *static_cast<const btCompoundShape*>(shape); compound.getNumChildShapes() > 0)
-                            __builtin_prefetch(compound.getChildShape(0));
+                            PrefetchBytes(compound.getChildShape(0), 128);
             NearCallback(array[i], *this, info);
         }
     }
@@ -635,15 +645,6 @@ void SwapRemoveFlag(std::vector<uint8_t>& flags, size_t slot) {
     if (slot >= flags.size()) return;
     flags[slot] = flags.back();
     flags.pop_back();
-}
-
-// Asks for every cache line of an object's field ahead of its use. Always inlined:
-// a function whose only effect is a prefetch counts for GCC as one without
-// effects, and a call to it whose result is unused is dropped.
-[[gnu::always_inline]] inline void PrefetchBytes(const void* start, size_t bytes) {
-    const auto* first = static_cast<const char*>(start);
-    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
-    __builtin_prefetch(first + bytes - 1);
 }
 
 // Zero with every sign bit clear: what Bullet keeps for a kinematic body nothing moves.
