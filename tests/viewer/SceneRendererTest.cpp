@@ -41,7 +41,8 @@ protected:
     }
 
     // A frame looking straight along +z through an orthographic lens one
-    // world unit a pixel, unshadowed, on black.
+    // world unit a pixel, on black; shadows are on (the programs that read
+    // the shadow map are the ones a battle draws) but nothing casts one.
     static FrameScene FlatView() {
         FrameScene frame;
         frame.width = kWidth;
@@ -54,7 +55,6 @@ protected:
         view.viewProjection = view.projection * view.view;
         view.background = Color::black();
         frame.light = DefaultLight();
-        frame.light.shadows = false;
         return frame;
     }
 
