@@ -9,6 +9,7 @@
 #include "platform/GameObject.h"
 #include "platform/Layers.h"
 #include "platform/physics/CapsuleBoxAlgorithm.h"
+#include "platform/physics/CompoundPairAlgorithm.h"
 #include "platform/physics/ConstantForce.h"
 #include "platform/physics/PhysicsHandles.h"
 #include "platform/physics/WheelCollider.h"
@@ -155,52 +156,37 @@ struct CollisionObjectFields : btCollisionObject {
     static const void* ShapeField(const btCollisionObject& object) {
         return &(object.*(&CollisionObjectFields::m_collisionShape));
     }
+    static const void* UserPointerField(const btCollisionObject& object) {
+        return &(object.*(&CollisionObjectFields::m_userObjectPointer));
+    }
 };
 
-// The dispatcher, knowing before each narrowphase which pairs of objects hold a
-// contact manifold (the compound algorithms keep theirs out of reach).
+// The dispatcher, walking the pairs itself (see dispatchAllCollisionPairs).
 struct Dispatcher final : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
-    using ObjectPair = std::pair<const btCollisionObject*, const btCollisionObject*>;
-    std::vector<ObjectPair> withManifold;  // sorted, each pair in address order
-    // The pairs as the manifold array listed them at the last narrowphase: from
-    // one step to the next it mostly lists the same, and then needs no sorting.
-    std::vector<ObjectPair> listed, listing;
+    btManifoldArray manifolds;  // a pair's, while it is looked at
 
-    static ObjectPair Ordered(const btCollisionObject* a, const btCollisionObject* b) {
-        return a < b ? ObjectPair{a, b} : ObjectPair{b, a};
-    }
-    bool HoldsManifold(const btCollisionObject* a, const btCollisionObject* b) const {
-        return std::binary_search(withManifold.begin(), withManifold.end(), Ordered(a, b));
-    }
-    uint64_t dispatches = 0;
-    // Whether `object` is in any manifold: a pair of which one is in none holds none.
-    bool InSomeManifold(const btCollisionObject* object) const {
-        const ObjectRecord* record = RecordOf(object);
-        return !record || record->manifoldDispatch == dispatches;
+    // Whether the pair's algorithms keep a contact manifold. Each manifold belongs
+    // to the algorithm of the pair that made it, and every algorithm lists its own
+    // but Bullet's between compounds (which lists none): its pairs may hold one.
+    bool MayHoldManifold(const btBroadphasePair& pair, bool bothCompounds) {
+        if (!pair.m_algorithm) return false;
+        if (const auto* compounds = CompoundPairAlgorithm::Of(pair.m_algorithm)) return compounds->HoldsManifold();
+        if (bothCompounds) return true;
+        manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        return manifolds.size() > 0;
     }
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                    btDispatcher* dispatcher) override {
-        ++dispatches;
-        listing.clear();
-        for (int m = 0; m < getNumManifolds(); ++m) {
-            const btPersistentManifold* manifold = getManifoldByIndexInternal(m);
-            listing.push_back(Ordered(manifold->getBody0(), manifold->getBody1()));
-            for (const btCollisionObject* object : {manifold->getBody0(), manifold->getBody1()})
-                if (ObjectRecord* record = RecordOf(object)) record->manifoldDispatch = dispatches;
-        }
-        if (listing != listed) {
-            listed.swap(listing);
-            withManifold = listed;
-            std::sort(withManifold.begin(), withManifold.end());
-        }
         if (info.m_deterministicOverlappingPairs || getNearCallback() != NearCallback) {
             btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
             return;
         }
         // Bullet's own walk, pair by pair in the cache's order (the near callback never
         // ends a pair), with what each pair leads to asked for ahead of its turn: pair,
-        // proxies, objects, then their records and shapes lie scattered in memory.
+        // proxies, objects, then their records, shapes and the pair's algorithms and
+        // manifolds lie scattered in memory.
         btBroadphasePairArray& array = pairs->getOverlappingPairArray();
         const int count = array.size();
         constexpr int kAhead = 16;
@@ -219,12 +205,32 @@ struct Dispatcher final : btCollisionDispatcher {
                     __builtin_prefetch(ahead);
                     __builtin_prefetch(CollisionObjectFields::ShapeField(*ahead));
                 }
-            if (i + kAhead / 4 < count)
+            if (i + kAhead / 2 < count && array[i + kAhead / 2].m_algorithm) {
+                __builtin_prefetch(array[i + kAhead / 2].m_algorithm);
+                __builtin_prefetch(reinterpret_cast<const char*>(array[i + kAhead / 2].m_algorithm) + 64);
+            }
+            if (i + kAhead / 4 < count) {
                 for (int side : {0, 1}) {
                     const btCollisionObject* ahead = object(i + kAhead / 4, side);
                     __builtin_prefetch(ahead->getCollisionShape());
                     __builtin_prefetch(ahead->getUserPointer());
                 }
+                if (const auto* compounds = CompoundPairAlgorithm::Of(array[i + kAhead / 4].m_algorithm))
+                    compounds->AskAhead();
+            }
+            // A body's compound leads to its children's poses, then to the child shapes.
+            if (i + 2 < count)
+                for (int side : {0, 1})
+                    if (const btCollisionShape* shape = object(i + 2, side)->getCollisionShape(); shape->isCompound())
+                        if (const auto& compound = *static_cast<const btCompoundShape*>(shape); compound.getNumChildShapes() > 0) {
+                            __builtin_prefetch(&compound.getChildTransform(0));
+                            __builtin_prefetch(reinterpret_cast<const char*>(&compound.getChildTransform(0)) + 64);
+                        }
+            if (i + 1 < count)
+                for (int side : {0, 1})
+                    if (const btCollisionShape* shape = object(i + 1, side)->getCollisionShape(); shape->isCompound())
+                        if (const auto& compound = *static_cast<const btCompoundShape*>(shape); compound.getNumChildShapes() > 0)
+                            __builtin_prefetch(compound.getChildShape(0));
             NearCallback(array[i], *this, info);
         }
     }
@@ -237,15 +243,14 @@ struct Dispatcher final : btCollisionDispatcher {
 // exact bounds meet, so running the narrowphase on such a pair would find,
 // keep and free nothing: skipping it changes no contact. A unit standing just
 // above the ground is such a pair at every step of a battle.
-bool PairIsApart(const btBroadphasePair& pair, const Dispatcher& dispatcher) {
+bool PairIsApart(const btBroadphasePair& pair, Dispatcher& dispatcher) {
     auto* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const btCollisionShape* shape0 = object0->getCollisionShape();
     const btCollisionShape* shape1 = object1->getCollisionShape();
     if (!shape0->isCompound() && !shape1->isCompound()) return false;
     // Pairs in touch are the many; they are told apart first.
-    const bool mayHoldManifold = dispatcher.InSomeManifold(object0) && dispatcher.InSomeManifold(object1);
-    if (mayHoldManifold && dispatcher.HoldsManifold(object0, object1)) return false;
+    if (dispatcher.MayHoldManifold(pair, shape0->isCompound() && shape1->isCompound())) return false;
     btVector3 lo0, hi0, lo1, hi1;
     shape0->getAabb(object0->getWorldTransform(), lo0, hi0);
     shape1->getAabb(object1->getWorldTransform(), lo1, hi1);
@@ -262,7 +267,7 @@ bool PairIsApart(const btBroadphasePair& pair, const Dispatcher& dispatcher) {
 }
 
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-    if (PairIsApart(pair, static_cast<const Dispatcher&>(dispatcher))) return;
+    if (PairIsApart(pair, static_cast<Dispatcher&>(dispatcher))) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -534,6 +539,7 @@ struct PhysicsWorld::Impl {
     PairFilter filter;  // outlives the broadphase that calls it
     btDefaultCollisionConfiguration configuration;
     CapsuleBoxAlgorithm::CreateFunc capsuleBox[2];  // outlive the dispatcher that calls them
+    CompoundPairAlgorithm::CreateFunc compoundPair;
     Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -579,6 +585,7 @@ struct PhysicsWorld::Impl {
         filter.ignoredWith = &ignoredWith;
         dispatcher.setNearCallback(NearCallback);
         UseCapsuleBoxAlgorithm(dispatcher, configuration, capsuleBox);
+        UseCompoundPairAlgorithm(dispatcher, configuration, compoundPair);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         dynamics.setGravity(btVector3(0, 0, 0));  // each body gets its own gravity
         // Bullet refreshes the bounds of active objects each step; static and
@@ -1280,7 +1287,39 @@ void PhysicsWorld::DispatchContacts() {
     std::vector<SeenContact> seen;
     seen.reserve(impl.touching.size() + 16);
     int manifoldCount = impl.dispatcher.getNumManifolds();
+    // Each manifold leads through its objects, their records and the bodies' part
+    // lists to the colliders, all scattered: each is asked for a few manifolds
+    // ahead, once what leads to it has arrived. Inlined by force, or GCC drops
+    // the prefetches (see PrefetchBytes).
+    const auto askAhead = [&](int m) __attribute__((always_inline)) {
+        constexpr int kAhead = 10;
+        const auto manifoldAt = [&](int k) { return impl.dispatcher.getManifoldByIndexInternal(k); };
+        if (m + kAhead < manifoldCount) {
+            const btManifoldPoint* points = &manifoldAt(m + kAhead)->getContactPoint(0);
+            __builtin_prefetch(points + MANIFOLD_CACHE_SIZE);  // its objects and point count
+        }
+        if (m + 8 < manifoldCount)
+            for (const btCollisionObject* object : {manifoldAt(m + 8)->getBody0(), manifoldAt(m + 8)->getBody1()})
+                __builtin_prefetch(CollisionObjectFields::UserPointerField(*object));
+        if (m + 6 < manifoldCount)
+            for (const btCollisionObject* object : {manifoldAt(m + 6)->getBody0(), manifoldAt(m + 6)->getBody1()})
+                PrefetchBytes(object->getUserPointer(), sizeof(ObjectRecord));
+        if (m + 4 < manifoldCount) {
+            const btPersistentManifold* ahead = manifoldAt(m + 4);
+            for (const btCollisionObject* object : {ahead->getBody0(), ahead->getBody1()})
+                if (const ObjectRecord* record = RecordOf(object); record && record->children)
+                    __builtin_prefetch(record->children->data());
+            PrefetchBytes(&ahead->getContactPoint(0), sizeof(btManifoldPoint));
+        }
+        if (m + 2 < manifoldCount)
+            for (const btCollisionObject* object : {manifoldAt(m + 2)->getBody0(), manifoldAt(m + 2)->getBody1()})
+                if (const ObjectRecord* record = RecordOf(object))
+                    __builtin_prefetch(record->collider ? record->collider
+                                       : record->children && !record->children->empty() ? record->children->front()
+                                                                                         : nullptr);
+    };
     for (int m = 0; m < manifoldCount; ++m) {
+        askAhead(m);
         btPersistentManifold* manifold = impl.dispatcher.getManifoldByIndexInternal(m);
         ObjectRecord* record0 = RecordOf(manifold->getBody0());
         ObjectRecord* record1 = RecordOf(manifold->getBody1());
