@@ -647,6 +647,18 @@ void SwapRemoveFlag(std::vector<uint8_t>& flags, size_t slot) {
     flags.pop_back();
 }
 
+// The first slot from `from` on (below `count`) whose flag is clear: walks over
+// thousands of parked or idle entries pass them eight at a time.
+size_t NextClear(const std::vector<uint8_t>& flags, size_t from, size_t count) {
+    for (; from + 8 <= count; from += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, flags.data() + from, sizeof eight);
+        if ((eight - 0x0101010101010101ull) & ~eight & 0x8080808080808080ull) break;  // a clear one among them
+    }
+    while (from < count && flags[from]) ++from;
+    return from;
+}
+
 // Zero with every sign bit clear: what Bullet keeps for a kinematic body nothing moves.
 bool ExactlyZero(Vector3 v) {
     const Vector3 zero{};
@@ -853,8 +865,8 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
     constexpr size_t kAhead = 24;
     const size_t colliderCount = impl.colliders.size();
     const auto parked = [&](size_t slot) { return impl.colliderParked[slot] != 0; };
-    for (size_t i = 0; i < colliderCount; ++i) {
-        if (parked(i)) continue;
+    for (size_t i = NextClear(impl.colliderParked, 0, colliderCount); i < colliderCount;
+         i = NextClear(impl.colliderParked, i + 1, colliderCount)) {
         Collider* collider = impl.colliders[i];
         if (i + kAhead < colliderCount && !parked(i + kAhead)) __builtin_prefetch(impl.colliders[i + kAhead]);
         if (const size_t j = i + 2 * kAhead / 3; j < colliderCount && !parked(j))
@@ -977,8 +989,8 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
 
     // Bodies: compound, mass, settings, pose.
     const size_t bodyCount = impl.bodies.size();
-    for (size_t i = 0; i < bodyCount; ++i) {
-        if (impl.bodyParked[i]) continue;
+    for (size_t i = NextClear(impl.bodyParked, 0, bodyCount); i < bodyCount;
+         i = NextClear(impl.bodyParked, i + 1, bodyCount)) {
         Rigidbody* body = impl.bodies[i];
         // The body, then its handle and object, then Bullet's body and the transform,
         // then the transform's parent: each asked for a few turns after what leads to it.
@@ -1199,8 +1211,8 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
             PrefetchBytes(&ahead->transform(), sizeof(Transform));
         }
     };
-    for (size_t i = 0; i < impl.bodies.size(); ++i) {
-        if (impl.bodyIdle[i]) continue;
+    for (size_t i = NextClear(impl.bodyIdle, 0, impl.bodies.size()); i < impl.bodies.size();
+         i = NextClear(impl.bodyIdle, i + 1, impl.bodies.size())) {
         askAhead(i);
         Rigidbody* body = impl.bodies[i];
         BodyHandle& handle = *body->handle_;
@@ -1213,8 +1225,8 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
     impl.dynamics.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
 
     // 4. poses back to the transforms
-    for (size_t i = 0; i < impl.bodies.size(); ++i) {
-        if (impl.bodyIdle[i]) continue;
+    for (size_t i = NextClear(impl.bodyIdle, 0, impl.bodies.size()); i < impl.bodies.size();
+         i = NextClear(impl.bodyIdle, i + 1, impl.bodies.size())) {
         askAhead(i);
         Rigidbody* body = impl.bodies[i];
         BodyHandle& handle = *body->handle_;
