@@ -168,6 +168,45 @@ struct CollisionObjectFields : btCollisionObject {
     static const void* UserPointerField(const btCollisionObject& object) {
         return &(object.*(&CollisionObjectFields::m_userObjectPointer));
     }
+    static const void* ActivationField(const btCollisionObject& object) {
+        return &(object.*(&CollisionObjectFields::m_activationState1));
+    }
+};
+
+// Bullet's world, knowing its rigid bodies: before each step Bullet lets every
+// awake kinematic body work out its speed from how far code moved it, looking
+// through every object of the world for them (the large field's 5,632 cells
+// among them). Each body's reckoning is its own, so going through the bodies
+// alone does the same.
+struct DynamicsWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    std::vector<btRigidBody*> rigidBodies;  // those in the world, in no particular order
+
+    void addRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        if (body->getCollisionShape()) rigidBodies.push_back(body);  // Bullet adds no body without one
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        if (body->getCollisionShape()) rigidBodies.push_back(body);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        if (auto listed = std::find(rigidBodies.begin(), rigidBodies.end(), body); listed != rigidBodies.end()) {
+            *listed = rigidBodies.back();
+            rigidBodies.pop_back();
+        }
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+    void saveKinematicState(btScalar timeStep) override {
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < rigidBodies.size(); ++i) {
+            if (i + kAhead < rigidBodies.size())
+                __builtin_prefetch(CollisionObjectFields::ActivationField(*rigidBodies[i + kAhead]));
+            btRigidBody* body = rigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+        }
+    }
 };
 
 // The dispatcher, walking the pairs itself (see dispatchAllCollisionPairs).
@@ -553,7 +592,7 @@ struct PhysicsWorld::Impl {
     Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+    DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
     std::array<uint32_t, 32> ignoredWith{};
     uint64_t matrixVersion = UINT64_MAX;
 
