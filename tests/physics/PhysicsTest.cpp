@@ -156,6 +156,32 @@ TEST_F(PhysicsTest, KinematicBodyAndBodyWithoutGravityStayPut) {
     EXPECT_LT(kinematic.transform().position().y, 2.0f);
 }
 
+// Sleeping static colliders are passed over by the step's walks; as they come
+// and go, Bullet moves other objects into their places, bodies among them,
+// which must go on being simulated (and a new static collider must hold).
+TEST_F(PhysicsTest, BodiesKeepFallingOntoWhatIsLeftAsStaticCollidersComeAndGo) {
+    MakeGround();
+    std::vector<GameObject*> posts;
+    for (int i = 0; i < 20; ++i) {
+        GameObject& post = world.CreateGameObject("Post");
+        post.transform().SetPosition({10.0f + static_cast<float>(i), 0.5f, 10});
+        post.AddComponent<BoxCollider>();
+        posts.push_back(&post);
+    }
+    Run(0.2f);  // the posts have been looked at and sleep
+    GameObject& ball = MakeBall({0, 3, 0});
+    Run(0.1f);
+    for (int i = 0; i < 20; i += 2) world.Destroy(*posts[static_cast<size_t>(i)]);
+    Run(kStep);
+    GameObject& shelf = world.CreateGameObject("Shelf");
+    shelf.transform().SetPosition({-5, 1, 0});
+    shelf.AddComponent<BoxCollider>().size = {2, 2, 2};
+    GameObject& shelved = MakeBall({-5, 4, 0});
+    Run(3.0f);
+    EXPECT_NEAR(ball.transform().position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(shelved.transform().position().y, 2.5f, 0.05f);
+}
+
 // A kinematic body moved by code strikes with the speed of its moves (Bullet
 // works it out before each step), also once it has left the world and come back.
 TEST_F(PhysicsTest, KinematicBodyMovedByCodeStrikesWithItsSpeed) {

@@ -4,7 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <unordered_map>
+
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 
 #include "platform/GameObject.h"
 #include "platform/Layers.h"
@@ -115,6 +118,18 @@ float DampingFor(float drag, float stepSeconds) {
     __builtin_prefetch(first + bytes - 1);
 }
 
+// The first slot from `from` on (below `count`) whose flag is clear: walks over
+// thousands of parked or idle entries pass them eight at a time.
+size_t NextClear(const std::vector<uint8_t>& flags, size_t from, size_t count) {
+    for (; from + 8 <= count; from += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, flags.data() + from, sizeof eight);
+        if ((eight - 0x0101010101010101ull) & ~eight & 0x8080808080808080ull) break;  // a clear one among them
+    }
+    while (from < count && flags[from]) ++from;
+    return from;
+}
+
 ObjectRecord* RecordOf(const btCollisionObject* object) {
     return object ? static_cast<ObjectRecord*>(object->getUserPointer()) : nullptr;
 }
@@ -173,15 +188,32 @@ struct CollisionObjectFields : btCollisionObject {
     }
 };
 
-// Bullet's world, knowing its rigid bodies: before each step Bullet lets every
-// awake kinematic body work out its speed from how far code moved it, looking
-// through every object of the world for them (the large field's 5,632 cells
-// among them). Each body's reckoning is its own, so going through the bodies
-// alone does the same.
+// Bullet's world, knowing its rigid bodies and its settled statics.
+//
+// Before each step Bullet lets every awake kinematic body work out its speed
+// from how far code moved it, looking through every object of the world for
+// them. Each body's reckoning is its own, so going through the bodies alone
+// does the same.
+//
+// At each step Bullet's walks over every object (bounds of the awake ones, the
+// islands' bookkeeping) visit the large field's thousands of cells only to find
+// them asleep, or to write into them what they already hold. Beside Bullet's
+// object array and in its order, the world keeps which objects are settled: a
+// static collider (not a body) asleep whose island bookkeeping already reads as
+// those walks leave it. Nothing wakes a static collider and only those walks
+// write its bookkeeping, so it stays settled while it is in the world, and the
+// walks pass it over.
 struct DynamicsWorld final : btDiscreteDynamicsWorld {
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* configuration);
     std::vector<btRigidBody*> rigidBodies;  // those in the world, in no particular order
+    std::vector<uint8_t> settled;           // per entry of Bullet's object array
 
+    void addCollisionObject(btCollisionObject* object, int group, int mask) override {
+        const int before = m_collisionObjects.size();
+        btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+        if (m_collisionObjects.size() > before) settled.push_back(0);
+    }
     void addRigidBody(btRigidBody* body) override {
         btDiscreteDynamicsWorld::addRigidBody(body);
         if (body->getCollisionShape()) rigidBodies.push_back(body);  // Bullet adds no body without one
@@ -190,13 +222,19 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
         btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
         if (body->getCollisionShape()) rigidBodies.push_back(body);
     }
+    void removeCollisionObject(btCollisionObject* object) override {
+        if (!btRigidBody::upcast(object)) ForgetEntry(object);  // bodies are forgotten by removeRigidBody
+        btDiscreteDynamicsWorld::removeCollisionObject(object);
+    }
     void removeRigidBody(btRigidBody* body) override {
         if (auto listed = std::find(rigidBodies.begin(), rigidBodies.end(), body); listed != rigidBodies.end()) {
             *listed = rigidBodies.back();
             rigidBodies.pop_back();
         }
+        ForgetEntry(body);
         btDiscreteDynamicsWorld::removeRigidBody(body);
     }
+
     void saveKinematicState(btScalar timeStep) override {
         constexpr size_t kAhead = 8;
         for (size_t i = 0; i < rigidBodies.size(); ++i) {
@@ -207,7 +245,80 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
                 body->saveKinematicState(timeStep);
         }
     }
+    void updateAabbs() override {
+        if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
+        const size_t count = settled.size();
+        for (size_t i = NextClear(settled, 0, count); i < count; i = NextClear(settled, i + 1, count))
+            if (btCollisionObject* object = m_collisionObjects[static_cast<int>(i)]; object->isActive())
+                updateSingleAabb(object);
+    }
+
+private:
+    // Bullet takes an object out of its array by moving the last one into its place.
+    void ForgetEntry(const btCollisionObject* object) {
+        int index = object->getWorldArrayIndex();
+        if (index < 0 || index >= m_collisionObjects.size() || m_collisionObjects[index] != object)
+            index = m_collisionObjects.findLinearSearch(const_cast<btCollisionObject*>(object));
+        if (index >= m_collisionObjects.size()) return;
+        settled[static_cast<size_t>(index)] = settled.back();
+        settled.pop_back();
+    }
 };
+
+// Bullet's island bookkeeping, as Bullet does it, over the objects that are not
+// settled; a static collider asleep is settled once its bookkeeping is written.
+struct IslandManager final : btSimulationIslandManager {
+    explicit IslandManager(DynamicsWorld& world) : world_(world) {}
+
+    void updateActivationState(btCollisionWorld* collisionWorld, btDispatcher* dispatcher) override {
+        btCollisionObjectArray& objects = collisionWorld->getCollisionObjectArray();
+        const size_t count = world_.settled.size();
+        int index = 0;
+        for (size_t i = NextClear(world_.settled, 0, count); i < count; i = NextClear(world_.settled, i + 1, count)) {
+            btCollisionObject* object = objects[static_cast<int>(i)];
+            if (!object->isStaticOrKinematicObject()) object->setIslandTag(index++);
+            object->setCompanionId(-1);
+            object->setHitFraction(1);
+        }
+        initUnionFind(index);
+        findUnions(dispatcher, collisionWorld);
+    }
+    void storeIslandActivationState(btCollisionWorld* collisionWorld) override {
+        btCollisionObjectArray& objects = collisionWorld->getCollisionObjectArray();
+        const size_t count = world_.settled.size();
+        int index = 0;
+        for (size_t i = NextClear(world_.settled, 0, count); i < count; i = NextClear(world_.settled, i + 1, count)) {
+            btCollisionObject* object = objects[static_cast<int>(i)];
+            if (!object->isStaticOrKinematicObject()) {
+                object->setIslandTag(getUnionFind().find(index));
+                getUnionFind().getElement(index).m_sz = static_cast<int>(i);
+                object->setCompanionId(-1);
+                ++index;
+            } else {
+                object->setIslandTag(-1);
+                object->setCompanionId(-2);
+                if (object->isStaticObject() && !btRigidBody::upcast(object) &&
+                    object->getActivationState() == ISLAND_SLEEPING)
+                    world_.settled[i] = 1;
+            }
+        }
+    }
+
+private:
+    DynamicsWorld& world_;
+};
+
+DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                             btCollisionConfiguration* configuration)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+    if (m_ownsIslandManager) {
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+    }
+    // Freed by Bullet's world as it frees its own.
+    m_islandManager = new (btAlignedAlloc(sizeof(IslandManager), 16)) IslandManager(*this);
+    m_ownsIslandManager = true;
+}
 
 // The dispatcher, walking the pairs itself (see dispatchAllCollisionPairs).
 struct Dispatcher final : btCollisionDispatcher {
@@ -684,18 +795,6 @@ void SwapRemoveFlag(std::vector<uint8_t>& flags, size_t slot) {
     if (slot >= flags.size()) return;
     flags[slot] = flags.back();
     flags.pop_back();
-}
-
-// The first slot from `from` on (below `count`) whose flag is clear: walks over
-// thousands of parked or idle entries pass them eight at a time.
-size_t NextClear(const std::vector<uint8_t>& flags, size_t from, size_t count) {
-    for (; from + 8 <= count; from += 8) {
-        uint64_t eight;
-        std::memcpy(&eight, flags.data() + from, sizeof eight);
-        if ((eight - 0x0101010101010101ull) & ~eight & 0x8080808080808080ull) break;  // a clear one among them
-    }
-    while (from < count && flags[from]) ++from;
-    return from;
 }
 
 // Zero with every sign bit clear: what Bullet keeps for a kinematic body nothing moves.
