@@ -32,10 +32,6 @@ constexpr float kThinBelowPixels = 8;
 // again. Nor does a part narrower than this many texels of the shadow map.
 constexpr float kShadowFromPixels = 4;
 constexpr float kShadowFromTexels = 1.5f;
-// In a battle of thousands a caster narrower than this many texels of the
-// shadow map casts through its stand-in: a shadow a few texels wide, blurred
-// by the filtered comparison, shows no corners either.
-constexpr float kShadowStandInBelowTexels = 6;
 // Up to this many parts a frame the sizes above hold; beyond it they grow
 // with the square root of the count (to kMostDetailScale), so a battle of
 // thousands, whose parts are mostly a few pixels across, costs its vertex
@@ -263,25 +259,21 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
     float detailScale = std::clamp(std::sqrt(static_cast<float>(parts) / kPartsAtFullDetail), 1.0f, kMostDetailScale);
     float coarseBelow = kCoarseBelowPixels * detailScale, minimalBelow = kMinimalBelowPixels * detailScale;
     float hiddenBelow = kHiddenBelowPixels * std::sqrt(detailScale);
-    bool crowded = detailScale > 1;
-    float standInBelow = crowded ? kStandInBelowPixels * detailScale : 0;
+    float standInBelow = detailScale > 1 ? kStandInBelowPixels * detailScale : 0;
     float thinBelow = kThinBelowPixels * detailScale;
     float shadowFrom = kShadowFromPixels * detailScale * detailScale;
-    float texelSize = shadowDistance / static_cast<float>(std::max(shadowSize_, 1));
-    float smallestCasterRadius = 0.5f * kShadowFromTexels * texelSize;
-    float standInCasterBelowRadius = crowded ? 0.5f * kShadowStandInBelowTexels * texelSize : 0;
+    float smallestCasterRadius = 0.5f * kShadowFromTexels * shadowDistance /
+                                 static_cast<float>(std::max(shadowSize_, 1));
     std::vector<Matrix4>& coarse = coarseScratch_;
     std::vector<Matrix4>& minimal = minimalScratch_;
     std::vector<Matrix4>& shadow = shadowScratch_;
     std::vector<Matrix4>& standIn = standInScratch_;
-    std::vector<Matrix4>& shadowStandIn = shadowStandInScratch_;
     for (const DrawBatch& batch : frame.batches) {
         BatchRanges ranges;
         coarse.clear();
         minimal.clear();
         shadow.clear();
         standIn.clear();
-        shadowStandIn.clear();
         float meshRadius = BoundingRadius(batch.mesh);
         float standInRadius = standInRadii_[static_cast<size_t>(batch.mesh)];
         ranges.full.first = instanceData_.size();
@@ -295,13 +287,9 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
             // it: a lance a hundred pixels long and three thick needs no more
             // sides than one three pixels long.
             float acrossPixels = pixels * (scales.middle / std::max(scales.largest, 1e-6f));
-            if (shadowsOn && batch.castShadows && pixels >= shadowFrom && radius >= smallestCasterRadius) {
-                if (radius >= standInCasterBelowRadius) {
-                    if (lightVolume.Touches(centre, radius)) shadow.push_back(model);
-                } else if (lightVolume.Touches(centre, standInRadius * scales.largest)) {
-                    shadowStandIn.push_back(model);
-                }
-            }
+            if (shadowsOn && batch.castShadows && pixels >= shadowFrom && radius >= smallestCasterRadius &&
+                lightVolume.Touches(centre, radius))
+                shadow.push_back(model);
             if (pixels < hiddenBelow) continue;
             if (pixels < standInBelow) {
                 if (eyeVolume.Touches(centre, standInRadius * scales.largest)) standIn.push_back(model);
@@ -321,8 +309,6 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
         instanceData_.insert(instanceData_.end(), standIn.begin(), standIn.end());
         ranges.shadow = {instanceData_.size(), shadow.size()};
         instanceData_.insert(instanceData_.end(), shadow.begin(), shadow.end());
-        ranges.shadowStandIn = {instanceData_.size(), shadowStandIn.size()};
-        instanceData_.insert(instanceData_.end(), shadowStandIn.begin(), shadowStandIn.end());
         instancesDrawn_ += ranges.full.count + ranges.coarse.count + ranges.minimal.count + ranges.standIn.count;
         batchRanges_.push_back(ranges);
     }
@@ -366,12 +352,9 @@ void SceneRenderer::DrawShadowPass(const FrameScene& frame, const Matrix4& light
     depth_.Use();
     depth_.Set("uLightViewProjection", lightViewProjection);
     // Shadows are soft and small on screen: the minimal meshes cast them.
-    for (size_t i = 0; i < frame.batches.size(); ++i) {
-        if (IsTransparent(frame.batches[i])) continue;
-        auto mesh = static_cast<size_t>(frame.batches[i].mesh);
-        DrawInstances(shadowMeshes_[mesh], batchRanges_[i].shadow);
-        DrawInstances(standInMeshes_[mesh], batchRanges_[i].shadowStandIn);
-    }
+    for (size_t i = 0; i < frame.batches.size(); ++i)
+        if (!IsTransparent(frame.batches[i]))
+            DrawInstances(shadowMeshes_[static_cast<size_t>(frame.batches[i].mesh)], batchRanges_[i].shadow);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 

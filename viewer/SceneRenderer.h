@@ -49,7 +49,7 @@ private:
         size_t first = 0, count = 0;
     };
     struct BatchRanges {
-        InstanceRange full, coarse, minimal, standIn, shadow, shadowStandIn;
+        InstanceRange full, coarse, minimal, standIn, shadow;
     };
 
     void CreateMeshes();
@@ -82,7 +82,7 @@ private:
     GLuint instanceBuffer_ = 0;
     std::vector<Matrix4> instanceData_;
     std::vector<BatchRanges> batchRanges_;
-    std::vector<Matrix4> coarseScratch_, minimalScratch_, standInScratch_, shadowScratch_, shadowStandInScratch_;
+    std::vector<Matrix4> coarseScratch_, minimalScratch_, standInScratch_, shadowScratch_;
     GLuint flatVertexArray_ = 0, flatBuffer_ = 0;
     std::vector<FlatVertex> flatVertices_;
     GLuint emptyVertexArray_ = 0;  // the full-screen pass makes its corners from gl_VertexID
