@@ -1,7 +1,8 @@
 // The one-object algorithm between two compounds against Bullet's two layers of
 // compound algorithms, step by step through a crowd of bodies that meet, press
 // and part, and whose compounds gain and lose children on the way: the
-// manifolds must come out the same, in the same order, point for point.
+// manifolds must come out the same, in the same order, point for point, and
+// each pair's algorithm must know whether it keeps one.
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,7 @@ bool Same(const TracedPoint& a, const TracedPoint& b) { return std::memcmp(&a, &
 
 TEST(CompoundPairAlgorithm, KeepsTheManifoldsOfBulletsCompoundLayersStepByStep) {
     Crowd bullet(false), ours(true);
-    int touchingSteps = 0, pointsSeen = 0;
+    int touchingSteps = 0, pointsSeen = 0, heldSteps = 0;
     for (int step = 0; step < 200; ++step) {
         for (Crowd* crowd : {&bullet, &ours}) {
             crowd->Reshape(step);
@@ -143,6 +144,22 @@ TEST(CompoundPairAlgorithm, KeepsTheManifoldsOfBulletsCompoundLayersStepByStep) 
                 << "at step " << step << ", entry " << i << " (manifold " << expected[i].manifold << " of bodies "
                 << expected[i].body0 << "-" << expected[i].body1 << " against " << actual[i].body0 << "-"
                 << actual[i].body1 << ")";
+        // Each pair's algorithm knows whether it keeps a manifold, empty or not.
+        btBroadphasePairArray& pairs = ours.broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+        for (int p = 0; p < pairs.size(); ++p) {
+            const auto* algorithm = CompoundPairAlgorithm::Of(pairs[p].m_algorithm);
+            if (!algorithm) continue;
+            const void* a = pairs[p].m_pProxy0->m_clientObject;
+            const void* b = pairs[p].m_pProxy1->m_clientObject;
+            bool listed = false;
+            for (int m = 0; m < ours.dispatcher.getNumManifolds(); ++m) {
+                const btPersistentManifold* manifold = ours.dispatcher.getManifoldByIndexInternal(m);
+                listed = listed || (manifold->getBody0() == a && manifold->getBody1() == b) ||
+                         (manifold->getBody0() == b && manifold->getBody1() == a);
+            }
+            ASSERT_EQ(algorithm->HoldsManifold(), listed) << "at step " << step << ", pair " << p;
+            heldSteps += listed;
+        }
         int points = 0;
         for (const TracedPoint& point : expected) points += point.lifeTime >= 0;
         touchingSteps += points > 0;
@@ -151,6 +168,7 @@ TEST(CompoundPairAlgorithm, KeepsTheManifoldsOfBulletsCompoundLayersStepByStep) 
     // The crowd must have pressed together for the comparison to mean anything.
     EXPECT_GT(touchingSteps, 150);
     EXPECT_GT(pointsSeen, 1000);
+    EXPECT_GT(heldSteps, 150);
 }
 
 }  // namespace

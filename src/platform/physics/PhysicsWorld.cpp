@@ -106,6 +106,15 @@ float DampingFor(float drag, float stepSeconds) {
     return std::clamp(1.0f - std::pow(1.0f + drag * stepSeconds, -1.0f / stepSeconds), 0.0f, 1.0f);
 }
 
+// Asks for every cache line of an object's field ahead of its use. Always inlined:
+// a function whose only effect is a prefetch counts for GCC as one without
+// effects, and a call to it whose result is unused is dropped.
+[[gnu::always_inline]] inline void PrefetchBytes(const void* start, size_t bytes) {
+    const auto* first = static_cast<const char*>(start);
+    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
+    __builtin_prefetch(first + bytes - 1);
+}
+
 ObjectRecord* RecordOf(const btCollisionObject* object) {
     return object ? static_cast<ObjectRecord*>(object->getUserPointer()) : nullptr;
 }
@@ -158,6 +167,45 @@ struct CollisionObjectFields : btCollisionObject {
     }
     static const void* UserPointerField(const btCollisionObject& object) {
         return &(object.*(&CollisionObjectFields::m_userObjectPointer));
+    }
+    static const void* ActivationField(const btCollisionObject& object) {
+        return &(object.*(&CollisionObjectFields::m_activationState1));
+    }
+};
+
+// Bullet's world, knowing its rigid bodies: before each step Bullet lets every
+// awake kinematic body work out its speed from how far code moved it, looking
+// through every object of the world for them (the large field's 5,632 cells
+// among them). Each body's reckoning is its own, so going through the bodies
+// alone does the same.
+struct DynamicsWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    std::vector<btRigidBody*> rigidBodies;  // those in the world, in no particular order
+
+    void addRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        if (body->getCollisionShape()) rigidBodies.push_back(body);  // Bullet adds no body without one
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        if (body->getCollisionShape()) rigidBodies.push_back(body);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        if (auto listed = std::find(rigidBodies.begin(), rigidBodies.end(), body); listed != rigidBodies.end()) {
+            *listed = rigidBodies.back();
+            rigidBodies.pop_back();
+        }
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+    void saveKinematicState(btScalar timeStep) override {
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < rigidBodies.size(); ++i) {
+            if (i + kAhead < rigidBodies.size())
+                __builtin_prefetch(CollisionObjectFields::ActivationField(*rigidBodies[i + kAhead]));
+            btRigidBody* body = rigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+        }
     }
 };
 
@@ -212,7 +260,8 @@ struct Dispatcher final : btCollisionDispatcher {
             if (i + kAhead / 4 < count) {
                 for (int side : {0, 1}) {
                     const btCollisionObject* ahead = object(i + kAhead / 4, side);
-                    __builtin_prefetch(ahead->getCollisionShape());
+                    // A shape's bounds and a compound's revision lie past its first line.
+                    PrefetchBytes(ahead->getCollisionShape(), 128);
                     __builtin_prefetch(ahead->getUserPointer());
                 }
                 if (const auto* compounds = CompoundPairAlgorithm::Of(array[i + kAhead / 4].m_algorithm))
@@ -230,7 +279,7 @@ struct Dispatcher final : btCollisionDispatcher {
                 for (int side : {0, 1})
                     if (const btCollisionShape* shape = object(i + 1, side)->getCollisionShape(); shape->isCompound())
                         if (const auto& compound = *static_cast<const btCompoundShape*>(shape); compound.getNumChildShapes() > 0)
-                            __builtin_prefetch(compound.getChildShape(0));
+                            PrefetchBytes(compound.getChildShape(0), 128);
             NearCallback(array[i], *this, info);
         }
     }
@@ -543,7 +592,7 @@ struct PhysicsWorld::Impl {
     Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+    DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
     std::array<uint32_t, 32> ignoredWith{};
     uint64_t matrixVersion = UINT64_MAX;
 
@@ -637,13 +686,16 @@ void SwapRemoveFlag(std::vector<uint8_t>& flags, size_t slot) {
     flags.pop_back();
 }
 
-// Asks for every cache line of an object's field ahead of its use. Always inlined:
-// a function whose only effect is a prefetch counts for GCC as one without
-// effects, and a call to it whose result is unused is dropped.
-[[gnu::always_inline]] inline void PrefetchBytes(const void* start, size_t bytes) {
-    const auto* first = static_cast<const char*>(start);
-    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
-    __builtin_prefetch(first + bytes - 1);
+// The first slot from `from` on (below `count`) whose flag is clear: walks over
+// thousands of parked or idle entries pass them eight at a time.
+size_t NextClear(const std::vector<uint8_t>& flags, size_t from, size_t count) {
+    for (; from + 8 <= count; from += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, flags.data() + from, sizeof eight);
+        if ((eight - 0x0101010101010101ull) & ~eight & 0x8080808080808080ull) break;  // a clear one among them
+    }
+    while (from < count && flags[from]) ++from;
+    return from;
 }
 
 // Zero with every sign bit clear: what Bullet keeps for a kinematic body nothing moves.
@@ -852,8 +904,8 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
     constexpr size_t kAhead = 24;
     const size_t colliderCount = impl.colliders.size();
     const auto parked = [&](size_t slot) { return impl.colliderParked[slot] != 0; };
-    for (size_t i = 0; i < colliderCount; ++i) {
-        if (parked(i)) continue;
+    for (size_t i = NextClear(impl.colliderParked, 0, colliderCount); i < colliderCount;
+         i = NextClear(impl.colliderParked, i + 1, colliderCount)) {
         Collider* collider = impl.colliders[i];
         if (i + kAhead < colliderCount && !parked(i + kAhead)) __builtin_prefetch(impl.colliders[i + kAhead]);
         if (const size_t j = i + 2 * kAhead / 3; j < colliderCount && !parked(j))
@@ -976,8 +1028,8 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
 
     // Bodies: compound, mass, settings, pose.
     const size_t bodyCount = impl.bodies.size();
-    for (size_t i = 0; i < bodyCount; ++i) {
-        if (impl.bodyParked[i]) continue;
+    for (size_t i = NextClear(impl.bodyParked, 0, bodyCount); i < bodyCount;
+         i = NextClear(impl.bodyParked, i + 1, bodyCount)) {
         Rigidbody* body = impl.bodies[i];
         // The body, then its handle and object, then Bullet's body and the transform,
         // then the transform's parent: each asked for a few turns after what leads to it.
@@ -1198,8 +1250,8 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
             PrefetchBytes(&ahead->transform(), sizeof(Transform));
         }
     };
-    for (size_t i = 0; i < impl.bodies.size(); ++i) {
-        if (impl.bodyIdle[i]) continue;
+    for (size_t i = NextClear(impl.bodyIdle, 0, impl.bodies.size()); i < impl.bodies.size();
+         i = NextClear(impl.bodyIdle, i + 1, impl.bodies.size())) {
         askAhead(i);
         Rigidbody* body = impl.bodies[i];
         BodyHandle& handle = *body->handle_;
@@ -1212,8 +1264,8 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
     impl.dynamics.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
 
     // 4. poses back to the transforms
-    for (size_t i = 0; i < impl.bodies.size(); ++i) {
-        if (impl.bodyIdle[i]) continue;
+    for (size_t i = NextClear(impl.bodyIdle, 0, impl.bodies.size()); i < impl.bodies.size();
+         i = NextClear(impl.bodyIdle, i + 1, impl.bodies.size())) {
         askAhead(i);
         Rigidbody* body = impl.bodies[i];
         BodyHandle& handle = *body->handle_;
