@@ -1355,7 +1355,7 @@ void PhysicsWorld::DispatchContacts() {
                 __builtin_prefetch(CollisionObjectFields::UserPointerField(*object));
         if (m + 6 < manifoldCount)
             for (const btCollisionObject* object : {manifoldAt(m + 6)->getBody0(), manifoldAt(m + 6)->getBody1()})
-                PrefetchBytes(object->getUserPointer(), sizeof(ObjectRecord));
+                if (const ObjectRecord* record = RecordOf(object)) PrefetchBytes(record, sizeof(ObjectRecord));
         if (m + 4 < manifoldCount) {
             const btPersistentManifold* ahead = manifoldAt(m + 4);
             for (const btCollisionObject* object : {ahead->getBody0(), ahead->getBody1()})
