@@ -57,7 +57,8 @@ private:
     void EnsureShadowMap(int size);
     void EnsureSceneTarget(int width, int height);
     // Sorts every batch's instances by how large the eye sees them (full,
-    // coarse or minimal mesh; below a pixel and a half not at all) and into
+    // coarse or minimal mesh, in a crowd a stand-in; below a couple of
+    // pixels not at all) and into
     // those that cast a shadow inside the shadow map, and uploads them all at
     // once; what lies outside both is dropped.
     void UploadInstances(const FrameScene& frame, const Matrix4& lightViewProjection, float shadowDistance,
