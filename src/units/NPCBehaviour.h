@@ -150,6 +150,10 @@ public:
     NPCBehaviourType* GetBehaviouType() const;
     NPCStateManager* GetStateMachine() const;
     NPCMovement* GetNPCMovement() const;
+    // For walks over every unit that ask a few turns ahead (hints; nothing is read):
+    // the line holding the unit's link to its mover, then the mover itself.
+    void PrefetchMoverLink() const { __builtin_prefetch(&NPC_Mover); }
+    void PrefetchMover() const;
     NPCAnimator* GetAnimator() const;
     void RemoveNPC();
 

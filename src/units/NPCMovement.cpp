@@ -84,6 +84,18 @@ void NPCMovement::FixedUpdateMe() {
     lastRequest_.poseVersionAfter = self.poseVersion();
 }
 
+void NPCMovement::PrefetchFields(const NPCMovement* mover) {
+    const char* first = reinterpret_cast<const char*>(mover);
+    for (size_t offset = 0; offset < sizeof(NPCMovement); offset += 64) __builtin_prefetch(first + offset);
+}
+
+void NPCMovement::PrefetchStep() const {
+    if (!CanMove) return;
+    rb.Prefetch();
+    target.Prefetch();
+    behaviour.PrefetchLiveness();
+}
+
 Vector3 NPCMovement::MoveOrigin() const {
     const Transform& self = transform();
     // The physics step writes the body's pose back, which changes the pose version.
