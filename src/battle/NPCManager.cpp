@@ -220,7 +220,7 @@ NPCManager::CandidateList& NPCManager::CandidatesOf(const std::vector<NPCs>& ros
 Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, const std::vector<NPCs>& Targets_POI,
                                           Vector3 CurrentPos, NPCBehaviour* Attacker_NPC) {
     if (!Attacker_NPC) return nullptr;
-    const NPCWeapon* weapon = Attacker_NPC->GetComponent<NPCWeapon>();
+    const NPCWeapon* weapon = Attacker_NPC->FirstWeapon();
     const bool meleeSearcher = weapon && weapon->Weapon == NPCWeapons::MELEE;
 
     // Nothing the search does moves a candidate, so each distance is taken once. Nor does

@@ -371,7 +371,10 @@ void World::RemoveComponentNow(Component& component) {
     if (owner.removalWatched_) ++watchedRemovals_;
     auto& list = owner.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == &component; });
-    if (it != list.end()) list.erase(it);
+    if (it != list.end()) {
+        list.erase(it);
+        owner.ComponentsChanged();
+    }
 }
 
 void World::RemoveNow(GameObject& object) {

@@ -277,6 +277,16 @@ void NPCBehaviour::PrefetchMover() const {
 }
 NPCAnimator* NPCBehaviour::GetAnimator() const { return NPC_Anim.get(); }
 
+const NPCWeapon* NPCBehaviour::FirstWeapon() const {
+    // Versions start above 0 (the object's transform is its first component), so a fresh lookup always asks.
+    const uint64_t version = gameObject().componentsVersion();
+    if (weaponLookup_.componentsVersion != version) {
+        weaponLookup_.weapon = GetComponent<NPCWeapon>();
+        weaponLookup_.componentsVersion = version;
+    }
+    return weaponLookup_.weapon;
+}
+
 void NPCBehaviour::RemoveNPC() {
     if (NPCManager* manager = NPCManager::Instance()) manager->RemoveFromNPCList(Team, this, Self.get());
     Destroy(gameObject());
