@@ -116,13 +116,16 @@ void NPCManager::DriveMovers(const std::vector<NPCs>& roster, int32_t count, Mov
             if (NPCBehaviour* unit = roster[i].AI.get())
                 if (NPCMovement* mover = unit->GetNPCMovement(); mover && mover->IsMoving()) list(i, *unit, *mover);
         moving.rosterSize = roster.size();
-        constexpr size_t kAhead = 8;
+        // Each mover's lines asked for some turns ahead, the links read from them later.
+        constexpr size_t kFieldsAhead = 8;
+        constexpr size_t kStepAhead = 4;
+        constexpr size_t kPoseAhead = 2;
         const std::vector<MovingList::Entry>& entries = moving.entries;
-        for (size_t k = 0; k < entries.size() && entries[k].rosterIndex < bound; ++k) {
-            if (k + kAhead < entries.size()) {
-                NPCMovement::PrefetchFields(entries[k + kAhead].mover);
-                if (k + kAhead / 2 < entries.size()) entries[k + kAhead / 2].mover->PrefetchStep();
-            }
+        const size_t listed = entries.size();
+        for (size_t k = 0; k < listed && entries[k].rosterIndex < bound; ++k) {
+            if (k + kFieldsAhead < listed) NPCMovement::PrefetchFields(entries[k + kFieldsAhead].mover);
+            if (k + kStepAhead < listed) entries[k + kStepAhead].mover->PrefetchStep();
+            if (k + kPoseAhead < listed) entries[k + kPoseAhead].mover->PrefetchPose();
             entries[k].mover->FixedUpdateMe();
         }
         return;

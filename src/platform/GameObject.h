@@ -51,6 +51,9 @@ public:
     // comes back to an earlier value (of any object): a component found by a lookup
     // here is still the one the lookup would find while this stays the same.
     uint64_t componentsVersion() const { return componentsVersion_; }
+    // Asks for the line holding the object's transform and world links (a hint for
+    // walks over thousands of objects; nothing is read).
+    void PrefetchLinks() const { __builtin_prefetch(&transform_); }
 
     template <typename T, typename... Args>
     T& AddComponent(Args&&... args) {

@@ -166,6 +166,8 @@ public:
     // the line holding the unit's link to its mover, then the mover itself.
     void PrefetchMoverLink() const { __builtin_prefetch(&NPC_Mover); }
     void PrefetchMover() const;
+    // The line holding the unit's link to its own transform, which every turn reads.
+    void PrefetchTurn() const { __builtin_prefetch(&Self); }
     NPCAnimator* GetAnimator() const;
     // GetComponent<NPCWeapon>(), asked by the target search at every search: the
     // answer is kept while the object's components stay as they are.

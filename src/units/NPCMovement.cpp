@@ -93,7 +93,19 @@ void NPCMovement::PrefetchStep() const {
     if (!CanMove) return;
     rb.Prefetch();
     target.Prefetch();
-    behaviour.PrefetchLiveness();
+    behaviour.Prefetch();
+    gameObject().PrefetchLinks();
+}
+
+void NPCMovement::PrefetchPose() const {
+    if (!CanMove) return;
+    const char* self = reinterpret_cast<const char*>(&transform());
+    __builtin_prefetch(self);
+    __builtin_prefetch(self + 64);
+    // The target's first line came with PrefetchStep; its parent link lies on the next.
+    if (const Transform* heading = target.storedPointer())
+        __builtin_prefetch(reinterpret_cast<const char*>(heading) + 64);
+    if (const NPCBehaviour* unit = behaviour.get()) unit->PrefetchTurn();
 }
 
 Vector3 NPCMovement::MoveOrigin() const {

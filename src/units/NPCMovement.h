@@ -81,9 +81,12 @@ public:
     bool IsMoving() const { return CanMove; }
     // For the walk over every unit's mover, which asks a few turns ahead: the lines of
     // a mover not yet known to live (a hint; nothing of it is read), and what a step
-    // of a live mover reads beyond them.
+    // of a live mover reads beyond them (the references' liveness, the object's links).
     static void PrefetchFields(const NPCMovement* mover);
     void PrefetchStep() const;
+    // The next links of a step, once PrefetchStep's lines are at hand: the poses the
+    // step reads and the unit's fields its turn reads.
+    void PrefetchPose() const;
     void StopMovement();
     void MoverDead();
 
