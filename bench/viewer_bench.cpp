@@ -4,7 +4,13 @@
 // gathered while the rasteriser threads still fill the one before, which
 // must be finished before the next one is drawn (a window's buffer swap
 // waits for it), so the time is the whole frame's. The CPU column is the
-// main thread's processor time (gathering, vertices, triangle set-up);
+// main thread's processor time (gathering, vertices, triangle set-up), of
+// which `draw_main_cpu_ms` is sending the frame (culling, vertices, set-up);
+// `finish_wait_ms` is how long the finished gathering still waits for the
+// rasteriser threads to fill the frame before; `all_threads_cpu_ms` is the
+// processor time of every thread (rasteriser and gathering ones too), the
+// frame's whole work, which a busy machine does not inflate as it does the
+// wall-clock figures;
 // `serial_ms` is one frame drawn and finished on its own. Needs a display:
 // run it under `xvfb-run -s "-screen 0 1280x720x24"` to measure Mesa's
 // llvmpipe; LP_NUM_THREADS sets its rasteriser threads.
@@ -70,6 +76,13 @@ void GrowArmies(World& world, int unitsPerTeam) {
     }
 }
 
+// Processor time of the whole program: every thread's, rasteriser threads included.
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 double ThreadSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -116,21 +129,30 @@ void DrawBattle(benchmark::State& state) {
         glFinish();
         if (i >= 2) serialSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    double gatherSeconds = 0, gatherThreadSeconds = 0;
+    double gatherSeconds = 0, gatherThreadSeconds = 0, drawThreadSeconds = 0, finishSeconds = 0;
+    glFinish();
+    double processStart = ProcessSeconds();
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         double threadStart = ThreadSeconds();
         CollectFrameScene(*world, kWidth, kHeight, std::nullopt, frame);
         gatherThreadSeconds += ThreadSeconds() - threadStart;
-        gatherSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        auto gathered = std::chrono::steady_clock::now();
+        gatherSeconds += std::chrono::duration<double>(gathered - start).count();
         glFinish();
+        finishSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - gathered).count();
+        threadStart = ThreadSeconds();
         renderer.Draw(frame, target.framebuffer());
         glFlush();
+        drawThreadSeconds += ThreadSeconds() - threadStart;
     }
     glFinish();
+    state.counters["all_threads_cpu_ms"] = 1000 * (ProcessSeconds() - processStart) / static_cast<double>(state.iterations());
     state.counters["serial_ms"] = 1000 * serialSeconds / kSerialFrames;
     state.counters["gather_ms"] = 1000 * gatherSeconds / static_cast<double>(state.iterations());
     state.counters["gather_main_cpu_ms"] = 1000 * gatherThreadSeconds / static_cast<double>(state.iterations());
+    state.counters["draw_main_cpu_ms"] = 1000 * drawThreadSeconds / static_cast<double>(state.iterations());
+    state.counters["finish_wait_ms"] = 1000 * finishSeconds / static_cast<double>(state.iterations());
     state.counters["renderers"] = frame.rendererCount;
     state.counters["objects"] = static_cast<double>(world->objectCount());
     state.counters["instances_drawn"] = static_cast<double>(renderer.instancesDrawnLastFrame());

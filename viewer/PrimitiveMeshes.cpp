@@ -1,5 +1,6 @@
 #include "viewer/PrimitiveMeshes.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -174,6 +175,49 @@ float BoundingRadius(PrimitiveMesh mesh) {
     return 1;
 }
 
+float SurfaceArea(const MeshData& mesh) {
+    float area = 0;
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        Vector3 a = mesh.vertices[mesh.indices[i]].position;
+        Vector3 b = mesh.vertices[mesh.indices[i + 1]].position;
+        Vector3 c = mesh.vertices[mesh.indices[i + 2]].position;
+        area += 0.5f * Vector3::Cross(b - a, c - a).magnitude();
+    }
+    return area;
+}
+
+MeshData GenerateStandInMesh(PrimitiveMesh mesh) {
+    MeshData full = GeneratePrimitiveMesh(mesh);
+    if (mesh == PrimitiveMesh::plane) return full;
+    Bounds box = full.bounds();
+    auto tetrahedron = [&](float grow) {
+        MeshBuilder builder;
+        uint32_t corners[4];
+        // Every other corner of the box: no two share an edge of it.
+        const float signs[4][3] = {{1, 1, 1}, {-1, 1, -1}, {1, -1, -1}, {-1, -1, 1}};
+        for (int i = 0; i < 4; ++i) {
+            Vector3 corner = box.center + Vector3{signs[i][0] * box.extents.x, signs[i][1] * box.extents.y,
+                                                  signs[i][2] * box.extents.z} * grow;
+            corners[i] = builder.Add(corner, corner - box.center);
+        }
+        builder.Triangle(corners[0], corners[1], corners[2]);
+        builder.Triangle(corners[0], corners[1], corners[3]);
+        builder.Triangle(corners[0], corners[2], corners[3]);
+        builder.Triangle(corners[1], corners[2], corners[3]);
+        return builder.Take();
+    };
+    // Area grows with the square of the size.
+    float grow = std::sqrt(SurfaceArea(full) / SurfaceArea(tetrahedron(1)));
+    return tetrahedron(grow);
+}
+
+float StandInRadius(PrimitiveMesh mesh) {
+    float farthest = 0;
+    for (const MeshVertex& vertex : GenerateStandInMesh(mesh).vertices)
+        farthest = std::max(farthest, vertex.position.magnitude());
+    return farthest;
+}
+
 MeshData GeneratePrimitiveMesh(PrimitiveMesh mesh, MeshDetail detail) {
     MeshBuilder builder;
     constexpr float radius = 0.5f;
@@ -190,6 +234,17 @@ MeshData GeneratePrimitiveMesh(PrimitiveMesh mesh, MeshDetail detail) {
             break;
         }
         case PrimitiveMesh::capsule: {
+            if (detail == MeshDetail::Minimal) {
+                // A few pixels long, round ends are a pixel of difference: a
+                // square prism with flat ends (twelve triangles, not sixteen)
+                // whose corners touch the bounding sphere, so its side shows
+                // about the capsule's area and culling by that sphere holds.
+                float end = std::sqrt(1 - radius * radius);
+                AddLathe(builder, {{radius, -end, 1, 0}, {radius, end, 1, 0}}, segments);
+                AddDisc(builder, radius, -end, -1, segments);
+                AddDisc(builder, radius, end, 1, segments);
+                break;
+            }
             std::vector<ProfilePoint> profile;
             AppendArc(profile, radius, -0.5f, -90, 0, t.hemisphereRings);
             AppendArc(profile, radius, 0.5f, 0, 90, t.hemisphereRings);

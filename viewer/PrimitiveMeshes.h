@@ -43,4 +43,17 @@ MeshData WeldPositions(const MeshData& mesh);
 // The radius of a sphere around the mesh's origin that holds all of it.
 float BoundingRadius(PrimitiveMesh mesh);
 
+// A stand-in for a part two or three pixels across in a battle of
+// thousands: a tetrahedron on every other corner of the mesh's box (so it
+// spans a long part's length), grown until its surface, and so the area it
+// covers on screen averaged over every view, is the mesh's; normals point
+// from the centre, so it shades round. Four triangles where the minimal
+// mesh has up to twelve. It may reach past BoundingRadius (a cube's stand-in
+// does); StandInRadius gives how far. The plane stands in for itself.
+MeshData GenerateStandInMesh(PrimitiveMesh mesh);
+float StandInRadius(PrimitiveMesh mesh);
+
+// The summed area of the mesh's triangles.
+float SurfaceArea(const MeshData& mesh);
+
 }  // namespace skirmish::viewer

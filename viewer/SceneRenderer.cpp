@@ -17,6 +17,12 @@ constexpr int kInstanceAttribute = 2;  // four vec4 columns: 2, 3, 4, 5
 constexpr float kCoarseBelowPixels = 32;
 constexpr float kMinimalBelowPixels = 12;
 constexpr float kHiddenBelowPixels = 2;
+// In a battle of thousands (see kPartsAtFullDetail; this grows like the
+// sizes above) a part smaller than this is drawn as a stand-in of four
+// triangles: a few pixels of the part's colour, far away, where its corners
+// cannot be told apart, and a third of the triangles the one thread that
+// sets them up would otherwise spend on it.
+constexpr float kStandInBelowPixels = 5;
 // A part this thin across (a spear's shaft, a lance, a bow), however long,
 // is drawn with the minimal mesh: a few pixels across show no sides and no
 // highlight.
@@ -94,7 +100,7 @@ bool IsTransparent(const DrawBatch& batch) {
 }  // namespace
 
 SceneRenderer::~SceneRenderer() {
-    for (auto* meshes : {&fullMeshes_, &coarseMeshes_, &minimalMeshes_, &shadowMeshes_})
+    for (auto* meshes : {&fullMeshes_, &coarseMeshes_, &minimalMeshes_, &shadowMeshes_, &standInMeshes_})
         for (GpuMesh& mesh : *meshes) {
             glDeleteVertexArrays(1, &mesh.vertexArray);
             glDeleteBuffers(1, &mesh.vertexBuffer);
@@ -155,6 +161,8 @@ void SceneRenderer::CreateMeshes() {
         MeshData minimal = WeldPositions(GeneratePrimitiveMesh(primitive, MeshDetail::Minimal));
         UploadMesh(minimal, minimalMeshes_[kind]);
         UploadMesh(minimal, shadowMeshes_[kind]);
+        UploadMesh(GenerateStandInMesh(primitive), standInMeshes_[kind]);
+        standInRadii_[kind] = StandInRadius(primitive);
     }
     glBindVertexArray(0);
 }
@@ -251,6 +259,7 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
     float detailScale = std::clamp(std::sqrt(static_cast<float>(parts) / kPartsAtFullDetail), 1.0f, kMostDetailScale);
     float coarseBelow = kCoarseBelowPixels * detailScale, minimalBelow = kMinimalBelowPixels * detailScale;
     float hiddenBelow = kHiddenBelowPixels * std::sqrt(detailScale);
+    float standInBelow = detailScale > 1 ? kStandInBelowPixels * detailScale : 0;
     float thinBelow = kThinBelowPixels * detailScale;
     float shadowFrom = kShadowFromPixels * detailScale * detailScale;
     float smallestCasterRadius = 0.5f * kShadowFromTexels * shadowDistance /
@@ -258,12 +267,15 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
     std::vector<Matrix4>& coarse = coarseScratch_;
     std::vector<Matrix4>& minimal = minimalScratch_;
     std::vector<Matrix4>& shadow = shadowScratch_;
+    std::vector<Matrix4>& standIn = standInScratch_;
     for (const DrawBatch& batch : frame.batches) {
         BatchRanges ranges;
         coarse.clear();
         minimal.clear();
         shadow.clear();
+        standIn.clear();
         float meshRadius = BoundingRadius(batch.mesh);
+        float standInRadius = standInRadii_[static_cast<size_t>(batch.mesh)];
         ranges.full.first = instanceData_.size();
         for (const Matrix4& model : batch.instances) {
             Vector3 centre{model.at(0, 3), model.at(1, 3), model.at(2, 3)};
@@ -278,8 +290,12 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
             if (shadowsOn && batch.castShadows && pixels >= shadowFrom && radius >= smallestCasterRadius &&
                 lightVolume.Touches(centre, radius))
                 shadow.push_back(model);
-            if (!eyeVolume.Touches(centre, radius)) continue;
             if (pixels < hiddenBelow) continue;
+            if (pixels < standInBelow) {
+                if (eyeVolume.Touches(centre, standInRadius * scales.largest)) standIn.push_back(model);
+                continue;
+            }
+            if (!eyeVolume.Touches(centre, radius)) continue;
             if (pixels < minimalBelow || acrossPixels < thinBelow) minimal.push_back(model);
             else if (pixels < coarseBelow) coarse.push_back(model);
             else instanceData_.push_back(model);
@@ -289,9 +305,11 @@ void SceneRenderer::UploadInstances(const FrameScene& frame, const Matrix4& ligh
         instanceData_.insert(instanceData_.end(), coarse.begin(), coarse.end());
         ranges.minimal = {instanceData_.size(), minimal.size()};
         instanceData_.insert(instanceData_.end(), minimal.begin(), minimal.end());
+        ranges.standIn = {instanceData_.size(), standIn.size()};
+        instanceData_.insert(instanceData_.end(), standIn.begin(), standIn.end());
         ranges.shadow = {instanceData_.size(), shadow.size()};
         instanceData_.insert(instanceData_.end(), shadow.begin(), shadow.end());
-        instancesDrawn_ += ranges.full.count + ranges.coarse.count + ranges.minimal.count;
+        instancesDrawn_ += ranges.full.count + ranges.coarse.count + ranges.minimal.count + ranges.standIn.count;
         batchRanges_.push_back(ranges);
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
@@ -385,7 +403,7 @@ void SceneRenderer::DrawMeshes(const FrameScene& frame, const Matrix4& lightView
     auto drawBatch = [&](size_t i) {
         const DrawBatch& batch = frame.batches[i];
         const BatchRanges& ranges = batchRanges_[i];
-        if (ranges.full.count + ranges.coarse.count + ranges.minimal.count == 0) return;
+        if (ranges.full.count + ranges.coarse.count + ranges.minimal.count + ranges.standIn.count == 0) return;
         const Material& material = batch.material ? *batch.material : kDefaultMaterial;
         bool flat = batch.mesh == PrimitiveMesh::plane;
         unsigned features = material.unlit ? kLitUnlit
@@ -407,8 +425,10 @@ void SceneRenderer::DrawMeshes(const FrameScene& frame, const Matrix4& lightView
         DrawInstances(fullMeshes_[static_cast<size_t>(batch.mesh)], ranges.full);
         DrawInstances(coarseMeshes_[static_cast<size_t>(batch.mesh)], ranges.coarse);
         // A highlight on a part a few pixels across is a pixel at most.
-        if (ranges.minimal.count > 0 && (features & kLitSpecular)) useProgram(features & ~kLitSpecular);
+        if (ranges.minimal.count + ranges.standIn.count > 0 && (features & kLitSpecular))
+            useProgram(features & ~kLitSpecular);
         DrawInstances(minimalMeshes_[static_cast<size_t>(batch.mesh)], ranges.minimal);
+        DrawInstances(standInMeshes_[static_cast<size_t>(batch.mesh)], ranges.standIn);
     };
     // Planes (the ground) go last: by then the units standing on them fill the
     // depth buffer, so the pixels they hide are never shaded twice.

@@ -49,7 +49,7 @@ private:
         size_t first = 0, count = 0;
     };
     struct BatchRanges {
-        InstanceRange full, coarse, minimal, shadow;
+        InstanceRange full, coarse, minimal, standIn, shadow;
     };
 
     void CreateMeshes();
@@ -77,10 +77,12 @@ private:
     std::array<GpuMesh, 6> coarseMeshes_{};
     std::array<GpuMesh, 6> minimalMeshes_{};
     std::array<GpuMesh, 6> shadowMeshes_{};
+    std::array<GpuMesh, 6> standInMeshes_{};
+    std::array<float, 6> standInRadii_{};
     GLuint instanceBuffer_ = 0;
     std::vector<Matrix4> instanceData_;
     std::vector<BatchRanges> batchRanges_;
-    std::vector<Matrix4> coarseScratch_, minimalScratch_, shadowScratch_;
+    std::vector<Matrix4> coarseScratch_, minimalScratch_, standInScratch_, shadowScratch_;
     GLuint flatVertexArray_ = 0, flatBuffer_ = 0;
     std::vector<FlatVertex> flatVertices_;
     GLuint emptyVertexArray_ = 0;  // the full-screen pass makes its corners from gl_VertexID

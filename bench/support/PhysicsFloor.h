@@ -1,7 +1,8 @@
 #pragma once
 // The physics floor of a battle: Bullet alone, set up the way PhysicsWorld
 // sets it up (dbvt broadphase, sequential-impulse solver, one capsule inside a
-// compound shape per unit, height and rotations frozen, each body's own
+// compound shape per unit, compounds meeting through the one-object algorithm
+// the physics world registers, height and rotations frozen, each body's own
 // gravity, the units at cell height so that they do not touch the ground, the
 // ground a static box) and every unit moved every step as a move request
 // moves it. Nothing of the game runs, so no battle can be cheaper than this.
@@ -19,6 +20,8 @@
 #include <ctime>
 #include <memory>
 #include <vector>
+
+#include "platform/physics/CompoundPairAlgorithm.h"
 
 namespace skirmish::bench {
 
@@ -53,6 +56,8 @@ inline FloorFigures RunPhysicsFloor(int units, bool pressing, double gameSeconds
     } filter;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher(&configuration);
+    physics_detail::CompoundPairAlgorithm::CreateFunc compoundPair;
+    physics_detail::UseCompoundPairAlgorithm(dispatcher, configuration, compoundPair);
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);

@@ -156,6 +156,35 @@ TEST_F(PhysicsTest, KinematicBodyAndBodyWithoutGravityStayPut) {
     EXPECT_LT(kinematic.transform().position().y, 2.0f);
 }
 
+// A kinematic body moved by code strikes with the speed of its moves (Bullet
+// works it out before each step), also once it has left the world and come back.
+TEST_F(PhysicsTest, KinematicBodyMovedByCodeStrikesWithItsSpeed) {
+    GameObject& pusher = MakeBall({-3, 0.5f, 0});
+    Rigidbody& pusherBody = *pusher.GetComponent<Rigidbody>();
+    pusherBody.isKinematic = true;
+    for (bool rejoined : {false, true}) {
+        SCOPED_TRACE(rejoined ? "after leaving the world and coming back" : "from the start");
+        if (rejoined) {
+            pusherBody.SetEnabled(false);
+            Run(0.1f);
+            pusherBody.SetEnabled(true);
+        }
+        pusher.transform().SetPosition({-3, 0.5f, 0});
+        GameObject& target = MakeBall({0, 0.5f, 0});
+        target.GetComponent<Rigidbody>()->useGravity = false;
+        Run(0.1f);
+        constexpr float kSpeed = 4.0f;  // units per second, 0.08 a step
+        for (int step = 0; step < 40; ++step) {
+            pusherBody.MovePosition(pusher.transform().position() + Vector3{kSpeed * kStep, 0, 0});
+            Run(kStep);
+        }
+        // Struck at the pusher's speed, not merely pushed out of its way.
+        EXPECT_GT(target.GetComponent<Rigidbody>()->velocity().x, 0.5f * kSpeed);
+        world.Destroy(target);
+        Run(kStep);
+    }
+}
+
 TEST_F(PhysicsTest, ChildCollidersMakeOneBodyWithTheirParent) {
     MakeGround();
     GameObject& body = world.CreateGameObject("Body");

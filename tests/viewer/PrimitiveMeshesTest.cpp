@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/rendering/MeshRenderer.h"
@@ -32,6 +33,9 @@ TEST_P(PrimitiveMeshTest, SpansTheBoundsItsRendererReports) {
     MeshRenderer renderer;
     renderer.mesh = GetParam().mesh;
     Bounds expected = renderer.localBounds();
+    // A capsule's minimal mesh ends flat where its corners meet the capsule's bounding sphere.
+    if (GetParam().mesh == PrimitiveMesh::capsule && GetParam().detail == MeshDetail::Minimal)
+        expected.extents.y = std::sqrt(1 - 0.5f * 0.5f);
     Bounds actual = mesh.bounds();
     for (int axis = 0; axis < 3; ++axis) {
         EXPECT_NEAR(actual.center[axis], expected.center[axis], 1e-4f) << "axis " << axis;
@@ -112,6 +116,34 @@ TEST(PrimitiveMeshWelding, KeepsEveryTriangleWithEachPositionOnceAndUnitNormals)
                 EXPECT_GT((welded.vertices[a].position - welded.vertices[b].position).magnitude(), 1e-4f);
     }
     EXPECT_EQ(WeldPositions(GeneratePrimitiveMesh(PrimitiveMesh::cube)).vertices.size(), 8u);
+}
+
+// A stand-in covers on average (over every view) the area its mesh would,
+// which for convex shapes goes with the surface; it spans the mesh's box in
+// the same proportions (a lance's stand-in is as long and thin); its four
+// triangles face outwards.
+TEST(PrimitiveMeshStandIn, CoversWhatItsMeshCoversWithFourOutwardTriangles) {
+    for (PrimitiveMesh kind : {PrimitiveMesh::cube, PrimitiveMesh::sphere, PrimitiveMesh::capsule,
+                               PrimitiveMesh::cylinder, PrimitiveMesh::cone}) {
+        MeshData full = GeneratePrimitiveMesh(kind);
+        MeshData standIn = GenerateStandInMesh(kind);
+        ASSERT_EQ(standIn.indices.size(), 12u) << EnumName(kind);
+        ASSERT_EQ(standIn.vertices.size(), 4u) << EnumName(kind);
+        EXPECT_NEAR(SurfaceArea(standIn), SurfaceArea(full), SurfaceArea(full) * 1e-3f) << EnumName(kind);
+        Vector3 fullSize = full.bounds().size(), standInSize = standIn.bounds().size();
+        for (int axis = 1; axis < 3; ++axis)
+            EXPECT_NEAR(standInSize[axis] / standInSize[0], fullSize[axis] / fullSize[0], 1e-3f) << EnumName(kind);
+        for (size_t i = 0; i < standIn.indices.size(); i += 3) {
+            Vector3 a = standIn.vertices[standIn.indices[i]].position;
+            Vector3 b = standIn.vertices[standIn.indices[i + 1]].position;
+            Vector3 c = standIn.vertices[standIn.indices[i + 2]].position;
+            Vector3 outwards = (a + b + c) / 3.0f - standIn.bounds().center;
+            EXPECT_GT(Vector3::Dot(Vector3::Cross(b - a, c - a), outwards), 0) << EnumName(kind) << " triangle " << i / 3;
+        }
+        for (const MeshVertex& vertex : standIn.vertices) EXPECT_NEAR(vertex.normal.magnitude(), 1.0f, 1e-4f);
+    }
+    // The cube's own cube of a unit has six of area.
+    EXPECT_NEAR(SurfaceArea(GeneratePrimitiveMesh(PrimitiveMesh::cube)), 6.0f, 1e-4f);
 }
 
 std::vector<MeshCase> EveryMeshAtEveryDetail() {

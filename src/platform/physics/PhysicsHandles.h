@@ -37,7 +37,6 @@ struct ObjectRecord {
     uint32_t noticedLayers = 0xFFFFFFFFu;
     bool isTrigger = false;
     bool staticOrKinematic = true;
-    uint64_t manifoldDispatch = 0;  // the last narrowphase that began with it in a contact manifold
 
     Collider* ColliderAt(int childIndex) const {
         if (collider) return collider;

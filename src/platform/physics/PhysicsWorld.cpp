@@ -9,6 +9,7 @@
 #include "platform/GameObject.h"
 #include "platform/Layers.h"
 #include "platform/physics/CapsuleBoxAlgorithm.h"
+#include "platform/physics/CompoundPairAlgorithm.h"
 #include "platform/physics/ConstantForce.h"
 #include "platform/physics/PhysicsHandles.h"
 #include "platform/physics/WheelCollider.h"
@@ -105,6 +106,15 @@ float DampingFor(float drag, float stepSeconds) {
     return std::clamp(1.0f - std::pow(1.0f + drag * stepSeconds, -1.0f / stepSeconds), 0.0f, 1.0f);
 }
 
+// Asks for every cache line of an object's field ahead of its use. Always inlined:
+// a function whose only effect is a prefetch counts for GCC as one without
+// effects, and a call to it whose result is unused is dropped.
+[[gnu::always_inline]] inline void PrefetchBytes(const void* start, size_t bytes) {
+    const auto* first = static_cast<const char*>(start);
+    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
+    __builtin_prefetch(first + bytes - 1);
+}
+
 ObjectRecord* RecordOf(const btCollisionObject* object) {
     return object ? static_cast<ObjectRecord*>(object->getUserPointer()) : nullptr;
 }
@@ -155,52 +165,76 @@ struct CollisionObjectFields : btCollisionObject {
     static const void* ShapeField(const btCollisionObject& object) {
         return &(object.*(&CollisionObjectFields::m_collisionShape));
     }
+    static const void* UserPointerField(const btCollisionObject& object) {
+        return &(object.*(&CollisionObjectFields::m_userObjectPointer));
+    }
+    static const void* ActivationField(const btCollisionObject& object) {
+        return &(object.*(&CollisionObjectFields::m_activationState1));
+    }
 };
 
-// The dispatcher, knowing before each narrowphase which pairs of objects hold a
-// contact manifold (the compound algorithms keep theirs out of reach).
+// Bullet's world, knowing its rigid bodies: before each step Bullet lets every
+// awake kinematic body work out its speed from how far code moved it, looking
+// through every object of the world for them (the large field's 5,632 cells
+// among them). Each body's reckoning is its own, so going through the bodies
+// alone does the same.
+struct DynamicsWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    std::vector<btRigidBody*> rigidBodies;  // those in the world, in no particular order
+
+    void addRigidBody(btRigidBody* body) override {
+        btDiscreteDynamicsWorld::addRigidBody(body);
+        if (body->getCollisionShape()) rigidBodies.push_back(body);  // Bullet adds no body without one
+    }
+    void addRigidBody(btRigidBody* body, int group, int mask) override {
+        btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+        if (body->getCollisionShape()) rigidBodies.push_back(body);
+    }
+    void removeRigidBody(btRigidBody* body) override {
+        if (auto listed = std::find(rigidBodies.begin(), rigidBodies.end(), body); listed != rigidBodies.end()) {
+            *listed = rigidBodies.back();
+            rigidBodies.pop_back();
+        }
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+    }
+    void saveKinematicState(btScalar timeStep) override {
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < rigidBodies.size(); ++i) {
+            if (i + kAhead < rigidBodies.size())
+                __builtin_prefetch(CollisionObjectFields::ActivationField(*rigidBodies[i + kAhead]));
+            btRigidBody* body = rigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+        }
+    }
+};
+
+// The dispatcher, walking the pairs itself (see dispatchAllCollisionPairs).
 struct Dispatcher final : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
-    using ObjectPair = std::pair<const btCollisionObject*, const btCollisionObject*>;
-    std::vector<ObjectPair> withManifold;  // sorted, each pair in address order
-    // The pairs as the manifold array listed them at the last narrowphase: from
-    // one step to the next it mostly lists the same, and then needs no sorting.
-    std::vector<ObjectPair> listed, listing;
+    btManifoldArray manifolds;  // a pair's, while it is looked at
 
-    static ObjectPair Ordered(const btCollisionObject* a, const btCollisionObject* b) {
-        return a < b ? ObjectPair{a, b} : ObjectPair{b, a};
-    }
-    bool HoldsManifold(const btCollisionObject* a, const btCollisionObject* b) const {
-        return std::binary_search(withManifold.begin(), withManifold.end(), Ordered(a, b));
-    }
-    uint64_t dispatches = 0;
-    // Whether `object` is in any manifold: a pair of which one is in none holds none.
-    bool InSomeManifold(const btCollisionObject* object) const {
-        const ObjectRecord* record = RecordOf(object);
-        return !record || record->manifoldDispatch == dispatches;
+    // Whether the pair's algorithms keep a contact manifold. Each manifold belongs
+    // to the algorithm of the pair that made it, and every algorithm lists its own
+    // but Bullet's between compounds (which lists none): its pairs may hold one.
+    bool MayHoldManifold(const btBroadphasePair& pair, bool bothCompounds) {
+        if (!pair.m_algorithm) return false;
+        if (const auto* compounds = CompoundPairAlgorithm::Of(pair.m_algorithm)) return compounds->HoldsManifold();
+        if (bothCompounds) return true;
+        manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        return manifolds.size() > 0;
     }
     void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
                                    btDispatcher* dispatcher) override {
-        ++dispatches;
-        listing.clear();
-        for (int m = 0; m < getNumManifolds(); ++m) {
-            const btPersistentManifold* manifold = getManifoldByIndexInternal(m);
-            listing.push_back(Ordered(manifold->getBody0(), manifold->getBody1()));
-            for (const btCollisionObject* object : {manifold->getBody0(), manifold->getBody1()})
-                if (ObjectRecord* record = RecordOf(object)) record->manifoldDispatch = dispatches;
-        }
-        if (listing != listed) {
-            listed.swap(listing);
-            withManifold = listed;
-            std::sort(withManifold.begin(), withManifold.end());
-        }
         if (info.m_deterministicOverlappingPairs || getNearCallback() != NearCallback) {
             btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
             return;
         }
         // Bullet's own walk, pair by pair in the cache's order (the near callback never
         // ends a pair), with what each pair leads to asked for ahead of its turn: pair,
-        // proxies, objects, then their records and shapes lie scattered in memory.
+        // proxies, objects, then their records, shapes and the pair's algorithms and
+        // manifolds lie scattered in memory.
         btBroadphasePairArray& array = pairs->getOverlappingPairArray();
         const int count = array.size();
         constexpr int kAhead = 16;
@@ -219,12 +253,33 @@ struct Dispatcher final : btCollisionDispatcher {
                     __builtin_prefetch(ahead);
                     __builtin_prefetch(CollisionObjectFields::ShapeField(*ahead));
                 }
-            if (i + kAhead / 4 < count)
+            if (i + kAhead / 2 < count && array[i + kAhead / 2].m_algorithm) {
+                __builtin_prefetch(array[i + kAhead / 2].m_algorithm);
+                __builtin_prefetch(reinterpret_cast<const char*>(array[i + kAhead / 2].m_algorithm) + 64);
+            }
+            if (i + kAhead / 4 < count) {
                 for (int side : {0, 1}) {
                     const btCollisionObject* ahead = object(i + kAhead / 4, side);
-                    __builtin_prefetch(ahead->getCollisionShape());
+                    // A shape's bounds and a compound's revision lie past its first line.
+                    PrefetchBytes(ahead->getCollisionShape(), 128);
                     __builtin_prefetch(ahead->getUserPointer());
                 }
+                if (const auto* compounds = CompoundPairAlgorithm::Of(array[i + kAhead / 4].m_algorithm))
+                    compounds->AskAhead();
+            }
+            // A body's compound leads to its children's poses, then to the child shapes.
+            if (i + 2 < count)
+                for (int side : {0, 1})
+                    if (const btCollisionShape* shape = object(i + 2, side)->getCollisionShape(); shape->isCompound())
+                        if (const auto& compound = *static_cast<const btCompoundShape*>(shape); compound.getNumChildShapes() > 0) {
+                            __builtin_prefetch(&compound.getChildTransform(0));
+                            __builtin_prefetch(reinterpret_cast<const char*>(&compound.getChildTransform(0)) + 64);
+                        }
+            if (i + 1 < count)
+                for (int side : {0, 1})
+                    if (const btCollisionShape* shape = object(i + 1, side)->getCollisionShape(); shape->isCompound())
+                        if (const auto& compound = *static_cast<const btCompoundShape*>(shape); compound.getNumChildShapes() > 0)
+                            PrefetchBytes(compound.getChildShape(0), 128);
             NearCallback(array[i], *this, info);
         }
     }
@@ -237,15 +292,14 @@ struct Dispatcher final : btCollisionDispatcher {
 // exact bounds meet, so running the narrowphase on such a pair would find,
 // keep and free nothing: skipping it changes no contact. A unit standing just
 // above the ground is such a pair at every step of a battle.
-bool PairIsApart(const btBroadphasePair& pair, const Dispatcher& dispatcher) {
+bool PairIsApart(const btBroadphasePair& pair, Dispatcher& dispatcher) {
     auto* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     const btCollisionShape* shape0 = object0->getCollisionShape();
     const btCollisionShape* shape1 = object1->getCollisionShape();
     if (!shape0->isCompound() && !shape1->isCompound()) return false;
     // Pairs in touch are the many; they are told apart first.
-    const bool mayHoldManifold = dispatcher.InSomeManifold(object0) && dispatcher.InSomeManifold(object1);
-    if (mayHoldManifold && dispatcher.HoldsManifold(object0, object1)) return false;
+    if (dispatcher.MayHoldManifold(pair, shape0->isCompound() && shape1->isCompound())) return false;
     btVector3 lo0, hi0, lo1, hi1;
     shape0->getAabb(object0->getWorldTransform(), lo0, hi0);
     shape1->getAabb(object1->getWorldTransform(), lo1, hi1);
@@ -262,7 +316,7 @@ bool PairIsApart(const btBroadphasePair& pair, const Dispatcher& dispatcher) {
 }
 
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-    if (PairIsApart(pair, static_cast<const Dispatcher&>(dispatcher))) return;
+    if (PairIsApart(pair, static_cast<Dispatcher&>(dispatcher))) return;
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
@@ -534,10 +588,11 @@ struct PhysicsWorld::Impl {
     PairFilter filter;  // outlives the broadphase that calls it
     btDefaultCollisionConfiguration configuration;
     CapsuleBoxAlgorithm::CreateFunc capsuleBox[2];  // outlive the dispatcher that calls them
+    CompoundPairAlgorithm::CreateFunc compoundPair;
     Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+    DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
     std::array<uint32_t, 32> ignoredWith{};
     uint64_t matrixVersion = UINT64_MAX;
 
@@ -579,6 +634,7 @@ struct PhysicsWorld::Impl {
         filter.ignoredWith = &ignoredWith;
         dispatcher.setNearCallback(NearCallback);
         UseCapsuleBoxAlgorithm(dispatcher, configuration, capsuleBox);
+        UseCompoundPairAlgorithm(dispatcher, configuration, compoundPair);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
         dynamics.setGravity(btVector3(0, 0, 0));  // each body gets its own gravity
         // Bullet refreshes the bounds of active objects each step; static and
@@ -630,13 +686,16 @@ void SwapRemoveFlag(std::vector<uint8_t>& flags, size_t slot) {
     flags.pop_back();
 }
 
-// Asks for every cache line of an object's field ahead of its use. Always inlined:
-// a function whose only effect is a prefetch counts for GCC as one without
-// effects, and a call to it whose result is unused is dropped.
-[[gnu::always_inline]] inline void PrefetchBytes(const void* start, size_t bytes) {
-    const auto* first = static_cast<const char*>(start);
-    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
-    __builtin_prefetch(first + bytes - 1);
+// The first slot from `from` on (below `count`) whose flag is clear: walks over
+// thousands of parked or idle entries pass them eight at a time.
+size_t NextClear(const std::vector<uint8_t>& flags, size_t from, size_t count) {
+    for (; from + 8 <= count; from += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, flags.data() + from, sizeof eight);
+        if ((eight - 0x0101010101010101ull) & ~eight & 0x8080808080808080ull) break;  // a clear one among them
+    }
+    while (from < count && flags[from]) ++from;
+    return from;
 }
 
 // Zero with every sign bit clear: what Bullet keeps for a kinematic body nothing moves.
@@ -845,8 +904,8 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
     constexpr size_t kAhead = 24;
     const size_t colliderCount = impl.colliders.size();
     const auto parked = [&](size_t slot) { return impl.colliderParked[slot] != 0; };
-    for (size_t i = 0; i < colliderCount; ++i) {
-        if (parked(i)) continue;
+    for (size_t i = NextClear(impl.colliderParked, 0, colliderCount); i < colliderCount;
+         i = NextClear(impl.colliderParked, i + 1, colliderCount)) {
         Collider* collider = impl.colliders[i];
         if (i + kAhead < colliderCount && !parked(i + kAhead)) __builtin_prefetch(impl.colliders[i + kAhead]);
         if (const size_t j = i + 2 * kAhead / 3; j < colliderCount && !parked(j))
@@ -969,8 +1028,8 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
 
     // Bodies: compound, mass, settings, pose.
     const size_t bodyCount = impl.bodies.size();
-    for (size_t i = 0; i < bodyCount; ++i) {
-        if (impl.bodyParked[i]) continue;
+    for (size_t i = NextClear(impl.bodyParked, 0, bodyCount); i < bodyCount;
+         i = NextClear(impl.bodyParked, i + 1, bodyCount)) {
         Rigidbody* body = impl.bodies[i];
         // The body, then its handle and object, then Bullet's body and the transform,
         // then the transform's parent: each asked for a few turns after what leads to it.
@@ -1191,8 +1250,8 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
             PrefetchBytes(&ahead->transform(), sizeof(Transform));
         }
     };
-    for (size_t i = 0; i < impl.bodies.size(); ++i) {
-        if (impl.bodyIdle[i]) continue;
+    for (size_t i = NextClear(impl.bodyIdle, 0, impl.bodies.size()); i < impl.bodies.size();
+         i = NextClear(impl.bodyIdle, i + 1, impl.bodies.size())) {
         askAhead(i);
         Rigidbody* body = impl.bodies[i];
         BodyHandle& handle = *body->handle_;
@@ -1205,8 +1264,8 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
     impl.dynamics.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
 
     // 4. poses back to the transforms
-    for (size_t i = 0; i < impl.bodies.size(); ++i) {
-        if (impl.bodyIdle[i]) continue;
+    for (size_t i = NextClear(impl.bodyIdle, 0, impl.bodies.size()); i < impl.bodies.size();
+         i = NextClear(impl.bodyIdle, i + 1, impl.bodies.size())) {
         askAhead(i);
         Rigidbody* body = impl.bodies[i];
         BodyHandle& handle = *body->handle_;
@@ -1280,7 +1339,39 @@ void PhysicsWorld::DispatchContacts() {
     std::vector<SeenContact> seen;
     seen.reserve(impl.touching.size() + 16);
     int manifoldCount = impl.dispatcher.getNumManifolds();
+    // Each manifold leads through its objects, their records and the bodies' part
+    // lists to the colliders, all scattered: each is asked for a few manifolds
+    // ahead, once what leads to it has arrived. Inlined by force, or GCC drops
+    // the prefetches (see PrefetchBytes).
+    const auto askAhead = [&](int m) __attribute__((always_inline)) {
+        constexpr int kAhead = 10;
+        const auto manifoldAt = [&](int k) { return impl.dispatcher.getManifoldByIndexInternal(k); };
+        if (m + kAhead < manifoldCount) {
+            const btManifoldPoint* points = &manifoldAt(m + kAhead)->getContactPoint(0);
+            __builtin_prefetch(points + MANIFOLD_CACHE_SIZE);  // its objects and point count
+        }
+        if (m + 8 < manifoldCount)
+            for (const btCollisionObject* object : {manifoldAt(m + 8)->getBody0(), manifoldAt(m + 8)->getBody1()})
+                __builtin_prefetch(CollisionObjectFields::UserPointerField(*object));
+        if (m + 6 < manifoldCount)
+            for (const btCollisionObject* object : {manifoldAt(m + 6)->getBody0(), manifoldAt(m + 6)->getBody1()})
+                if (const ObjectRecord* record = RecordOf(object)) PrefetchBytes(record, sizeof(ObjectRecord));
+        if (m + 4 < manifoldCount) {
+            const btPersistentManifold* ahead = manifoldAt(m + 4);
+            for (const btCollisionObject* object : {ahead->getBody0(), ahead->getBody1()})
+                if (const ObjectRecord* record = RecordOf(object); record && record->children)
+                    __builtin_prefetch(record->children->data());
+            PrefetchBytes(&ahead->getContactPoint(0), sizeof(btManifoldPoint));
+        }
+        if (m + 2 < manifoldCount)
+            for (const btCollisionObject* object : {manifoldAt(m + 2)->getBody0(), manifoldAt(m + 2)->getBody1()})
+                if (const ObjectRecord* record = RecordOf(object))
+                    __builtin_prefetch(record->collider ? record->collider
+                                       : record->children && !record->children->empty() ? record->children->front()
+                                                                                         : nullptr);
+    };
     for (int m = 0; m < manifoldCount; ++m) {
+        askAhead(m);
         btPersistentManifold* manifold = impl.dispatcher.getManifoldByIndexInternal(m);
         ObjectRecord* record0 = RecordOf(manifold->getBody0());
         ObjectRecord* record1 = RecordOf(manifold->getBody1());
