@@ -54,22 +54,6 @@ bool IsAircraft(const NPCBehaviourType* kind) {
     return kind && (kind->Type == NPCTypes::AirWithContinueFire || kind->Type == NPCTypes::AirWithStaticFire);
 }
 
-void DriveMovers(const std::vector<NPCs>& roster, int32_t count) {
-    // Bounded by the team's counter, as the roster's own length may only be larger.
-    const size_t bound = std::min(roster.size(), static_cast<size_t>(std::max(count, 0)));
-    // Thousands of units scattered in memory: each unit is asked for a few turns
-    // ahead, its mover (found through the unit) a few turns later.
-    constexpr size_t kAhead = 12;
-    for (size_t i = 0; i < bound; ++i) {
-        if (i + kAhead < bound) __builtin_prefetch(roster[i + kAhead].AI.storedPointer());
-        if (i + kAhead / 2 < bound)
-            if (const NPCBehaviour* ahead = roster[i + kAhead / 2].AI.get()) __builtin_prefetch(ahead->GetNPCMovement());
-        NPCBehaviour* unit = roster[i].AI.get();
-        if (!unit) continue;
-        if (NPCMovement* mover = unit->GetNPCMovement()) mover->FixedUpdateMe();
-    }
-}
-
 }  // namespace
 
 NPCManager* NPCManager::Instance() { return ProcessContext::Get<NPCManagerOffice>().instance.get(); }
@@ -108,6 +92,74 @@ void NPCManager::RemoveFromNPCList(NPCTeams Team, NPCBehaviour* AI, Transform* /
 
 int32_t NPCManager::GetAttackersCount(NPCBehaviour* TargetAI) const {
     return TargetAI ? static_cast<int32_t>(TargetAI->CurrentAttackers) : 0;
+}
+
+// ---- the per-frame drive ---------------------------------------------------------
+
+void NPCManager::DriveMovers(const std::vector<NPCs>& roster, int32_t count, MovingList& moving) {
+    // Bounded by the team's counter, as the roster's own length may only be larger.
+    const size_t bound = std::min(roster.size(), static_cast<size_t>(std::max(count, 0)));
+    const uint64_t removals = World::WatchedRemovals();
+    const uint64_t switches = MoveSwitch::Changes();
+    // A listed unit or mover leaving the scene (or losing the component) raises the removals.
+    const auto list = [&moving](size_t index, NPCBehaviour& unit, NPCMovement& mover) {
+        unit.gameObject().WatchRemoval();
+        mover.gameObject().WatchRemoval();
+        moving.entries.push_back({index, &mover});
+    };
+    const bool holds = world() && moving.built && moving.rosterRemovals == rosterRemovals_ &&
+                       moving.watchedRemovals == removals && moving.moveSwitches == switches &&
+                       moving.rosterSize <= roster.size();
+    if (holds) {
+        // Units placed one a frame: only the newcomers are read.
+        for (size_t i = moving.rosterSize; i < roster.size(); ++i)
+            if (NPCBehaviour* unit = roster[i].AI.get())
+                if (NPCMovement* mover = unit->GetNPCMovement(); mover && mover->IsMoving()) list(i, *unit, *mover);
+        moving.rosterSize = roster.size();
+        // Each mover's lines asked for some turns ahead, the links read from them later.
+        constexpr size_t kFieldsAhead = 8;
+        constexpr size_t kStepAhead = 4;
+        constexpr size_t kPoseAhead = 2;
+        const std::vector<MovingList::Entry>& entries = moving.entries;
+        const size_t listed = entries.size();
+        for (size_t k = 0; k < listed && entries[k].rosterIndex < bound; ++k) {
+            if (k + kFieldsAhead < listed) NPCMovement::PrefetchFields(entries[k + kFieldsAhead].mover);
+            if (k + kStepAhead < listed) entries[k + kStepAhead].mover->PrefetchStep();
+            if (k + kPoseAhead < listed) entries[k + kPoseAhead].mover->PrefetchPose();
+            entries[k].mover->FixedUpdateMe();
+        }
+        return;
+    }
+
+    // Thousands of units scattered in memory, each reached through a chain of
+    // references: each link of the chain is asked for some turns ahead of its use, the
+    // next one (read from the link before, by then at hand) a few turns later.
+    constexpr size_t kUnitAhead = 16;
+    constexpr size_t kLinkAhead = 12;
+    constexpr size_t kMoverAhead = 8;
+    constexpr size_t kStepAhead = 4;
+    const size_t size = roster.size();
+    const auto liveUnit = [&](size_t i) { return i < size ? roster[i].AI.get() : nullptr; };
+    moving.entries.clear();
+    for (size_t i = 0; i < size; ++i) {
+        if (i + kUnitAhead < size) roster[i + kUnitAhead].AI.Prefetch();
+        if (const NPCBehaviour* ahead = liveUnit(i + kLinkAhead)) ahead->PrefetchMoverLink();
+        if (const NPCBehaviour* ahead = liveUnit(i + kMoverAhead)) ahead->PrefetchMover();
+        if (const NPCBehaviour* ahead = liveUnit(i + kStepAhead))
+            if (const NPCMovement* mover = ahead->GetNPCMovement()) mover->PrefetchStep();
+        NPCBehaviour* unit = roster[i].AI.get();
+        if (!unit) continue;
+        NPCMovement* mover = unit->GetNPCMovement();
+        if (!mover) continue;
+        if (mover->IsMoving()) list(i, *unit, *mover);
+        if (i < bound) mover->FixedUpdateMe();
+    }
+    // Kept only if nothing it depends on changed while the movers stepped.
+    moving.built = world() && World::WatchedRemovals() == removals && MoveSwitch::Changes() == switches;
+    moving.rosterSize = size;
+    moving.rosterRemovals = rosterRemovals_;
+    moving.watchedRemovals = removals;
+    moving.moveSwitches = switches;
 }
 
 // ---- target search -------------------------------------------------------------
@@ -171,12 +223,13 @@ NPCManager::CandidateList& NPCManager::CandidatesOf(const std::vector<NPCs>& ros
 Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, const std::vector<NPCs>& Targets_POI,
                                           Vector3 CurrentPos, NPCBehaviour* Attacker_NPC) {
     if (!Attacker_NPC) return nullptr;
-    const NPCWeapon* weapon = Attacker_NPC->GetComponent<NPCWeapon>();
+    const NPCWeapon* weapon = Attacker_NPC->FirstWeapon();
     const bool meleeSearcher = weapon && weapon->Weapon == NPCWeapons::MELEE;
 
-    // Nothing the search does moves a candidate, so each distance is taken once. Counts
-    // and kinds are read at the moment the pass-by-pass walk would read them, the
-    // searcher's own count (should it ever be a candidate) changing as it accepts.
+    // Nothing the search does moves a candidate, so each distance is taken once. Nor does
+    // it change any count but the searcher's own, so each count is taken once too, except
+    // where the searcher is among the candidates: there the pass-by-pass walk reads counts
+    // at the moment it meets them, the searcher's changing as it accepts.
     const CandidateList& list = CandidatesOf(Targets_POI);
     const std::vector<SearchCandidate>& candidates = list.entries;
     const auto distanceSqOf = [&](uint32_t i) { return (list.positions[i] - CurrentPos).sqrMagnitude(); };
@@ -215,17 +268,17 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
         if (!(distanceSq < best)) continue;
         // Past an aircraft that ended the pass, or not admitted by it: kept for later passes.
         // A taken candidate (or that aircraft) is at the best distance and never looked at again.
+        const int32_t attackers = *list.attackerCounts[i];
         if (endedAtAircraft) {
-            nearer.push_back({i, distanceSq});
+            nearer.push_back({i, distanceSq, attackers});
             continue;
         }
-        const int64_t attackers = attackersOf(i);
         if (attackers > 0) {
-            nearer.push_back({i, distanceSq});
+            nearer.push_back({i, distanceSq, attackers});
             next.Note(attackers, distanceSq);
         } else {
             tookAny = true;
-            if (!consider({i, distanceSq})) endedAtAircraft = true;
+            if (!consider({i, distanceSq, attackers})) endedAtAircraft = true;
         }
     }
     // With nothing taken, best is still infinite: every kept candidate stays and `next` holds.
@@ -258,7 +311,7 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
             next = {};
             std::erase_if(nearer, [&](const Nearer& entry) {
                 if (!(entry.distanceSq < best)) return true;
-                const int64_t attackers = attackersOf(entry.index);
+                const int64_t attackers = entry.attackers;
                 if (attackers > pass) next.Note(attackers, entry.distanceSq);
                 return false;
             });
@@ -273,7 +326,7 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
         std::vector<Nearer>& kept = keptForNextPass_;
         kept.clear();
         for (const Nearer& entry : nearer) {
-            const int64_t attackers = attackersOf(entry.index);
+            const int64_t attackers = entry.attackers;
             if (attackers > pass) {
                 if (entry.distanceSq < bestAfterPass) {
                     kept.push_back(entry);
@@ -321,8 +374,8 @@ Routine NPCManager::CallForPlayButton() {
 }
 
 void NPCManager::Update() {
-    DriveMovers(TeamA_NPC, TeamACount);
-    DriveMovers(TeamB_NPC, TeamBCount);
+    DriveMovers(TeamA_NPC, TeamACount, teamAMoving_);
+    DriveMovers(TeamB_NPC, TeamBCount, teamBMoving_);
     if (!GameManager::Instance().BattleStarted) return;
     if (TeamA) TeamA->text = fmt::format("{}/{}", TeamACount, TeamATotal);
     if (TeamB) TeamB->text = fmt::format("{}/{}", TeamBCount, TeamBTotal);

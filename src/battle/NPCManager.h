@@ -19,6 +19,7 @@ namespace skirmish {
 class NPCBehaviour;
 class NPCBehaviourType;
 class NPCStateManager;
+class NPCMovement;
 class NPCSpawner;
 class ActiveDeactiveBattleStarted;
 class MarkerManager;
@@ -151,13 +152,40 @@ private:
         CandidateList& operator=(const CandidateList&) { return *this; }
     };
     CandidateList& CandidatesOf(const std::vector<NPCs>& roster);
+
+    // The movers of a roster that move, in roster order, which is all the per-frame
+    // drive has to step (the others' step does nothing): kept while the roster only
+    // grows, no listed object leaves the scene and no mover starts or stops (see
+    // MoveSwitch); otherwise the drive walks the whole roster and lists them again.
+    struct MovingList {
+        struct Entry {
+            size_t rosterIndex;
+            NPCMovement* mover;
+        };
+        std::vector<Entry> entries;
+        size_t rosterSize = 0;
+        uint64_t rosterRemovals = 0;
+        uint64_t watchedRemovals = 0;
+        uint64_t moveSwitches = 0;
+        bool built = false;
+        MovingList() = default;
+        MovingList(const MovingList&) {}
+        MovingList& operator=(const MovingList&) { return *this; }
+    };
+    void DriveMovers(const std::vector<NPCs>& roster, int32_t count, MovingList& moving);
+    MovingList teamAMoving_;
+    MovingList teamBMoving_;
     CandidateList teamACandidates_;
     CandidateList teamBCandidates_;
     uint64_t rosterRemovals_ = 0;  // grows with every removal (registrations only append)
-    // Per search: a candidate still nearer than the best distance so far.
+    // Per search: a candidate still nearer than the best distance so far, with its
+    // attacker count as read in the first pass (only the searcher's own count can
+    // change while it searches, so the count is exact unless the searcher is among
+    // the candidates, where the pass-by-pass walk reads counts live).
     struct Nearer {
         uint32_t index;
         float distanceSq;
+        int32_t attackers;
     };
     std::vector<Nearer> nearerThanBest_;
     std::vector<Nearer> keptForNextPass_;

@@ -14,6 +14,7 @@ GameObject::GameObject(std::string objectName) : name(std::move(objectName)) {
     transform_ = transform.get();
     transform_->gameObject_ = this;
     components_.push_back(std::move(transform));
+    ComponentsChanged();
     layer.Watch(this);
 }
 
@@ -45,6 +46,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     component->gameObject_ = this;
     Component& attached = *component;
     components_.push_back(std::move(component));
+    ComponentsChanged();
     if (world_) world_->OnComponentAttached(*this, attached);
 }
 

@@ -47,6 +47,13 @@ public:
 
     // ---- components ----
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Changes whenever a component is added to or removed from this object, and never
+    // comes back to an earlier value (of any object): a component found by a lookup
+    // here is still the one the lookup would find while this stays the same.
+    uint64_t componentsVersion() const { return componentsVersion_; }
+    // Asks for the line holding the object's transform and world links (a hint for
+    // walks over thousands of objects; nothing is read).
+    void PrefetchLinks() const { __builtin_prefetch(&transform_); }
 
     template <typename T, typename... Args>
     T& AddComponent(Args&&... args) {
@@ -115,7 +122,11 @@ private:
             child->gameObject().CollectInChildren<T>(found, includeInactive);
     }
 
+    void ComponentsChanged() { componentsVersion_ = ++componentChanges_; }
+
     std::vector<std::unique_ptr<Component>> components_;
+    uint64_t componentsVersion_ = 0;
+    inline static uint64_t componentChanges_ = 0;
     Transform* transform_ = nullptr;
     World* world_ = nullptr;
     bool activeSelf_ = true;

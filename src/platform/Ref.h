@@ -4,6 +4,7 @@
 // goes through it and nothing dangles.
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 
@@ -47,10 +48,30 @@ public:
         return object.Issued(token_) && static_cast<const Object*>(target_) == &object;
     }
 
-    // The raw pointer stored, even if the target is gone (for clone remapping only).
+    // The raw pointer stored, even if the target is gone (for clone remapping and prefetching only).
     T* storedPointer() const { return target_; }
 
+    // Asks the memory system for what a get() reads (the target's liveness count)
+    // and for the first line of the target, for walks over thousands of scattered
+    // references that ask a few turns ahead. A hint only: nothing is read, and a
+    // removed target costs nothing.
+    void Prefetch() const {
+        __builtin_prefetch(LivenessCount());
+        __builtin_prefetch(target_);
+    }
+    void PrefetchLiveness() const { __builtin_prefetch(LivenessCount()); }
+
 private:
+    // Where the token's counts lie. The standard library keeps a weak pointer as
+    // the stored pointer followed by its control block's address, so the address is
+    // taken from the reference's own bytes; a library laid out otherwise would make
+    // this a wrong guess, which a prefetch shrugs off.
+    const void* LivenessCount() const {
+        static_assert(sizeof(token_) == 2 * sizeof(const void*));
+        const void* words[2];
+        std::memcpy(words, static_cast<const void*>(&token_), sizeof(words));
+        return words[1];
+    }
     void Assign(T* target) {
         target_ = target;
         if (target) token_ = static_cast<const Object*>(target)->livenessToken();

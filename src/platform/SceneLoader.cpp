@@ -52,6 +52,7 @@ void SceneLoader::ApplyComponent(GameObject& object, const Json& description, Lo
         created->gameObject_ = &object;
         target = created.get();
         object.components_.push_back(std::move(created));
+        object.ComponentsChanged();
     }
     if (description.contains("enabled")) {
         auto* behaviour = dynamic_cast<Behaviour*>(target);
@@ -330,6 +331,7 @@ std::vector<std::unique_ptr<GameObject>> SceneLoader::CloneTree(const GameObject
         cloned->gameObject_ = copy.get();
         table[&component] = cloned.get();
         copy->components_.push_back(std::move(cloned));
+        copy->ComponentsChanged();
     }
     GameObject* parent = copy.get();
     made.push_back(std::move(copy));

@@ -81,10 +81,17 @@ void World::RunFrameCallback(CallbackList list) {
     UpdateCallbackLists();
     const std::vector<uint32_t>& slots = callbackSlots_[list];
     const uint64_t compactionsBefore = compactions_;
-    // Thousands of behaviours scattered in memory: each is asked for a few turns ahead.
+    // Thousands of behaviours scattered in memory: each is asked for a few turns ahead,
+    // its first lines (the flags read here, and what a small callback reads of its
+    // own fields right after them).
     constexpr size_t kAhead = 8;
     for (size_t i = 0; i < slots.size(); ++i) {
-        if (i + kAhead < slots.size()) __builtin_prefetch(behaviours_[slots[i + kAhead]]);
+        if (i + kAhead < slots.size()) {
+            const char* ahead = reinterpret_cast<const char*>(behaviours_[slots[i + kAhead]]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+            __builtin_prefetch(ahead + 128);
+        }
         Behaviour* b = behaviours_[slots[i]];
         if (b && b->started_ && b->enabledCalled_) (b->*Callback)();
         // A scene replaced from inside a callback renumbers the slots.
@@ -364,7 +371,10 @@ void World::RemoveComponentNow(Component& component) {
     if (owner.removalWatched_) ++watchedRemovals_;
     auto& list = owner.components_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& c) { return c.get() == &component; });
-    if (it != list.end()) list.erase(it);
+    if (it != list.end()) {
+        list.erase(it);
+        owner.ComponentsChanged();
+    }
 }
 
 void World::RemoveNow(GameObject& object) {

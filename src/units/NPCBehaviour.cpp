@@ -271,7 +271,21 @@ void NPCBehaviour::ChangeIsKinematic() {
 NPCBehaviourType* NPCBehaviour::GetBehaviouType() const { return NPC_BehaviourType.get(); }
 NPCStateManager* NPCBehaviour::GetStateMachine() const { return NPC_State.get(); }
 NPCMovement* NPCBehaviour::GetNPCMovement() const { return NPC_Mover.get(); }
+void NPCBehaviour::PrefetchMover() const {
+    NPC_Mover.PrefetchLiveness();
+    NPCMovement::PrefetchFields(NPC_Mover.storedPointer());
+}
 NPCAnimator* NPCBehaviour::GetAnimator() const { return NPC_Anim.get(); }
+
+const NPCWeapon* NPCBehaviour::FirstWeapon() const {
+    // Versions start above 0 (the object's transform is its first component), so a fresh lookup always asks.
+    const uint64_t version = gameObject().componentsVersion();
+    if (weaponLookup_.componentsVersion != version) {
+        weaponLookup_.weapon = GetComponent<NPCWeapon>();
+        weaponLookup_.componentsVersion = version;
+    }
+    return weaponLookup_.weapon;
+}
 
 void NPCBehaviour::RemoveNPC() {
     if (NPCManager* manager = NPCManager::Instance()) manager->RemoveFromNPCList(Team, this, Self.get());
@@ -579,7 +593,13 @@ void NPCBehaviour::RefreshAttackersList() {
 
 void NPCBehaviour::DecreaseAttacker() { CurrentAttackers = std::max(0, CurrentAttackers - 1); }
 
-Transform& NPCBehaviour::SelfTransform() const { return Self ? *Self : transform(); }
+Transform& NPCBehaviour::SelfTransform() const {
+    // Self is the unit's own transform: told from the identities alone, which reads
+    // nothing of Self's liveness token (a cache miss at every turn of every unit).
+    Transform& own = transform();
+    if (Self.Targets(own)) return own;
+    return Self ? *Self : own;
+}
 
 void NPCBehaviour::ChangeState(NPCStates next) {
     if (NPC_State) NPC_State->ChangeNPCState(next);

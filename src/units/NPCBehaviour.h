@@ -133,6 +133,18 @@ private:
 public:
     Ref<BoxCollider> boxCol;  // placement collider, switched off when the battle starts
 
+private:
+    // FirstWeapon's last answer and the components version it holds for (a copy asks anew).
+    struct WeaponLookup {
+        uint64_t componentsVersion = 0;
+        const NPCWeapon* weapon = nullptr;
+        WeaponLookup() = default;
+        WeaponLookup(const WeaponLookup&) {}
+        WeaponLookup& operator=(const WeaponLookup&) { return *this; }
+    };
+    mutable WeaponLookup weaponLookup_;
+
+public:
     // ---- set-up ----
     void InitializeNPCBehaviour();
     void LevelInstantiate();
@@ -150,7 +162,16 @@ public:
     NPCBehaviourType* GetBehaviouType() const;
     NPCStateManager* GetStateMachine() const;
     NPCMovement* GetNPCMovement() const;
+    // For walks over every unit that ask a few turns ahead (hints; nothing is read):
+    // the line holding the unit's link to its mover, then the mover itself.
+    void PrefetchMoverLink() const { __builtin_prefetch(&NPC_Mover); }
+    void PrefetchMover() const;
+    // The line holding the unit's link to its own transform, which every turn reads.
+    void PrefetchTurn() const { __builtin_prefetch(&Self); }
     NPCAnimator* GetAnimator() const;
+    // GetComponent<NPCWeapon>(), asked by the target search at every search: the
+    // answer is kept while the object's components stay as they are.
+    const NPCWeapon* FirstWeapon() const;
     void RemoveNPC();
 
     // ---- ground behaviours ----

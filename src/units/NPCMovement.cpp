@@ -84,6 +84,30 @@ void NPCMovement::FixedUpdateMe() {
     lastRequest_.poseVersionAfter = self.poseVersion();
 }
 
+void NPCMovement::PrefetchFields(const NPCMovement* mover) {
+    const char* first = reinterpret_cast<const char*>(mover);
+    for (size_t offset = 0; offset < sizeof(NPCMovement); offset += 64) __builtin_prefetch(first + offset);
+}
+
+void NPCMovement::PrefetchStep() const {
+    if (!CanMove) return;
+    rb.Prefetch();
+    target.Prefetch();
+    behaviour.Prefetch();
+    gameObject().PrefetchLinks();
+}
+
+void NPCMovement::PrefetchPose() const {
+    if (!CanMove) return;
+    const char* self = reinterpret_cast<const char*>(&transform());
+    __builtin_prefetch(self);
+    __builtin_prefetch(self + 64);
+    // The target's first line came with PrefetchStep; its parent link lies on the next.
+    if (const Transform* heading = target.storedPointer())
+        __builtin_prefetch(reinterpret_cast<const char*>(heading) + 64);
+    if (const NPCBehaviour* unit = behaviour.get()) unit->PrefetchTurn();
+}
+
 Vector3 NPCMovement::MoveOrigin() const {
     const Transform& self = transform();
     // The physics step writes the body's pose back, which changes the pose version.

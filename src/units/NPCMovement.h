@@ -15,6 +15,41 @@ namespace skirmish {
 class NPCBehaviour;
 class Rigidbody;
 
+// Whether a mover moves (NPCMovement::CanMove). It reads and writes like a bool, and
+// every change of it, by code, data or a copy assigned over a mover, is counted: the
+// battle manager's per-frame walk keeps the list of the movers that move and reads
+// every mover again only after a change, so a waiting army costs it nothing.
+class MoveSwitch {
+public:
+    MoveSwitch(bool on = false) : on_(on) {}  // NOLINT: stands in for a plain bool
+    // A copy is a new mover's, read when its unit is first listed.
+    MoveSwitch(const MoveSwitch& other) = default;
+    MoveSwitch& operator=(const MoveSwitch& other) { return *this = other.on_; }
+    MoveSwitch& operator=(bool on) {
+        if (on != on_) ++changes_;
+        on_ = on;
+        return *this;
+    }
+    operator bool() const { return on_; }  // NOLINT: read as the bool
+    // Grows with every change of any mover's switch.
+    static uint64_t Changes() { return changes_; }
+
+private:
+    bool on_;
+    inline static uint64_t changes_ = 0;
+};
+
+template <>
+struct ValueTraits<MoveSwitch> {
+    static void Read(MoveSwitch& v, const Json& j, LoadContext& ctx) {
+        bool on = v;
+        ValueTraits<bool>::Read(on, j, ctx);
+        v = on;
+    }
+    static Json Write(const MoveSwitch& v) { return static_cast<bool>(v); }
+    static void Remap(MoveSwitch&, const RemapTable&) {}
+};
+
 class NPCMovement : public Behaviour {
 public:
     float MoveSpeed = 100;   // world units per second
@@ -28,7 +63,7 @@ private:
     Ref<Rigidbody> rb;
     Ref<Transform> target;
     Ref<NPCBehaviour> behaviour;
-    bool CanMove = false;
+    MoveSwitch CanMove = false;
     bool tmpcheck = false;  // the settling routine has been started
 
 public:
@@ -42,6 +77,16 @@ public:
     void ChangeRigidBodyProperty();
     void StartMovement(Transform* Target, bool rotation, bool Up, bool Down);
     void FixedUpdateMe();
+    // Whether FixedUpdateMe does anything at all (it may still find no body or world).
+    bool IsMoving() const { return CanMove; }
+    // For the walk over every unit's mover, which asks a few turns ahead: the lines of
+    // a mover not yet known to live (a hint; nothing of it is read), and what a step
+    // of a live mover reads beyond them (the references' liveness, the object's links).
+    static void PrefetchFields(const NPCMovement* mover);
+    void PrefetchStep() const;
+    // The next links of a step, once PrefetchStep's lines are at hand: the poses the
+    // step reads and the unit's fields its turn reads.
+    void PrefetchPose() const;
     void StopMovement();
     void MoverDead();
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "flow/GameManager.h"
 #include "platform/Log.h"
 #include "platform/animation/Animator.h"
@@ -147,6 +149,49 @@ TEST_F(Mover, BattleStartHandsTheBodyToPhysicsAndDeathSwitchesGravityOn) {
     body.useGravity = false;
     mover->MoverDead();
     EXPECT_TRUE(body.useGravity);
+}
+
+// The battle manager steps only the movers that move, from a list it keeps between
+// frames: a mover started or stopped by any path, and a listed unit or mover leaving
+// the scene, must show in the very next frames.
+TEST_F(Mover, EveryStartStopAndRemovalReachesTheNextFrames) {
+    NPCBehaviour& second = SetUpUnit(UnitTemplate("Second", NPCTeams::TeamA, NPCTypes::Melee, {20, 0, 0}));
+    NPCBehaviour& third = SetUpUnit(UnitTemplate("Third", NPCTeams::TeamA, NPCTypes::Melee, {40, 0, 0}));
+    NPCMovement& secondMover = *second.GetNPCMovement();
+    NPCMovement& thirdMover = *third.GetNPCMovement();
+    // Which of the units still in the scene move over a few frames.
+    const auto whoMoves = [&](std::vector<NPCBehaviour*> units) {
+        std::vector<Vector3> before;
+        for (NPCBehaviour* u : units) before.push_back(u->transform().position());
+        RunFrames(5);
+        std::vector<bool> moved;
+        for (size_t i = 0; i < units.size(); ++i)
+            moved.push_back((units[i]->transform().position() - before[i]).magnitude() > 0.05f);
+        return moved;
+    };
+    using Moved = std::vector<bool>;
+
+    EXPECT_EQ(whoMoves({unit, &second, &third}), (Moved{false, false, false}));
+    mover->StartMovement(goal, false, false, false);
+    EXPECT_EQ(whoMoves({unit, &second, &third}), (Moved{true, false, false}));
+
+    // Given a course, then stopped, then switched on through its data.
+    secondMover.StartMovement(goal, false, false, false);
+    secondMover.StopMovement();
+    EXPECT_EQ(whoMoves({unit, &second, &third}), (Moved{true, false, false}));
+    SetField(secondMover, "CanMove", true);
+    EXPECT_EQ(whoMoves({unit, &second, &third}), (Moved{true, true, false}));
+
+    // A moving unit leaves the scene; the others go on, and a new start still shows.
+    world.Destroy(unit->gameObject());
+    EXPECT_EQ(whoMoves({&second, &third}), (Moved{true, false}));
+    thirdMover.StartMovement(goal, false, false, false);
+    EXPECT_EQ(whoMoves({&second, &third}), (Moved{true, true}));
+
+    // A moving unit loses its mover alone (its last request is still taken by physics).
+    world.Destroy(secondMover);
+    RunFrames(2);
+    EXPECT_EQ(whoMoves({&second, &third}), (Moved{false, true}));
 }
 
 namespace {

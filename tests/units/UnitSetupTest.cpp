@@ -198,6 +198,29 @@ TEST_F(UnitSetup, JoinsItsRosterWithAUniqueIdAndLabelsItsUpgrade) {
     EXPECT_EQ(hud.upgradeNumber, 3);
 }
 
+// The target search asks each searcher for its weapon at every search and keeps the
+// answer; it must be what GetComponent finds now, whatever came or went since.
+TEST_F(UnitSetup, FirstWeaponIsTheWeaponTheObjectHoldsNow) {
+    NPCBehaviour& unit = SetUpUnit(UnitTemplate());
+    NPCWeapon* original = unit.GetComponent<NPCWeapon>();
+    ASSERT_NE(original, nullptr);
+    EXPECT_EQ(unit.FirstWeapon(), original);
+
+    world.Destroy(*original);
+    Frame();
+    EXPECT_EQ(unit.FirstWeapon(), nullptr);
+
+    NPCWeapon& added = unit.gameObject().AddComponent<NPCWeapon>();
+    EXPECT_EQ(unit.FirstWeapon(), &added);
+    unit.gameObject().AddComponent<NPCWeapon>();
+    EXPECT_EQ(unit.FirstWeapon(), &added) << "the first one found stays the answer";
+
+    GameObject& copy = world.Instantiate(unit.gameObject(), Vector3(30, 0, 0), Quaternion::identity());
+    const NPCBehaviour& copied = *copy.GetComponent<NPCBehaviour>();
+    EXPECT_EQ(copied.FirstWeapon(), copy.GetComponent<NPCWeapon>());
+    EXPECT_NE(copied.FirstWeapon(), &added);
+}
+
 TEST_F(UnitSetup, PlacedUnitTakesTheTeamMaterialByTheEditRule) {
     AssetFolder assets;
     GameManager& game = GameManager::Instance();

@@ -16,9 +16,26 @@ namespace skirmish {
 class Camera;
 
 class HUDMarker : public Behaviour {
+private:
+    // This marker's own transform, which a unit's marker follows: known alive
+    // while the marker is, so following it needs no look at the reference's
+    // token. A copy finds its own. (What a frame's Follow reads and writes lies
+    // together right after the behaviour's own fields.)
+    struct OwnTransform {
+        Transform* transform = nullptr;
+        OwnTransform() = default;
+        OwnTransform(const OwnTransform&) {}
+        OwnTransform& operator=(const OwnTransform&) { return *this; }
+    } own_;
+
 public:
     Ref<Transform> target;
     Vector3 offset{0, 2.2f, 0};  // world units above the target
+
+private:
+    Vector3 worldPosition_{};
+
+public:
     int upgradeNumber = 0;
     std::string text = "0";
     Color color = Color::white();
@@ -39,16 +56,6 @@ public:
 
 private:
     void Follow();
-    Vector3 worldPosition_{};
-    // This marker's own transform, which a unit's marker follows: known alive
-    // while the marker is, so following it needs no look at the reference's
-    // token. A copy finds its own.
-    struct OwnTransform {
-        Transform* transform = nullptr;
-        OwnTransform() = default;
-        OwnTransform(const OwnTransform&) {}
-        OwnTransform& operator=(const OwnTransform&) { return *this; }
-    } own_;
 };
 
 }  // namespace skirmish
