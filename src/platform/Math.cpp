@@ -4,8 +4,20 @@ namespace skirmish {
 
 namespace Mathf {
 
+// In double the quotient of two floats, rounded, never reaches past the next
+// whole number (their lowest bits keep it farther from it than the rounding),
+// and below 2^28 the whole quotient times the divisor, and what is left of the
+// dividend, are exact.
+float Remainder(float x, float y) {
+    const double dividend = std::fabs(static_cast<double>(x)), divisor = std::fabs(static_cast<double>(y));
+    if (!(divisor > 0) || !std::isfinite(dividend) || !std::isfinite(divisor) || !(dividend < divisor * 268435456.0))
+        return std::fmod(x, y);
+    const double remainder = dividend - std::trunc(dividend / divisor) * divisor;
+    return static_cast<float>(std::copysign(remainder, static_cast<double>(x)));
+}
+
 float Repeat360(float degrees) {
-    float wrapped = std::fmod(degrees, 360.0f);
+    float wrapped = Remainder(degrees, 360.0f);
     if (wrapped < 0) wrapped += 360.0f;
     // fmod of a tiny negative value can round up to exactly 360.
     if (wrapped >= 360.0f) wrapped = 0.0f;

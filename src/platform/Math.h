@@ -22,6 +22,10 @@ inline float MoveTowards(float current, float target, float maxDelta) {
     if (std::fabs(target - current) <= maxDelta) return target;
     return current + (target > current ? maxDelta : -maxDelta);
 }
+// std::fmod's result, bit for bit (a remainder of floats is always exact), a
+// few times cheaper than the library's loop: clips of thousands of animators
+// are wrapped at every step.
+float Remainder(float x, float y);
 // Wraps an angle in degrees into [0, 360).
 float Repeat360(float degrees);
 // Shortest signed difference from one angle to another, in (-180, 180].

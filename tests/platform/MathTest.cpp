@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <utility>
+#include <vector>
+
 #include "platform/Math.h"
 #include "platform/Random.h"
 #include "platform/Transform.h"
@@ -99,4 +106,39 @@ TEST(Math, RandomRangesAndSeeds) {
         EXPECT_LE(Random::insideUnitSphere().sqrMagnitude(), 1.0f);
     }
     EXPECT_EQ(Random::Range(5, 5), 5);
+}
+
+// Bit for bit what std::fmod gives, over dividends and divisors of every scale
+// and sign, exact multiples, quotients next to whole numbers, zeros and the
+// cases left to the library (huge quotients, zero, infinite and NaN operands).
+TEST(Math, RemainderIsFmodBitForBit) {
+    auto bits = [](float value) {
+        uint32_t word;
+        std::memcpy(&word, &value, sizeof word);
+        return word;
+    };
+    std::vector<std::pair<float, float>> cases = {
+        {0.0f, 1.0f}, {-0.0f, 1.0f}, {3.0f, 1.5f}, {-3.0f, 1.5f}, {7.5f, -2.5f}, {1e-40f, 3.0f}, {5.0f, 1e-40f},
+        {1e30f, 3.0f}, {2.9999998f, 1.0f}, {3.0000002f, 1.0f}, {0.1f, 0.1f}, {1.0f, 0.0f},
+        {std::numeric_limits<float>::infinity(), 2.0f}, {2.0f, std::numeric_limits<float>::infinity()},
+        {std::numeric_limits<float>::quiet_NaN(), 2.0f}, {359.99997f, 360.0f}, {-1e-7f, 360.0f}};
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
+    std::uniform_int_distribution<int> exponent(-30, 30), sign(0, 1);
+    auto any = [&] { return std::ldexp(mantissa(random), exponent(random)) * (sign(random) ? -1.0f : 1.0f); };
+    for (int i = 0; i < 200000; ++i) {
+        const float y = any();
+        // Near-whole quotients are where a rounded quotient goes wrong.
+        const float near = y * static_cast<float>(std::uniform_int_distribution<int>(1, 1 << 20)(random));
+        cases.push_back({any(), y});
+        cases.push_back({std::nextafter(near, 0.0f), y});
+        cases.push_back({near, y});
+    }
+    int differing = 0;
+    for (const auto& [x, y] : cases) {
+        const float expected = std::fmod(x, y), actual = Mathf::Remainder(x, y);
+        const bool same = std::isnan(expected) ? std::isnan(actual) : bits(expected) == bits(actual);
+        if (!same && ++differing <= 5) ADD_FAILURE() << "fmod(" << x << ", " << y << ") = " << expected << ", got " << actual;
+    }
+    EXPECT_EQ(differing, 0);
 }

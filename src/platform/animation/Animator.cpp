@@ -190,7 +190,7 @@ void Animator::Advance(float deltaSeconds, bool drawn) {
 
 float Animator::ClipSeconds(const AnimationClip* clip, float stateSeconds) {
     if (!clip || clip->lengthSeconds <= 0) return stateSeconds;
-    float clipSeconds = clip->loop ? std::fmod(stateSeconds, clip->lengthSeconds) : std::min(stateSeconds, clip->lengthSeconds);
+    float clipSeconds = clip->loop ? Mathf::Remainder(stateSeconds, clip->lengthSeconds) : std::min(stateSeconds, clip->lengthSeconds);
     if (clipSeconds < 0) clipSeconds += clip->lengthSeconds;  // playing backwards
     return clipSeconds;
 }
