@@ -36,6 +36,7 @@ void CollectHits(GameObject& object, const RectTransform::ScreenLayout& layout, 
         hits.push_back(&object);
     for (Transform* child : object.transform().children()) {
         GameObject& childObject = child->gameObject();
+        if (!childObject.activeSelf()) continue;  // nothing below it is hit: no layout to work out
         const RectTransform* rect = childObject.GetComponent<RectTransform>();
         CollectHits(childObject, rect ? rect->LayoutIn(layout) : layout, point, hits);
     }
