@@ -55,6 +55,26 @@ private:
     const btCollisionObjectWrapper* replaced_ = nullptr;
 };
 
+// A compound's child where its owner stands, and how its bounds meet another's:
+// as they are (the child's algorithm is kept) and widened by the result's reach
+// (the child reports), as each of Bullet's layers tests them.
+struct PlacedChild {
+    btTransform pose;
+    btVector3 low, high;
+    bool meets = false, reports = false;
+};
+
+PlacedChild Place(const btCompoundShape& compound, int index, const btTransform& owner, const btVector3& otherLow,
+                  const btVector3& otherHigh, btScalar reach) {
+    PlacedChild placed;
+    placed.pose = owner * compound.getChildTransform(index);
+    compound.getChildShape(index)->getAabb(placed.pose, placed.low, placed.high);
+    const btVector3 widen(reach, reach, reach);
+    placed.meets = TestAabbAgainstAabb2(placed.low, placed.high, otherLow, otherHigh);
+    placed.reports = TestAabbAgainstAabb2(placed.low - widen, placed.high + widen, otherLow, otherHigh);
+    return placed;
+}
+
 }  // namespace
 
 CompoundPairAlgorithm::CompoundPairAlgorithm(const btCollisionAlgorithmConstructionInfo& info,
@@ -212,21 +232,18 @@ void CompoundPairAlgorithm::processCollision(const btCollisionObjectWrapper* bod
 
     btVector3 secondLow, secondHigh;
     body1->getCollisionShape()->getAabb(body1->getWorldTransform(), secondLow, secondHigh);
-    const btScalar reach = resultOut->m_closestPointDistanceThreshold;
-    const btVector3 widen(reach, reach, reach);
     for (int i = 0; i < children_.size(); ++i) {
         Child& child = children_[i];
-        const btCollisionShape* shape = first.getChildShape(i);
-        const btTransform pose = body0->getWorldTransform() * first.getChildTransform(i);
-        btVector3 low, high;
-        shape->getAabb(pose, low, high);
-        child.stillMeets = TestAabbAgainstAabb2(low, high, secondLow, secondHigh);
-        if (!TestAabbAgainstAabb2(low - widen, high + widen, secondLow, secondHigh)) continue;
+        const PlacedChild placed = Place(first, i, body0->getWorldTransform(), secondLow, secondHigh,
+                                         resultOut->m_closestPointDistanceThreshold);
+        child.stillMeets = placed.meets;
+        if (!placed.reports) continue;
 
-        btCollisionObjectWrapper childWrap(body0, shape, body0->getCollisionObject(), pose, -1, i);
+        btCollisionObjectWrapper childWrap(body0, first.getChildShape(i), body0->getCollisionObject(), placed.pose, -1,
+                                           i);
         if (!child.made) MakeChild(child, &childWrap, body1);
         PartInResult standIn(resultOut, &childWrap, i);
-        ProcessChild(child, &childWrap, low, high, body1, dispatchInfo, resultOut);
+        ProcessChild(child, &childWrap, placed.low, placed.high, body1, dispatchInfo, resultOut);
     }
 
     for (int i = 0; i < children_.size(); ++i)
@@ -247,18 +264,15 @@ void CompoundPairAlgorithm::ProcessChild(Child& child, const btCollisionObjectWr
     if (child.parts.size() == 0) return;
     RefreshManifolds(child, resultOut);
 
-    const btScalar reach = resultOut->m_closestPointDistanceThreshold;
-    const btVector3 widen(reach, reach, reach);
     for (int j = 0; j < child.parts.size(); ++j) {
         Part& part = child.parts[j];
-        const btCollisionShape* shape = compound.getChildShape(j);
-        const btTransform pose = second->getWorldTransform() * compound.getChildTransform(j);
-        btVector3 low, high;
-        shape->getAabb(pose, low, high);
-        part.stillMeets = TestAabbAgainstAabb2(low, high, childLow, childHigh);
-        if (!TestAabbAgainstAabb2(low - widen, high + widen, childLow, childHigh)) continue;
+        const PlacedChild placed = Place(compound, j, second->getWorldTransform(), childLow, childHigh,
+                                         resultOut->m_closestPointDistanceThreshold);
+        part.stillMeets = placed.meets;
+        if (!placed.reports) continue;
 
-        btCollisionObjectWrapper partWrap(second, shape, second->getCollisionObject(), pose, -1, j);
+        btCollisionObjectWrapper partWrap(second, compound.getChildShape(j), second->getCollisionObject(), placed.pose,
+                                          -1, j);
         if (!part.algorithm)
             part.algorithm = m_dispatcher->findAlgorithm(&partWrap, childOfFirst, shared_, BT_CONTACT_POINT_ALGORITHMS);
         PartInResult standIn(resultOut, &partWrap, j);
