@@ -11,6 +11,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Layers.h"
+#include "platform/physics/BodyCompound.h"
 #include "platform/physics/CapsuleBoxAlgorithm.h"
 #include "platform/physics/CompoundPairAlgorithm.h"
 #include "platform/physics/ConstantForce.h"
@@ -139,49 +140,6 @@ bool NoticesBody(const ObjectRecord& trigger, const Rigidbody* body) {
     const Rigidbody* only = trigger.collider ? trigger.collider->triggerBody.get() : nullptr;
     return !only || only == body;
 }
-
-// A body's compound. Bullet works out a shape's contact breaking threshold anew at
-// each call, from the shape's bounds about its own origin; a compound's follow from
-// its local bounds, whether it has children at all, and its margin alone. The answer
-// is kept with what it came from and given again while that stays bit for bit the
-// same: the pair walk asks for it at every step, for every pair near a body.
-class BodyCompound final : public btCompoundShape {
-public:
-    BodyCompound() : btCompoundShape(false) {}
-
-    btScalar getContactBreakingThreshold(btScalar factor) const override {
-        const Inputs now = InputsNow(factor);
-        if (!known_ || std::memcmp(&now, &inputs_, sizeof now) != 0) {
-            threshold_ = btCompoundShape::getContactBreakingThreshold(factor);
-            inputs_ = now;
-            known_ = true;
-        }
-        return threshold_;
-    }
-
-private:
-    struct Inputs {
-        btScalar low[3];
-        btScalar high[3];
-        btScalar margin;
-        btScalar factor;
-        int empty;
-    };
-    Inputs InputsNow(btScalar factor) const {
-        Inputs inputs{};  // zeroed whole, so that the comparison sees no stray bytes
-        for (int axis = 0; axis < 3; ++axis) {
-            inputs.low[axis] = m_localAabbMin[axis];
-            inputs.high[axis] = m_localAabbMax[axis];
-        }
-        inputs.margin = getMargin();
-        inputs.factor = factor;
-        inputs.empty = m_children.size() == 0;
-        return inputs;
-    }
-    mutable Inputs inputs_{};
-    mutable btScalar threshold_ = 0;
-    mutable bool known_ = false;
-};
 
 // Decides which pairs of Bullet objects are looked at, at all.
 struct PairFilter final : btOverlapFilterCallback {
@@ -789,7 +747,8 @@ struct PhysicsWorld::Impl {
     // park always; the parts of bodies and the bodies only while no parked body
     // moved since the last sync (a placed army waiting for the battle), so that a
     // battle, where every unit moves at every step, does not park them just to
-    // unpark them at the next.
+    // unpark them at the next; a part on its body's own object, which moves only
+    // with the body, parks always (its chain counts only new scales and parents).
     std::vector<uint8_t> colliderParked;
     std::vector<uint8_t> bodyParked;
     // Per body slot: a parked kinematic body at rest (speed exactly zero before and
@@ -799,6 +758,7 @@ struct PhysicsWorld::Impl {
     std::vector<uint8_t> bodyIdle;
     Vector3 gravityParkedWith;  // bodies were parked under this gravity
     uint64_t sceneryMovesSeen = 0;
+    uint64_t scaleMovesSeen = 0;
     uint64_t bodyMovesSeen = 0;
 
     void UnparkBody(const Rigidbody* body) {
@@ -1060,6 +1020,10 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         unparkColliders(ParkedKind::scenery);
         impl.sceneryMovesSeen = Transform::ParkedChainMoves(ParkedKind::scenery);
     }
+    if (impl.scaleMovesSeen != Transform::ParkedChainMoves(ParkedKind::scale)) {
+        unparkColliders(ParkedKind::scale);
+        impl.scaleMovesSeen = Transform::ParkedChainMoves(ParkedKind::scale);
+    }
     const bool bodiesStill = impl.bodyMovesSeen == Transform::ParkedChainMoves(ParkedKind::body);
     if (!bodiesStill || gravity_ != impl.gravityParkedWith) {
         unparkColliders(ParkedKind::body);
@@ -1191,9 +1155,15 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         }
 
         // Bullet now holds what this collider is: until its chain moves, it is queued
-        // or a setting changes, the next syncs would find nothing to do.
-        const ParkedKind kind = handle.owner ? ParkedKind::body : ParkedKind::scenery;
-        if (handle.built && (handle.owner ? bodiesStill : handle.object != nullptr)) {
+        // or a setting changes, the next syncs would find nothing to do. A solid part
+        // or wheel on its body's own object lies where the body is, wherever code or
+        // the step takes the body: only a new scale or parent in its chain changes
+        // what the sync would find, so it stays parked while its body moves.
+        const bool followsBody = handle.owner && !handle.object && &t == &handle.owner->transform();
+        const ParkedKind kind = followsBody      ? ParkedKind::scale
+                                : handle.owner ? ParkedKind::body
+                                               : ParkedKind::scenery;
+        if (handle.built && (followsBody || (handle.owner ? bodiesStill : handle.object != nullptr))) {
             impl.colliderParked[i] = static_cast<uint8_t>(kind);
             collider->parked_ = true;
             const_cast<Transform&>(t).MarkParkedChain(kind);
