@@ -387,8 +387,9 @@ struct Dispatcher final : btCollisionDispatcher {
             if (i + kAhead / 4 < count) {
                 for (int side : {0, 1}) {
                     const btCollisionObject* ahead = object(i + kAhead / 4, side);
-                    // A shape's bounds and a compound's revision lie past its first line.
-                    PrefetchBytes(ahead->getCollisionShape(), 128);
+                    // A shape's bounds and a compound's revision lie past its first line,
+                    // a body compound's kept breaking threshold past its second.
+                    PrefetchBytes(ahead->getCollisionShape(), sizeof(BodyCompound));
                     __builtin_prefetch(ahead->getUserPointer());
                 }
                 if (const auto* compounds = CompoundPairAlgorithm::Of(array[i + kAhead / 4].m_algorithm))
