@@ -197,6 +197,7 @@ NPCManager::CandidateList& NPCManager::CandidatesOf(const std::vector<NPCs>& ros
     list.positionsZ.resize(listed);
     list.attackerCounts.resize(listed);
     bool entriesChanged = false;
+    size_t sortedUnits = list.unitsByAddress.size();
     // Entries whose position object or unit is gone are skipped by every search, so they are left out.
     auto admit = [&list](const NPCs& entry) {
         Transform* position = entry.AITransform.get();
@@ -209,8 +210,7 @@ NPCManager::CandidateList& NPCManager::CandidatesOf(const std::vector<NPCs>& ros
         if (kind) kind->gameObject().WatchRemoval();
         list.entries.push_back({position, unit, kind});
         list.attackerCounts.push_back(unit->CurrentAttackers.Cell());
-        auto& units = list.unitsByAddress;
-        units.insert(std::upper_bound(units.begin(), units.end(), unit, std::less<const NPCBehaviour*>{}), unit);
+        list.unitsByAddress.push_back(unit);
         if (list.positionsRead) {
             const Vector3 at = position->position();
             list.positionsX.push_back(at.x);
@@ -231,6 +231,7 @@ NPCManager::CandidateList& NPCManager::CandidatesOf(const std::vector<NPCs>& ros
         list.entries.clear();
         list.attackerCounts.clear();
         list.unitsByAddress.clear();
+        sortedUnits = 0;
         list.positionsRead = false;
         for (const NPCs& entry : roster) admit(entry);
         list.rosterSize = roster.size();
@@ -243,6 +244,12 @@ NPCManager::CandidateList& NPCManager::CandidatesOf(const std::vector<NPCs>& ros
     const size_t filled = WholeBlocks(size, kSearchBlock);
     list.attackerCounts.resize(filled, &kNoCandidateCount);
     if (entriesChanged) {
+        // The newcomers sorted in among the others (in one go: a whole roster read again
+        // need not come in address order).
+        auto& units = list.unitsByAddress;
+        const auto newcomers = units.begin() + static_cast<ptrdiff_t>(sortedUnits);
+        std::sort(newcomers, units.end(), std::less<const NPCBehaviour*>{});
+        std::inplace_merge(units.begin(), newcomers, units.end(), std::less<const NPCBehaviour*>{});
         list.blockCounts.clear();
         for (size_t first = 0; first < filled; first += kSearchBlock) {
             const int32_t* const* cells = &list.attackerCounts[first];
