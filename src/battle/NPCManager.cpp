@@ -460,7 +460,7 @@ Transform* NPCManager::SearchForTargetNPC(const std::vector<NPCs>& Attackers, co
                            _mm_loadu_ps(&kept.distanceSq[second]));
         }
         for (; first < kept.count; first += kSearchBlock) {
-            // The last block's filling is NaN, which is nearer than nothing.
+            // The last block's filling is NaN, which is never nearer than anything.
             const __m128 distancesSq = _mm_loadu_ps(&kept.distanceSq[first]);
             evenBlocks.Note(_mm_cmpord_ps(distancesSq, distancesSq),
                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(&kept.attackers[first])), distancesSq);

@@ -141,7 +141,7 @@ private:
         std::vector<const int32_t*> attackerCounts;
         // The entries' world positions, exact while Transform::WatchedMoves() stays `positionsAt`:
         // one array per axis, so that a search works out the distances of a block of
-        // entries at once, filled up to a whole block with NaN (nearer than nothing).
+        // entries at once, filled up to a whole block with NaN (never nearer than anything).
         std::vector<float> positionsX;
         std::vector<float> positionsY;
         std::vector<float> positionsZ;
@@ -202,7 +202,7 @@ private:
     // Such candidates in roster order, one array per field so that a pass reads a block
     // of them at once. Each holds a slot for every candidate and a block more (a block is
     // written whole, kept or not); the distances past `count` up to a whole block are NaN,
-    // which is nearer than nothing.
+    // which is never nearer than anything.
     struct NearerList {
         std::vector<uint32_t> index;
         std::vector<float> distanceSq;
