@@ -347,9 +347,22 @@ DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* br
 }
 
 // The dispatcher, walking the pairs itself (see dispatchAllCollisionPairs).
+void Wake(const btCollisionObject* object);
+
 struct Dispatcher final : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     btManifoldArray manifolds;  // a pair's, while it is looked at
+    // An object leaving the world, whose neighbours wake as its manifolds are freed.
+    const btCollisionObject* leaving = nullptr;
+
+    // Bullet frees every manifold of an object it takes out of the world (they belong
+    // to the algorithms of its pairs), so the bodies it touched are woken here, each
+    // manifold met once, instead of by a walk over every manifold of the world first.
+    void releaseManifold(btPersistentManifold* manifold) override {
+        if (leaving && manifold->getBody0() == leaving) Wake(manifold->getBody1());
+        else if (leaving && manifold->getBody1() == leaving) Wake(manifold->getBody0());
+        btCollisionDispatcher::releaseManifold(manifold);
+    }
 
     // Whether the pair's algorithms keep a contact manifold. Each manifold belongs
     // to the algorithm of the pair that made it, and every algorithm lists its own
@@ -890,8 +903,9 @@ void PhysicsWorld::Remove(Rigidbody& body) {
     if (handle.inWorld) {
         body.velocity_ = FromBullet(handle.rigidBody->getLinearVelocity());
         body.angularVelocity_ = FromBullet(handle.rigidBody->getAngularVelocity());
-        WakeTouching(impl_->dispatcher, handle.rigidBody.get());
+        impl_->dispatcher.leaving = handle.rigidBody.get();  // what it touched wakes
         impl_->dynamics.removeRigidBody(handle.rigidBody.get());
+        impl_->dispatcher.leaving = nullptr;
     }
     for (Collider* collider : handle.attached) {
         if (!collider->handle_) continue;
@@ -926,8 +940,9 @@ void PhysicsWorld::Remove(Collider& collider) {
     if (!collider.handle_ || collider.handle_->world != this) return;
     ColliderHandle& handle = *collider.handle_;
     if (handle.object) {
-        if (!handle.builtTrigger) WakeTouching(impl_->dispatcher, handle.object.get());
+        if (!handle.builtTrigger) impl_->dispatcher.leaving = handle.object.get();  // what it touched wakes
         impl_->dynamics.removeCollisionObject(handle.object.get());
+        impl_->dispatcher.leaving = nullptr;
     }
     if (handle.owner && handle.owner->handle_) {
         WakeTouching(impl_->dispatcher, handle.owner->handle_->rigidBody.get());
