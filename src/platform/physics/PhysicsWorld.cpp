@@ -245,6 +245,18 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
                 body->saveKinematicState(timeStep);
         }
     }
+    // Bullet works out every moving body's next pose here only to sweep those of
+    // convex shape; every body of ours is a compound, so for them all that is left
+    // of the step is the reset of the hit fraction.
+    void createPredictiveContacts(btScalar timeStep) override {
+        releasePredictiveContacts();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            if (m_nonStaticRigidBodies[i]->getCollisionShape()->isConvex())
+                createPredictiveContactsInternal(&m_nonStaticRigidBodies[i], 1, timeStep);
+            else
+                m_nonStaticRigidBodies[i]->setHitFraction(1.f);
+        }
+    }
     void updateAabbs() override {
         if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
         const size_t count = settled.size();
