@@ -220,20 +220,23 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
     }
     void addRigidBody(btRigidBody* body) override {
         btDiscreteDynamicsWorld::addRigidBody(body);
-        if (body->getCollisionShape()) rigidBodies.push_back(body);  // Bullet adds no body without one
+        List(body);
     }
     void addRigidBody(btRigidBody* body, int group, int mask) override {
         btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
-        if (body->getCollisionShape()) rigidBodies.push_back(body);
+        List(body);
     }
     void removeCollisionObject(btCollisionObject* object) override {
         if (!btRigidBody::upcast(object)) ForgetEntry(object);  // bodies are forgotten by removeRigidBody
         btDiscreteDynamicsWorld::removeCollisionObject(object);
     }
     void removeRigidBody(btRigidBody* body) override {
-        if (auto listed = std::find(rigidBodies.begin(), rigidBodies.end(), body); listed != rigidBodies.end()) {
-            *listed = rigidBodies.back();
+        if (const int slot = body->getUserIndex3(); slot >= 0 && slot < static_cast<int>(rigidBodies.size()) &&
+                                                    rigidBodies[static_cast<size_t>(slot)] == body) {
+            rigidBodies[static_cast<size_t>(slot)] = rigidBodies.back();
+            rigidBodies[static_cast<size_t>(slot)]->setUserIndex3(slot);
             rigidBodies.pop_back();
+            body->setUserIndex3(-1);
         }
         ForgetEntry(body);
         btDiscreteDynamicsWorld::removeRigidBody(body);
@@ -270,6 +273,13 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
     }
 
 private:
+    // A body knows its place in the list (its third user index, which nothing else
+    // uses), so that a battle's thousands of deaths do not search the list each.
+    void List(btRigidBody* body) {
+        if (!body->getCollisionShape()) return;  // Bullet adds no body without one
+        body->setUserIndex3(static_cast<int>(rigidBodies.size()));
+        rigidBodies.push_back(body);
+    }
     // Bullet takes an object out of its array by moving the last one into its place.
     void ForgetEntry(const btCollisionObject* object) {
         int index = object->getWorldArrayIndex();
