@@ -9,6 +9,8 @@ namespace Mathf {
 // and below 2^28 the whole quotient times the divisor, and what is left of the
 // dividend, are exact.
 float Remainder(float x, float y) {
+    // Mostly an angle or a time already within one turn: fmod leaves it as it is.
+    if (std::fabs(x) < std::fabs(y)) return x;
     const double dividend = std::fabs(static_cast<double>(x)), divisor = std::fabs(static_cast<double>(y));
     if (!(divisor > 0) || !std::isfinite(dividend) || !std::isfinite(divisor) || !(dividend < divisor * 268435456.0))
         return std::fmod(x, y);

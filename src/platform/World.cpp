@@ -395,7 +395,7 @@ void World::RemoveNow(GameObject& object) {
             ++emptyBehaviourSlots_;
         }
     }
-    object.transform().SetParent(nullptr, true);
+    LeaveParent(object.transform());
     for (auto& component : object.components_) component->ReleaseLiveness();
     object.ReleaseLiveness();
     if (object.removalWatched_) ++watchedRemovals_;
@@ -403,6 +403,20 @@ void World::RemoveNow(GameObject& object) {
         objects_[object.worldSlot_].reset();
         ++emptyObjectSlots_;
     }
+}
+
+// A removed object leaves its parent's children. It goes at once, so nothing of
+// it is kept as a root: no world pose is worked out for it, and a part of an
+// inactive object is not woken up as if it had become active on its own.
+void World::LeaveParent(Transform& transform) {
+    Transform* parent = transform.parent_;
+    if (!parent) return;
+    auto& siblings = parent->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &transform), siblings.end());
+    transform.parent_ = nullptr;
+    // Caches of watched positions and parked chains see the move.
+    transform.NoteMove(true);
+    transform.MarkMoved();
 }
 
 void World::Compact() {

@@ -177,6 +177,7 @@ private:
     void DeactivateSubtree(GameObject& object);
     inline static uint64_t watchedRemovals_ = 0;
     void RemoveNow(GameObject& object);
+    static void LeaveParent(Transform& transform);
     void RemoveComponentNow(Component& component);
     void FlushStarts();
     void RunFixedSteps();

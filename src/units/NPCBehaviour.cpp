@@ -542,9 +542,11 @@ float NPCBehaviour::DistanceToTarget() {
 float NPCBehaviour::LookAtTarget() {
     Transform& self = SelfTransform();
     if (!TargetAI_T) return angleToTarget;
-    TurnTowards(*TargetAI_T, lookAtSpeed);
-    const Vector3 toTarget = (TargetAI_T->position() - self.position()).normalized();
-    angleToTarget = Vector3::Dot(self.forward(), toTarget);
+    Transform& target = *TargetAI_T;
+    Vector3 toTarget = target.position() - self.position();
+    // A turn moves neither position, unless the target hangs below the unit.
+    if (TurnAlong(self, toTarget, lookAtSpeed) && target.IsChildOf(self)) toTarget = target.position() - self.position();
+    angleToTarget = Vector3::Dot(self.forward(), toTarget.normalized());
     return angleToTarget;
 }
 
@@ -554,18 +556,23 @@ void NPCBehaviour::LookAtCustom(float LookSpeed, Transform* target) {
 
 void NPCBehaviour::TurnTowards(Transform& target, float rate) {
     Transform& self = SelfTransform();
-    const Vector3 toTarget = target.position() - self.position();
+    TurnAlong(self, target.position() - self.position(), rate);
+}
+
+bool NPCBehaviour::TurnAlong(Transform& self, Vector3 toTarget, float rate) {
     const Quaternion rotation = self.rotation();
     const float currentYaw = YawDegrees(rotation);
     const float wantedYaw = HeadingDegrees(toTarget);
-    const float frameSeconds = world() ? world()->time.deltaTime : 0.0f;
+    const World* here = world();
+    const float frameSeconds = here ? here->time.deltaTime : 0.0f;
     // Along the shorter arc: blending the raw [0, 360) numbers would send a unit
     // whose target lies across north the long way round, away from its target.
     const float yaw = Mathf::LerpAngle(currentYaw, wantedYaw, frameSeconds * rate);
     const float turn = yaw - currentYaw;
-    if (turn == 0) return;
+    if (turn == 0) return false;
     // A turn about the world's up axis changes the yaw and keeps pitch and roll.
     self.SetRotation((Quaternion::AngleAxis(turn, Vector3::up()) * rotation).normalized());
+    return true;
 }
 
 void NPCBehaviour::AssignAttacker(Transform* Attacker_Transform, NPCBehaviour* Attacker_Behaviour) {

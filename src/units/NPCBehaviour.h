@@ -243,6 +243,9 @@ private:
                            const AssetRef<Material>& teamAMaterial, const AssetRef<Material>& teamBMaterial);
     // Yaw-only turn shared by LookAtTarget and LookAtCustom.
     void TurnTowards(Transform& target, float rate);
+    // The same turn of `self` (the unit's own position object) along `toTarget`,
+    // the target's position less the unit's; true if the unit turned.
+    bool TurnAlong(Transform& self, Vector3 toTarget, float rate);
     // Draws 1 or 2 and plays AttackState1 for 2, AttackState for 1.
     void SwitchToRandomAttackAnimation();
     void PlayClip();

@@ -121,7 +121,8 @@ TEST(Math, RemainderIsFmodBitForBit) {
         {0.0f, 1.0f}, {-0.0f, 1.0f}, {3.0f, 1.5f}, {-3.0f, 1.5f}, {7.5f, -2.5f}, {1e-40f, 3.0f}, {5.0f, 1e-40f},
         {1e30f, 3.0f}, {2.9999998f, 1.0f}, {3.0000002f, 1.0f}, {0.1f, 0.1f}, {1.0f, 0.0f},
         {std::numeric_limits<float>::infinity(), 2.0f}, {2.0f, std::numeric_limits<float>::infinity()},
-        {std::numeric_limits<float>::quiet_NaN(), 2.0f}, {359.99997f, 360.0f}, {-1e-7f, 360.0f}};
+        {std::numeric_limits<float>::quiet_NaN(), 2.0f}, {359.99997f, 360.0f}, {-1e-7f, 360.0f}, {-0.0f, -360.0f},
+        {-179.9f, 360.0f}, {1.0f, -std::numeric_limits<float>::infinity()}, {2.0f, std::numeric_limits<float>::quiet_NaN()}};
     std::mt19937 random(7);
     std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
     std::uniform_int_distribution<int> exponent(-30, 30), sign(0, 1);

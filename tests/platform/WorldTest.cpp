@@ -195,6 +195,28 @@ TEST(World, RemovingAParentRemovesChildrenAndEmptiesRefs) {
     EXPECT_EQ(world.objectCount(), 0u);
 }
 
+// The parts of an inactive object go with it as they were: they never ran, and
+// leaving their parent does not wake them up as if they had become active.
+TEST(World, RemovingAnInactiveObjectWakesNoneOfItsParts) {
+    std::vector<std::string> journal;  // outlives the world, whose removal still reports
+    World world;
+    GameObject& holder = world.CreateGameObject("holder");
+    GameObject& parent = world.CreateGameObject("parent", &holder.transform());
+    GameObject& sibling = world.CreateGameObject("sibling", &holder.transform());
+    parent.SetActive(false);
+    GameObject& child = world.CreateGameObject("child", &parent.transform());
+    auto& r = child.AddComponent<Recorder>();
+    r.journal = &journal;
+    world.Step(1.0f / 60);
+    world.Destroy(parent);
+    world.Step(1.0f / 60);
+    world.Step(1.0f / 60);
+    EXPECT_TRUE(journal.empty()) << "nothing of the removed part ran";
+    ASSERT_EQ(holder.transform().childCount(), 1);
+    EXPECT_EQ(holder.transform().GetChild(0), &sibling.transform()) << "the parent's other children stay";
+    EXPECT_EQ(world.objectCount(), 2u);
+}
+
 TEST(World, ComponentRemovalLeavesTheObject) {
     World world;
     GameObject& go = world.CreateGameObject("go");
