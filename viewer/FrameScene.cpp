@@ -342,6 +342,9 @@ SceneContents CollectRenderers(World& world, FrameScene& frame) {
     }
     // Batches left empty from an earlier frame cost a draw call each; drop them.
     std::erase_if(frame.batches, [](const DrawBatch& batch) { return batch.instances.empty(); });
+    // Every batch left was found in this walk, so its material is alive now;
+    // by the time the frame is drawn the world may have changed it.
+    for (DrawBatch& batch : frame.batches) batch.look = batch.material ? *batch.material : DefaultMaterial();
     return contents;
 }
 
@@ -392,6 +395,11 @@ void FrameScene::Clear() {
     particles.clear();
     markers.clear();
     rendererCount = 0;
+}
+
+const Material& DefaultMaterial() {
+    static const Material grey{"Default", {0.7f, 0.7f, 0.7f, 1}, 0, 0.2f, Color::black(), false, Color::white(), 0, 8};
+    return grey;
 }
 
 LightSetup DefaultLight() {
