@@ -139,9 +139,19 @@ private:
         // Where each entry's attacker count lives (see AttackerCount): cells that
         // lie side by side, valid as long as the entries' units are.
         std::vector<const int32_t*> attackerCounts;
-        // The entries' world positions, exact while Transform::WatchedMoves() stays `positionsAt`.
-        std::vector<Vector3> positions;
+        // The entries' world positions, exact while Transform::WatchedMoves() stays `positionsAt`:
+        // one array per axis, so that a search works out the distances of a block of
+        // entries at once, filled up to a whole block with NaN (never nearer than anything).
+        std::vector<float> positionsX;
+        std::vector<float> positionsY;
+        std::vector<float> positionsZ;
         uint64_t positionsAt = 0;
+        // Per block of entries, its first count cell where the block's cells lie side by
+        // side (read in one go), null where they do not; the last block's missing entries
+        // read a cell of their own.
+        std::vector<const int32_t*> blockCounts;
+        // The entries' units in address order: whether a searcher is among them.
+        std::vector<const NPCBehaviour*> unitsByAddress;
         bool positionsRead = false;
         size_t rosterSize = 0;
         uint64_t rosterRemovals = 0;
@@ -152,6 +162,8 @@ private:
         CandidateList& operator=(const CandidateList&) { return *this; }
     };
     CandidateList& CandidatesOf(const std::vector<NPCs>& roster);
+    // Entries a search works out at once (one SSE register of floats).
+    static constexpr size_t kSearchBlock = 4;
 
     // The movers of a roster that move, in roster order, which is all the per-frame
     // drive has to step (the others' step does nothing): kept while the roster only
@@ -187,8 +199,26 @@ private:
         float distanceSq;
         int32_t attackers;
     };
-    std::vector<Nearer> nearerThanBest_;
-    std::vector<Nearer> keptForNextPass_;
+    // Such candidates in roster order, one array per field so that a pass reads a block
+    // of them at once. Each holds a slot for every candidate and a block more (a block is
+    // written whole, kept or not); the distances past `count` up to a whole block are NaN,
+    // which is never nearer than anything.
+    struct NearerList {
+        std::vector<uint32_t> index;
+        std::vector<float> distanceSq;
+        std::vector<int32_t> attackers;
+        size_t count = 0;
+        void Reserve(size_t slots);
+        Nearer operator[](size_t k) const { return {index[k], distanceSq[k], attackers[k]}; }
+        void Put(size_t k, const Nearer& entry) {
+            index[k] = entry.index;
+            distanceSq[k] = entry.distanceSq;
+            attackers[k] = entry.attackers;
+        }
+        void FillLastBlock();
+    };
+    NearerList nearerThanBest_;
+    NearerList keptForNextPass_;
     // The pass after the one being walked: the lowest attacker count above it among the
     // candidates kept, and the distance of the nearest of them at that count.
     struct NextPass {

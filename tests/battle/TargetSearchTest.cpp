@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 #include <vector>
@@ -268,6 +269,144 @@ TEST(TargetSearchAgainstReference, RandomRostersGiveTheSameTargetAndAttackerList
         for (size_t i = 0; i < expectedAccepted.size(); ++i) EXPECT_EQ(unit.NPCAttackers[i].AI.get(), expectedAccepted[i]);
         EXPECT_EQ(unit.CurrentAttackers, static_cast<int32_t>(expectedAccepted.size()));
     }
+}
+
+// The same walk taking as the game does, on the searcher itself: its own count rises as it
+// takes, which is what it meets where it is listed among its own candidates.
+Transform* TakingReferenceSearch(const std::vector<NPCs>& attackers, const std::vector<NPCs>& targets, Vector3 position,
+                                 bool meleeSearcher, NPCBehaviour& searcher) {
+    float best = std::numeric_limits<float>::infinity();
+    Transform* result = nullptr;
+    for (size_t pass = 0; pass < attackers.size() + 1; ++pass) {
+        for (const NPCs& candidate : targets) {
+            if (!candidate.AITransform) continue;
+            const float d = (candidate.AITransform->position() - position).sqrMagnitude();
+            if (!(d < best)) continue;
+            if (!candidate.AI) continue;
+            if (candidate.AI->CurrentAttackers > static_cast<int32_t>(pass)) continue;
+            const NPCTypes kind = candidate.AI->GetBehaviouType()->Type;
+            if ((kind == NPCTypes::AirWithContinueFire || kind == NPCTypes::AirWithStaticFire) && meleeSearcher) {
+                best = d;
+                break;
+            }
+            result = candidate.AITransform.get();
+            searcher.TargetAI_B = candidate.AI.get();
+            searcher.AssignAttacker(candidate.AITransform.get(), candidate.AI.get());
+            best = d;
+        }
+    }
+    return result;
+}
+
+// Rosters of many blocks of candidates (the last one part full) laid out so that the
+// search's shortcuts are put to the test: many candidates at exactly the same distance,
+// rosters that close in on the searcher (every candidate nearer than all before it, so
+// several are taken within one block, between ties), counts that keep the first pass from taking
+// anyone, counts of every kind on one block, a count below zero, aircraft, count cells
+// no longer side by side once units leave and others take their cells, and the searcher
+// listed among its own candidates.
+TEST(TargetSearchAgainstReference, CrowdedRostersWithTiesGiveTheSameTargetAndAttackerList) {
+    BattleWorld scene;
+    ASSERT_TRUE(scene.loaded);
+    std::mt19937 random(777);
+    std::vector<NPCBehaviour*> teamA, teamB;
+    for (int i = 0; i < 5; ++i) teamA.push_back(&scene.Spawn(NPCTeams::TeamA, {-40.0f - 3 * i, 0, -40}));
+    for (int i = 0; i < 47; ++i) teamB.push_back(&scene.Spawn(NPCTeams::TeamB, {3.0f * (i % 7), 0, 30.0f + 3 * (i / 7)}));
+    scene.Frames(1);
+
+    // Points at whole-number offsets whose squared distances from the origin repeat:
+    // (3, 4), (4, 3), (5, 0) and their mirrors all lie 25 away, and so on.
+    const auto ring = [](int k) {
+        static const int offsets[12][2] = {{3, 4}, {4, 3}, {5, 0}, {0, 5}, {-3, 4}, {-4, 3},
+                                           {-5, 0}, {0, -5}, {3, -4}, {4, -3}, {-3, -4}, {-4, -3}};
+        const float scale = static_cast<float>(1 + k / 12);
+        return Vector3{offsets[k % 12][0] * scale, 0, offsets[k % 12][1] * scale};
+    };
+    enum class Layout { Rings, ClosingIn, Grid };
+    enum class Counts { Mixed, NoneFree, AllBusy, WithNegative };
+    // What the layouts are for: rounds that take many in a row, and a searcher that takes itself.
+    size_t mostTaken = 0;
+    bool searcherTookItself = false;
+    NPCBehaviour* beforeSearcher = nullptr;
+    for (int round = 0; round < 240; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 80) {
+            // Units leave and others come: the newcomers take the freed count cells, out of order.
+            for (int k : {30, 17, 5, 2}) {
+                scene.world->Destroy(teamB[k]->gameObject());
+                teamB.erase(teamB.begin() + k);
+            }
+            scene.Frames(1);
+            for (int i = 0; i < 6; ++i) teamB.push_back(&scene.Spawn(NPCTeams::TeamB, {-20.0f - 3 * i, 0, 30}));
+            scene.Frames(1);
+        }
+        if (round == 160) {
+            // The searcher listed among the enemies too: the counts it meets change as it takes.
+            scene.manager->AddToNPCList(NPCTeams::TeamB, teamA[0], &teamA[0]->transform());
+            beforeSearcher = teamB.back();
+            teamB.push_back(&scene.Spawn(NPCTeams::TeamB, {-40, 0, 30}));
+            scene.Frames(1);
+        }
+        NPCBehaviour& unit = round >= 160 && round % 2 == 0 ? *teamA[0] : *teamA[random() % teamA.size()];
+        unit.transform().SetPosition({0, 0, 0});
+        const auto layout = static_cast<Layout>(round % 3);
+        const auto counts = static_cast<Counts>((round / 3) % 4);
+        const size_t enemies = teamB.size();
+        for (size_t k = 0; k < enemies; ++k) {
+            Vector3 at;
+            if (layout == Layout::Rings) at = ring(static_cast<int>(random() % 36));
+            if (layout == Layout::ClosingIn) {
+                // Each nearer than the one before, but every third as near as the one before, on the other side.
+                const float side = k % 3 == 0 && k > 0 ? -1.0f : 1.0f;
+                at = {0, 0, side * static_cast<float>(2 * enemies - (k - k / 3))};
+            }
+            if (layout == Layout::Grid)
+                at = {3.0f * static_cast<float>(random() % 9) - 12, 0, 3.0f * static_cast<float>(random() % 9) - 12};
+            teamB[k]->transform().SetPosition(at);
+            int32_t attackers = static_cast<int32_t>(random() % 4);
+            if (counts == Counts::NoneFree) attackers += 1;
+            if (counts == Counts::AllBusy) attackers = static_cast<int32_t>(teamA.size());
+            if (counts == Counts::WithNegative && k % 11 == 3) attackers = -1;
+            teamB[k]->CurrentAttackers = attackers;
+            teamB[k]->GetBehaviouType()->Type = random() % 7 == 0 ? NPCTypes::AirWithStaticFire : NPCTypes::Melee;
+        }
+        const bool melee = random() % 2 == 0;
+        unit.GetComponent<NPCWeapon>()->Weapon = melee ? NPCWeapons::MELEE : NPCWeapons::PROJECTILE;
+        unit.ClearAttackerList();
+        if (&unit == teamA[0]) unit.CurrentAttackers = static_cast<int32_t>(random() % 3);
+        if (beforeSearcher && &unit == teamA[0] && layout == Layout::ClosingIn && round % 4 == 0) {
+            // The enemies listed just before and just after the searcher are free, each the
+            // nearest so far: taking the first raises the searcher's own count right before the
+            // walk meets it, so the first pass passes it by and takes the second.
+            for (NPCBehaviour* free : {beforeSearcher, teamB.back()}) {
+                free->CurrentAttackers = 0;
+                free->GetBehaviouType()->Type = NPCTypes::Melee;
+            }
+            unit.CurrentAttackers = 0;
+        }
+
+        // The reference takes on the searcher as the manager does, so both start from the same fields.
+        const int32_t searcherCount = unit.CurrentAttackers;
+        unit.TargetAI_B = nullptr;
+        Transform* expected = TakingReferenceSearch(scene.manager->TeamA_NPC, scene.manager->TeamB_NPC,
+                                                    unit.transform().position(), melee, unit);
+        std::vector<NPCBehaviour*> expectedAccepted;
+        for (const NPCs& taken : unit.NPCAttackers) expectedAccepted.push_back(taken.AI.get());
+        NPCBehaviour* expectedTarget = unit.TargetAI_B.get();
+        unit.ClearAttackerList();
+        unit.CurrentAttackers = searcherCount;
+        unit.TargetAI_B = nullptr;
+        Transform* found = scene.manager->FindNearestNPC(NPCTeams::TeamA, &unit.transform(), &unit, false);
+        EXPECT_EQ(found, expected);
+        EXPECT_EQ(unit.TargetAI_B.get(), expectedTarget);
+        ASSERT_EQ(unit.NPCAttackers.size(), expectedAccepted.size());
+        for (size_t i = 0; i < expectedAccepted.size(); ++i) EXPECT_EQ(unit.NPCAttackers[i].AI.get(), expectedAccepted[i]);
+        EXPECT_EQ(unit.CurrentAttackers, searcherCount + static_cast<int32_t>(expectedAccepted.size()));
+        mostTaken = std::max(mostTaken, expectedAccepted.size());
+        searcherTookItself |= std::find(expectedAccepted.begin(), expectedAccepted.end(), &unit) != expectedAccepted.end();
+    }
+    EXPECT_GE(mostTaken, 8u);
+    EXPECT_TRUE(searcherTookItself);
 }
 
 }  // namespace

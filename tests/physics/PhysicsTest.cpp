@@ -616,6 +616,32 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalCase{"ObjectDeactivated", [](World&, GameObject& g) { g.SetActive(false); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Balls asleep on crates asleep on the ground: a crate leaving the world wakes
+// the ball, which falls; a crate losing only its body keeps its box, now static,
+// and its ball stays on it.
+TEST_F(PhysicsTest, BallsAsleepOnCratesWakeWhenACrateLeaves) {
+    MakeGround();
+    GameObject* crates[2];
+    GameObject* balls[2];
+    for (int i = 0; i < 2; ++i) {
+        const float x = 5.0f * static_cast<float>(i);
+        // The body before its box, so that the body leaves first and its parts after it.
+        crates[i] = &world.CreateGameObject("Crate");
+        crates[i]->transform().SetPosition({x, 0.5f, 0});
+        crates[i]->AddComponent<Rigidbody>();
+        crates[i]->AddComponent<BoxCollider>();
+        balls[i] = &MakeBall({x, 1.5f, 0});
+    }
+    Run(3.0f);
+    for (GameObject* object : {crates[0], crates[1], balls[0], balls[1]})
+        ASSERT_TRUE(object->GetComponent<Rigidbody>()->IsSleeping());
+    world.Destroy(*crates[0]);
+    world.Destroy(*crates[1]->GetComponent<Rigidbody>());
+    Run(1.0f);
+    EXPECT_NEAR(balls[0]->transform().position().y, 0.5f, 0.05f) << "the crate gone, its ball falls";
+    EXPECT_NEAR(balls[1]->transform().position().y, 1.5f, 0.05f) << "the crate's box stays";
+}
+
 TEST_F(PhysicsTest, ColliderSwitchedOnInsideARestingBodyPushesItOut) {
     MakeGround();
     GameObject& ball = MakeBall({0, 0.5f, 0});

@@ -220,20 +220,23 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
     }
     void addRigidBody(btRigidBody* body) override {
         btDiscreteDynamicsWorld::addRigidBody(body);
-        if (body->getCollisionShape()) rigidBodies.push_back(body);  // Bullet adds no body without one
+        List(body);
     }
     void addRigidBody(btRigidBody* body, int group, int mask) override {
         btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
-        if (body->getCollisionShape()) rigidBodies.push_back(body);
+        List(body);
     }
     void removeCollisionObject(btCollisionObject* object) override {
         if (!btRigidBody::upcast(object)) ForgetEntry(object);  // bodies are forgotten by removeRigidBody
         btDiscreteDynamicsWorld::removeCollisionObject(object);
     }
     void removeRigidBody(btRigidBody* body) override {
-        if (auto listed = std::find(rigidBodies.begin(), rigidBodies.end(), body); listed != rigidBodies.end()) {
-            *listed = rigidBodies.back();
+        if (const int slot = body->getUserIndex3(); slot >= 0 && slot < static_cast<int>(rigidBodies.size()) &&
+                                                    rigidBodies[static_cast<size_t>(slot)] == body) {
+            rigidBodies[static_cast<size_t>(slot)] = rigidBodies.back();
+            rigidBodies[static_cast<size_t>(slot)]->setUserIndex3(slot);
             rigidBodies.pop_back();
+            body->setUserIndex3(-1);
         }
         ForgetEntry(body);
         btDiscreteDynamicsWorld::removeRigidBody(body);
@@ -270,6 +273,13 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
     }
 
 private:
+    // A body knows its place in the list (its third user index, which nothing else
+    // uses), so that a battle's thousands of deaths do not search the list each.
+    void List(btRigidBody* body) {
+        if (!body->getCollisionShape()) return;  // Bullet adds no body without one
+        body->setUserIndex3(static_cast<int>(rigidBodies.size()));
+        rigidBodies.push_back(body);
+    }
     // Bullet takes an object out of its array by moving the last one into its place.
     void ForgetEntry(const btCollisionObject* object) {
         int index = object->getWorldArrayIndex();
@@ -337,9 +347,22 @@ DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* br
 }
 
 // The dispatcher, walking the pairs itself (see dispatchAllCollisionPairs).
+void Wake(const btCollisionObject* object);
+
 struct Dispatcher final : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     btManifoldArray manifolds;  // a pair's, while it is looked at
+    // An object leaving the world, whose neighbours wake as its manifolds are freed.
+    const btCollisionObject* leaving = nullptr;
+
+    // Bullet frees every manifold of an object it takes out of the world (they belong
+    // to the algorithms of its pairs), so the bodies it touched are woken here, each
+    // manifold met once, instead of by a walk over every manifold of the world first.
+    void releaseManifold(btPersistentManifold* manifold) override {
+        if (leaving && manifold->getBody0() == leaving) Wake(manifold->getBody1());
+        else if (leaving && manifold->getBody1() == leaving) Wake(manifold->getBody0());
+        btCollisionDispatcher::releaseManifold(manifold);
+    }
 
     // Whether the pair's algorithms keep a contact manifold. Each manifold belongs
     // to the algorithm of the pair that made it, and every algorithm lists its own
@@ -387,8 +410,9 @@ struct Dispatcher final : btCollisionDispatcher {
             if (i + kAhead / 4 < count) {
                 for (int side : {0, 1}) {
                     const btCollisionObject* ahead = object(i + kAhead / 4, side);
-                    // A shape's bounds and a compound's revision lie past its first line.
-                    PrefetchBytes(ahead->getCollisionShape(), 128);
+                    // A shape's bounds and a compound's revision lie past its first line,
+                    // a body compound's kept breaking threshold past its second.
+                    PrefetchBytes(ahead->getCollisionShape(), sizeof(BodyCompound));
                     __builtin_prefetch(ahead->getUserPointer());
                 }
                 if (const auto* compounds = CompoundPairAlgorithm::Of(array[i + kAhead / 4].m_algorithm))
@@ -879,8 +903,9 @@ void PhysicsWorld::Remove(Rigidbody& body) {
     if (handle.inWorld) {
         body.velocity_ = FromBullet(handle.rigidBody->getLinearVelocity());
         body.angularVelocity_ = FromBullet(handle.rigidBody->getAngularVelocity());
-        WakeTouching(impl_->dispatcher, handle.rigidBody.get());
+        impl_->dispatcher.leaving = handle.rigidBody.get();  // what it touched wakes
         impl_->dynamics.removeRigidBody(handle.rigidBody.get());
+        impl_->dispatcher.leaving = nullptr;
     }
     for (Collider* collider : handle.attached) {
         if (!collider->handle_) continue;
@@ -915,8 +940,9 @@ void PhysicsWorld::Remove(Collider& collider) {
     if (!collider.handle_ || collider.handle_->world != this) return;
     ColliderHandle& handle = *collider.handle_;
     if (handle.object) {
-        if (!handle.builtTrigger) WakeTouching(impl_->dispatcher, handle.object.get());
+        if (!handle.builtTrigger) impl_->dispatcher.leaving = handle.object.get();  // what it touched wakes
         impl_->dynamics.removeCollisionObject(handle.object.get());
+        impl_->dispatcher.leaving = nullptr;
     }
     if (handle.owner && handle.owner->handle_) {
         WakeTouching(impl_->dispatcher, handle.owner->handle_->rigidBody.get());
