@@ -1,19 +1,21 @@
 // Drawing cost of a battle at 1280x720 at each quality level: gathering the
 // frame from the world and drawing it (shadow map, instanced meshes, sky,
 // beams, particles). Frames follow each other as in the window: a frame is
-// gathered while the rasteriser threads still fill the one before, which
-// must be finished before the next one is drawn (a window's buffer swap
-// waits for it), so the time is the whole frame's. The CPU column is the
-// main thread's processor time (gathering, vertices, triangle set-up), of
-// which `draw_main_cpu_ms` is sending the frame (culling, vertices, set-up);
-// `finish_wait_ms` is how long the finished gathering still waits for the
-// rasteriser threads to fill the frame before; `all_threads_cpu_ms` is the
+// gathered on its own thread while the calling thread sends the one before,
+// after finishing the picture before that (a window's buffer swap waits for
+// it), so the time is the whole frame's. The CPU column is the main thread's
+// processor time (vertices, triangle set-up), of which `draw_main_cpu_ms` is
+// sending the frame (culling, vertices, set-up); `finish_wait_ms` is how long
+// it waits for the rasteriser threads to fill the picture before;
+// `gather_ms` and `gather_cpu_ms` are the gathering's wall-clock time and its
+// thread's processor time (its helpers' not counted), `gather_wait_ms` how
+// long the sent frame still waits for it; `all_threads_cpu_ms` is the
 // processor time of every thread (rasteriser and gathering ones too), the
 // frame's whole work, which a busy machine does not inflate as it does the
 // wall-clock figures;
-// `serial_ms` is one frame drawn and finished on its own. Needs a display:
-// run it under `xvfb-run -s "-screen 0 1280x720x24"` to measure Mesa's
-// llvmpipe; LP_NUM_THREADS sets its rasteriser threads.
+// `serial_ms` is one frame gathered, drawn and finished on its own. Needs a
+// display: run it under `xvfb-run -s "-screen 0 1280x720x24"` to measure
+// Mesa's llvmpipe; LP_NUM_THREADS sets its rasteriser threads.
 //
 // 120 v 120 is a real sandbox battle two seconds after the play button;
 // 1,000 v 1,000 is that battle with every unit copied (the sandbox caps a
@@ -31,6 +33,7 @@
 #include "platform/World.h"
 #include "platform/rendering/QualitySettings.h"
 #include "units/NPCBehaviour.h"
+#include "viewer/FrameGatherer.h"
 #include "viewer/FrameScene.h"
 #include "viewer/OffscreenTarget.h"
 #include "viewer/SceneRenderer.h"
@@ -129,30 +132,40 @@ void DrawBattle(benchmark::State& state) {
         glFinish();
         if (i >= 2) serialSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    double gatherSeconds = 0, gatherThreadSeconds = 0, drawThreadSeconds = 0, finishSeconds = 0;
+    // Each round gathers the next frame on its own thread while the calling
+    // thread finishes the picture before (a window's buffer swap waits for
+    // it) and sends the gathered frame, as the window does.
+    FrameScene nextFrame;
+    FrameGatherer gatherer;
+    double gatherSeconds = 0, gatherThreadSeconds = 0, gatherWaitSeconds = 0, drawThreadSeconds = 0, finishSeconds = 0;
     glFinish();
     double processStart = ProcessSeconds();
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        double threadStart = ThreadSeconds();
-        CollectFrameScene(*world, kWidth, kHeight, std::nullopt, frame);
-        gatherThreadSeconds += ThreadSeconds() - threadStart;
-        auto gathered = std::chrono::steady_clock::now();
-        gatherSeconds += std::chrono::duration<double>(gathered - start).count();
+        gatherer.Start(*world, kWidth, kHeight, std::nullopt, nextFrame);
         glFinish();
-        finishSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - gathered).count();
-        threadStart = ThreadSeconds();
+        auto finished = std::chrono::steady_clock::now();
+        finishSeconds += std::chrono::duration<double>(finished - start).count();
+        double threadStart = ThreadSeconds();
         renderer.Draw(frame, target.framebuffer());
         glFlush();
         drawThreadSeconds += ThreadSeconds() - threadStart;
+        auto sent = std::chrono::steady_clock::now();
+        gatherer.Wait();
+        gatherWaitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        gatherSeconds += gatherer.lastSeconds();
+        gatherThreadSeconds += gatherer.lastThreadSeconds();
+        std::swap(frame, nextFrame);
     }
     glFinish();
-    state.counters["all_threads_cpu_ms"] = 1000 * (ProcessSeconds() - processStart) / static_cast<double>(state.iterations());
+    double iterations = static_cast<double>(state.iterations());
+    state.counters["all_threads_cpu_ms"] = 1000 * (ProcessSeconds() - processStart) / iterations;
     state.counters["serial_ms"] = 1000 * serialSeconds / kSerialFrames;
-    state.counters["gather_ms"] = 1000 * gatherSeconds / static_cast<double>(state.iterations());
-    state.counters["gather_main_cpu_ms"] = 1000 * gatherThreadSeconds / static_cast<double>(state.iterations());
-    state.counters["draw_main_cpu_ms"] = 1000 * drawThreadSeconds / static_cast<double>(state.iterations());
-    state.counters["finish_wait_ms"] = 1000 * finishSeconds / static_cast<double>(state.iterations());
+    state.counters["gather_ms"] = 1000 * gatherSeconds / iterations;
+    state.counters["gather_cpu_ms"] = 1000 * gatherThreadSeconds / iterations;
+    state.counters["gather_wait_ms"] = 1000 * gatherWaitSeconds / iterations;
+    state.counters["draw_main_cpu_ms"] = 1000 * drawThreadSeconds / iterations;
+    state.counters["finish_wait_ms"] = 1000 * finishSeconds / iterations;
     state.counters["renderers"] = frame.rendererCount;
     state.counters["objects"] = static_cast<double>(world->objectCount());
     state.counters["instances_drawn"] = static_cast<double>(renderer.instancesDrawnLastFrame());

@@ -1,5 +1,7 @@
 #include "viewer/FrameScene.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -236,8 +238,9 @@ void CollectRenderersUnder(const GameObject& object, const Matrix4& parentWorld,
 // more than the walk it shares.
 constexpr size_t kTreesPerPart = 32;
 constexpr size_t kSharedWalkFromTrees = 1000;
-// The calling thread walks a share too, and its time is the frame's: the
-// more walkers share the walk, the sooner it can send the triangles.
+// The calling thread walks a share too. The window gathers on a thread of
+// its own while the frame before is sent, and a walk that outlasts the
+// sending holds up the frame.
 constexpr unsigned kMostWalkers = 8;
 // A root with this many children (a team's units) is walked child by child,
 // so its subtree spreads over the parts.
@@ -267,6 +270,19 @@ std::vector<Subtree> SubtreesOf(const std::vector<GameObject*>& roots) {
     return trees;
 }
 
+// The cores this program may run on (a taskset, a container's share), which
+// may be fewer than the machine's: a walker more than there are cores only
+// waits for one.
+unsigned UsableCores() {
+    static const unsigned cores = [] {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) return static_cast<unsigned>(CPU_COUNT(&allowed));
+        return std::thread::hardware_concurrency();
+    }();
+    return cores;
+}
+
 // Each part keeps its storage from frame to frame, like the frame's batches.
 std::vector<GatheredPart>& PartStorage() {
     static std::vector<GatheredPart> parts;
@@ -294,7 +310,7 @@ std::vector<GatheredPart>& GatherParts(const std::vector<Subtree>& trees) {
         auto walker = [&] {
             for (size_t index = next++; index < partCount; index = next++) walkPart(index);
         };
-        unsigned walkers = std::clamp(std::thread::hardware_concurrency(), 1u, kMostWalkers);
+        unsigned walkers = std::clamp(UsableCores(), 1u, kMostWalkers);
         std::vector<std::thread> helpers;
         for (unsigned i = 1; i < walkers; ++i) helpers.emplace_back(walker);
         walker();
@@ -342,6 +358,9 @@ SceneContents CollectRenderers(World& world, FrameScene& frame) {
     }
     // Batches left empty from an earlier frame cost a draw call each; drop them.
     std::erase_if(frame.batches, [](const DrawBatch& batch) { return batch.instances.empty(); });
+    // Every batch left was found in this walk, so its material is alive now;
+    // by the time the frame is drawn the world may have changed it.
+    for (DrawBatch& batch : frame.batches) batch.look = batch.material ? *batch.material : DefaultMaterial();
     return contents;
 }
 
@@ -392,6 +411,11 @@ void FrameScene::Clear() {
     particles.clear();
     markers.clear();
     rendererCount = 0;
+}
+
+const Material& DefaultMaterial() {
+    static const Material grey{"Default", {0.7f, 0.7f, 0.7f, 1}, 0, 0.2f, Color::black(), false, Color::white(), 0, 8};
+    return grey;
 }
 
 LightSetup DefaultLight() {

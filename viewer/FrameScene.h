@@ -63,9 +63,16 @@ struct EnvironmentSetup {
     float fogStart = 0, fogEnd = 0;  // world units from the eye
 };
 
+// The surface a renderer without a material is drawn with: a plain grey.
+const Material& DefaultMaterial();
+
 struct DrawBatch {
     PrimitiveMesh mesh = PrimitiveMesh::cube;
-    const Material* material = nullptr;  // null: the viewer's default grey
+    // Which material the batch's renderers share (null: none), for grouping
+    // only: a frame is drawn while the world goes on, which may change or
+    // free it. What is drawn is `look`.
+    const Material* material = nullptr;
+    Material look = DefaultMaterial();  // the material's values when gathered; the viewer's default grey without one
     bool castShadows = true;
     bool receiveShadows = true;
     std::vector<Matrix4> instances;  // model matrices

@@ -32,6 +32,12 @@ constexpr float kThinBelowPixels = 8;
 // again. Nor does a part narrower than this many texels of the shadow map.
 constexpr float kShadowFromPixels = 4;
 constexpr float kShadowFromTexels = 1.5f;
+// Triangles are handed to the rasteriser threads in pieces of about this
+// many: llvmpipe fills pixels only for triangles flushed to it, so in one
+// piece its threads would wait while the calling thread sets up the whole
+// frame, and the next frame would wait while they fill it. Each piece costs
+// the calling thread a little (a new scene to bin into), so not too small.
+constexpr size_t kTrianglesPerPiece = 50000;
 // Up to this many parts a frame the sizes above hold; beyond it they grow
 // with the square root of the count (to kMostDetailScale), so a battle of
 // thousands, whose parts are mostly a few pixels across, costs its vertex
@@ -40,7 +46,6 @@ constexpr float kShadowFromTexels = 1.5f;
 // shadow pass sets up more triangles than the picture itself would.
 constexpr float kPartsAtFullDetail = 8000;
 constexpr float kMostDetailScale = 2;
-const Material kDefaultMaterial{"Default", {0.7f, 0.7f, 0.7f, 1}, 0, 0.2f, Color::black(), false, Color::white(), 0, 8};
 
 Vector3 Rgb(Color color) { return {color.r, color.g, color.b}; }
 
@@ -92,10 +97,7 @@ size_t PartCount(const FrameScene& frame) {
     return parts;
 }
 
-bool IsTransparent(const DrawBatch& batch) {
-    const Material& material = batch.material ? *batch.material : kDefaultMaterial;
-    return material.color.a < 0.999f;
-}
+bool IsTransparent(const DrawBatch& batch) { return batch.look.color.a < 0.999f; }
 
 }  // namespace
 
@@ -322,8 +324,14 @@ void SceneRenderer::DrawInstances(const GpuMesh& mesh, InstanceRange range) {
     if (range.count == 0) return;
     PointInstancesAt(mesh, range.first);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(range.count));
-    trianglesDrawn_ += static_cast<size_t>(mesh.indexCount / 3) * range.count;
+    size_t triangles = static_cast<size_t>(mesh.indexCount / 3) * range.count;
+    trianglesDrawn_ += triangles;
     ++drawCalls_;
+    trianglesInPiece_ += triangles;
+    if (trianglesInPiece_ >= kTrianglesPerPiece) {
+        glFlush();
+        trianglesInPiece_ = 0;
+    }
 }
 
 Matrix4 SceneRenderer::LightViewProjection(const FrameScene& frame, float shadowDistance) const {
@@ -404,7 +412,7 @@ void SceneRenderer::DrawMeshes(const FrameScene& frame, const Matrix4& lightView
         const DrawBatch& batch = frame.batches[i];
         const BatchRanges& ranges = batchRanges_[i];
         if (ranges.full.count + ranges.coarse.count + ranges.minimal.count + ranges.standIn.count == 0) return;
-        const Material& material = batch.material ? *batch.material : kDefaultMaterial;
+        const Material& material = batch.look;
         bool flat = batch.mesh == PrimitiveMesh::plane;
         unsigned features = material.unlit ? kLitUnlit
                                            : (shadowsOn && batch.receiveShadows ? kLitShadows : 0u) |
@@ -557,6 +565,7 @@ void SceneRenderer::Draw(const FrameScene& frame, GLuint outputFramebuffer) {
     ++frameNumber_;
     drawCalls_ = 0;
     trianglesDrawn_ = 0;
+    trianglesInPiece_ = 0;
     const QualityLevel& quality = QualitySettings::current();
     bool shadowsOn = frame.light.shadows;
     int shadowSize = std::clamp(quality.shadowResolution, 256, 4096);

@@ -110,6 +110,7 @@ private:
     int drawCalls_ = 0;
     size_t instancesDrawn_ = 0;
     size_t trianglesDrawn_ = 0;
+    size_t trianglesInPiece_ = 0;  // sent since the rasteriser threads were last handed a piece
 };
 
 }  // namespace skirmish::viewer

@@ -18,6 +18,7 @@
 #include "platform/rendering/QualitySettings.h"
 #include "platform/rendering/Screen.h"
 #include "viewer/AudioOutput.h"
+#include "viewer/FrameGatherer.h"
 #include "viewer/FreeCamera.h"
 #include "viewer/InputBridge.h"
 #include "viewer/Inspector.h"
@@ -188,7 +189,12 @@ int Watch(World& world, const WatchOptions& options) {
     FreeCamera freeCamera;
     FollowSwitch followSwitch;
     Inspector inspector;
-    FrameScene frame;
+    // The newest gathered frame, sent while the next is gathered into the other.
+    FrameScene scenes[2];
+    FrameScene* frame = &scenes[0];
+    FrameScene* next = &scenes[1];
+    bool haveFrame = false;
+    FrameGatherer gatherer;
     bool paused = options.startPaused;
     int speed = 1;
     bool running = true;
@@ -215,19 +221,19 @@ int Watch(World& world, const WatchOptions& options) {
                     case SDLK_2: speed = 2; break;
                     case SDLK_4: speed = 4; break;
                     case SDLK_F1: inspector.visible = !inspector.visible; break;
-                    case SDLK_c: freeCamera.SetActive(!freeCamera.active(), frame.view); break;
+                    case SDLK_c: freeCamera.SetActive(!freeCamera.active(), frame->view); break;
                     case SDLK_t:
                         // The battle camera's follow mode, as its on-screen button toggles it.
                         if (FollowCamera* follow = followSwitch.Find(world, true)) {
                             follow->ToggleFollow();
-                            freeCamera.SetActive(false, frame.view);
+                            freeCamera.SetActive(false, frame->view);
                         }
                         break;
                     case SDLK_F12: screenshotWanted = true; break;
                     default: break;
                 }
             }
-            if (!io.WantCaptureMouse) freeCamera.Handle(event, frame.view);
+            if (!io.WantCaptureMouse) freeCamera.Handle(event, frame->view);
             input.Handle(event, width, height, io.WantCaptureMouse);
         }
         float realSeconds = std::min(static_cast<float>(SecondsSince(lastFrame)), kLongestFrameSeconds);
@@ -240,14 +246,27 @@ int Watch(World& world, const WatchOptions& options) {
         if (options.keepRunning && !options.keepRunning(world)) running = false;
         freeCamera.Update(realSeconds);
 
-        CollectFrameScene(world, width, height, freeCamera.pose(), frame);
-        if (!frame.view.fromSceneCamera && !freeCamera.active()) freeCamera.SetActive(true, frame.view);
-        // The last frame is shown only now: under a software rasteriser its
+        // This step's frame is gathered while the one before it is sent, so
+        // the scene is shown a frame after its step (a thirtieth of a second
+        // in a battle of thousands, less in a smaller one). The interface is
+        // built from the world as it is now and goes over that scene: nothing
+        // on it is placed by the scene (markers, which sit on their units,
+        // come with the frame), so the frame between them cannot be seen, and
+        // the interface still answers a tap in the frame it is made.
+        gatherer.Start(world, width, height, freeCamera.pose(), *next);
+        // The last picture is shown only now: under a software rasteriser its
         // pixels were being filled on other threads while this frame's
-        // events, world step and gathering ran.
+        // events and world step ran.
         if (framePending) window->Present();
-        renderer.Draw(frame, 0);
-        DrawOverlay(world, *window, frame, &inspector, WatchStatus(paused, speed, freeCamera.active(), followSwitch.following(world)));
+        if (haveFrame) renderer.Draw(*frame, 0);
+        gatherer.Wait();
+        // The first frame has none before it to send meanwhile.
+        if (!haveFrame) renderer.Draw(*next, 0);
+        const FrameScene& drawn = haveFrame ? *frame : *next;
+        std::swap(frame, next);
+        haveFrame = true;
+        if (!frame->view.fromSceneCamera && !freeCamera.active()) freeCamera.SetActive(true, frame->view);
+        DrawOverlay(world, *window, drawn, &inspector, WatchStatus(paused, speed, freeCamera.active(), followSwitch.following(world)));
         if (screenshotWanted) {
             screenshotWanted = false;
             WriteScreenshot(options.screenshotFolder, world.time.frameCount, width, height);
@@ -281,36 +300,45 @@ int Snapshot(World& world, const SnapshotOptions& options) {
     for (int i = 0; i < gameFrames; ++i) world.Step(kSnapshotFrameSeconds);
     if (options.qualityLevel >= 0) QualitySettings::SetQualityLevel(options.qualityLevel);
 
-    // Frames are drawn as the window draws them: each one is gathered while
-    // the rasteriser threads still fill the one before (see Watch), so a
-    // frame costs the longer of the two plus sending the triangles. The main
-    // thread's processor time is reported beside it.
-    FrameScene frame;
+    // Frames are drawn as the window draws them (see Watch): each one is
+    // gathered on its own thread while the one before is sent, and the
+    // picture before that is finished first, as a window's buffer swap waits
+    // for it. The main thread's processor time is reported beside the frame's.
+    FrameScene scenes[2];
+    FrameScene* frame = &scenes[0];
+    FrameScene* next = &scenes[1];
+    FrameGatherer gatherer;
     double collectTotal = 0, frameTotal = 0, worst = 0;
     int frames = std::max(1, options.frames);
     Uint64 frameStart = SDL_GetPerformanceCounter();
     double threadStart = ThreadSeconds();
-    for (int i = 0; i < frames; ++i) {
-        Uint64 start = SDL_GetPerformanceCounter();
-        CollectFrameScene(world, options.width, options.height, std::nullopt, frame);
-        collectTotal += SecondsSince(start);
-        // The frame before is finished here, as a window's buffer swap waits for it.
-        glFinish();
+    auto frameDone = [&] {
+        double total = SecondsSince(frameStart);
+        frameTotal += total;
+        worst = std::max(worst, total);
+        frameStart = SDL_GetPerformanceCounter();
+    };
+    // Round i gathers frame i and sends frame i - 1.
+    for (int i = 0; i <= frames; ++i) {
+        if (i < frames) gatherer.Start(world, options.width, options.height, std::nullopt, *next);
         if (i > 0) {
-            double total = SecondsSince(frameStart);
-            frameTotal += total;
-            worst = std::max(worst, total);
-            frameStart = SDL_GetPerformanceCounter();
+            glFinish();
+            if (i > 1) frameDone();
+            renderer.Draw(*frame, target.framebuffer());
         }
-        renderer.Draw(frame, target.framebuffer());
-        glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
-        DrawOverlay(world, *window, frame, nullptr, "");
-        glFlush();
+        gatherer.Wait();
+        if (i > 0) {
+            glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer());
+            DrawOverlay(world, *window, *frame, nullptr, "");
+            glFlush();
+        }
+        if (i < frames) {
+            collectTotal += gatherer.lastSeconds();
+            std::swap(frame, next);
+        }
     }
     glFinish();
-    double lastFrame = SecondsSince(frameStart);
-    frameTotal += lastFrame;
-    worst = std::max(worst, lastFrame);
+    frameDone();
     double mainThreadTotal = ThreadSeconds() - threadStart;
     Picture picture;
     if (!ReadPixels(options.width, options.height, picture)) {
@@ -327,7 +355,7 @@ int Snapshot(World& world, const SnapshotOptions& options) {
                     "gather %.2f ms), worst %.2f ms; %d renderers in %zu batches, %d draw calls, %zu triangles\n",
                     frames, options.width, options.height, QualitySettings::current().name.c_str(),
                     1000 * frameTotal / frames, 1000 * mainThreadTotal / frames, 1000 * collectTotal / frames,
-                    1000 * worst, frame.rendererCount, frame.batches.size(), renderer.drawCallsLastFrame(),
+                    1000 * worst, frame->rendererCount, frame->batches.size(), renderer.drawCallsLastFrame(),
                     renderer.trianglesDrawnLastFrame());
     }
     return kExitOk;

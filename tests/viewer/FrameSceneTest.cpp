@@ -16,6 +16,7 @@
 #include "platform/rendering/MeshRenderer.h"
 #include "platform/rendering/ParticleEffect.h"
 #include "platform/rendering/Screen.h"
+#include "viewer/FrameGatherer.h"
 #include "viewer/FrameScene.h"
 
 using namespace skirmish;
@@ -91,6 +92,52 @@ TEST_F(FrameSceneTest, GroupsEnabledRenderersOfActiveObjectsByMeshAndMaterial) {
     EXPECT_EQ(FindBatch(PrimitiveMesh::capsule, blue)->instances.size(), 2u);
     ASSERT_NE(FindBatch(PrimitiveMesh::cube, red), nullptr);
     EXPECT_EQ(FindBatch(PrimitiveMesh::cube, red)->instances.size(), 1u);
+}
+
+TEST_F(FrameSceneTest, AFrameGatheredOnItsOwnThreadKeepsTheLooksItsMaterialsHadThen) {
+    // The window draws a frame while the world goes on: a part flashes, or
+    // dies with its material, before the frame that holds it is drawn.
+    auto flashing = std::make_shared<Material>();
+    flashing->name = "Flashing";
+    flashing->color = {0.2f, 0.6f, 0.1f, 1};
+    flashing->smoothness = 0.7f;
+    for (int i = 0; i < 4; ++i) AddMesh("Unit" + std::to_string(i), PrimitiveMesh::capsule, {flashing, "materials/Flashing"});
+    AddMesh("Box", PrimitiveMesh::cube, red);
+    AddMesh("Bare", PrimitiveMesh::sphere, red).materials.clear();
+
+    FrameGatherer gatherer;
+    gatherer.Start(world, kWidth, kHeight, std::nullopt, frame);
+    gatherer.Wait();
+    FrameScene onThisThread;
+    CollectFrameScene(world, kWidth, kHeight, std::nullopt, onThisThread);
+    flashing->color = Color::white();
+    flashing->smoothness = 0;
+
+    ASSERT_EQ(frame.batches.size(), onThisThread.batches.size());
+    for (size_t i = 0; i < frame.batches.size(); ++i) {
+        EXPECT_EQ(frame.batches[i].material, onThisThread.batches[i].material);
+        EXPECT_EQ(frame.batches[i].instances.size(), onThisThread.batches[i].instances.size());
+    }
+    EXPECT_EQ(frame.rendererCount, 6);
+    const DrawBatch* units = FindBatch(PrimitiveMesh::capsule, AssetRef<Material>(flashing, "materials/Flashing"));
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(units->look.name, "Flashing");
+    EXPECT_FLOAT_EQ(units->look.color.g, 0.6f);
+    EXPECT_FLOAT_EQ(units->look.smoothness, 0.7f);
+    EXPECT_FLOAT_EQ(FindBatch(PrimitiveMesh::cube, red)->look.color.r, 1);
+    EXPECT_FLOAT_EQ(FindBatch(PrimitiveMesh::cube, red)->look.color.g, 0);
+    const DrawBatch* bare = FindBatch(PrimitiveMesh::sphere, AssetRef<Material>());
+    ASSERT_NE(bare, nullptr);
+    EXPECT_FLOAT_EQ(bare->look.color.r, DefaultMaterial().color.r);
+    EXPECT_FLOAT_EQ(bare->look.color.a, 1);
+
+    // Gathered again, the frame takes the material as it is now.
+    gatherer.Start(world, kWidth, kHeight, std::nullopt, frame);
+    gatherer.Wait();
+    units = FindBatch(PrimitiveMesh::capsule, AssetRef<Material>(flashing, "materials/Flashing"));
+    ASSERT_NE(units, nullptr);
+    EXPECT_FLOAT_EQ(units->look.color.g, 1);
+    EXPECT_FLOAT_EQ(units->look.smoothness, 0);
 }
 
 TEST_F(FrameSceneTest, AnInstanceCarriesItsObjectsWorldPose) {

@@ -119,4 +119,26 @@ TEST_F(SceneRendererUnderXvfb, TinyPartsOfACrowdCoverAsMuchAsTheirOwnMeshes) {
     EXPECT_NEAR(perCrowd, perFew, perFew * 0.2) << fewPixels << " pixels for 7,000, " << crowdPixels << " for 9,000";
 }
 
+TEST_F(SceneRendererUnderXvfb, AFrameIsDrawnWithTheLookItWasGatheredWith) {
+    // The material itself has changed since (the world went on while the
+    // frame waited to be drawn); the picture is the frame's.
+    Material changedSince;
+    changedSince.color = {1, 0, 0, 1};
+    changedSince.unlit = true;
+    FrameScene frame = FlatView();
+    DrawBatch batch = Cubes(1, 40, 300);
+    batch.material = &changedSince;
+    batch.look = changedSince;
+    batch.look.color = {0, 1, 0, 1};
+    frame.batches.push_back(batch);
+    renderer_.Draw(frame, target_->framebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, target_->framebuffer());
+    // The cube's centre: 300 pixels in from the left, 300 down from the top.
+    uint8_t pixel[4] = {};
+    glReadPixels(300, kHeight - 300, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_LT(pixel[0], 16);
+    EXPECT_GT(pixel[1], 240);
+    EXPECT_LT(pixel[2], 16);
+}
+
 }  // namespace
