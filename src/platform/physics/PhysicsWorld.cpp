@@ -12,6 +12,7 @@
 #include "platform/GameObject.h"
 #include "platform/Layers.h"
 #include "platform/physics/CapsuleBoxAlgorithm.h"
+#include "platform/physics/Broadphase.h"
 #include "platform/physics/CompoundPairAlgorithm.h"
 #include "platform/physics/ConstantForce.h"
 #include "platform/physics/PhysicsHandles.h"
@@ -713,7 +714,7 @@ struct PhysicsWorld::Impl {
     CapsuleBoxAlgorithm::CreateFunc capsuleBox[2];  // outlive the dispatcher that calls them
     CompoundPairAlgorithm::CreateFunc compoundPair;
     Dispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    physics_detail::Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
     std::array<uint32_t, 32> ignoredWith{};
