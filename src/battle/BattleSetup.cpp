@@ -495,7 +495,7 @@ std::unique_ptr<World> SetUpBattle(const BattlePlan& plan, std::string& error, b
     auto world = std::make_unique<World>();
     world->MakeCurrent();
     // Headless until a viewer takes the world (and says so): no poses for meshes nobody sees.
-    world->Module<AnimationModule>().SetDrawn(false);
+    world->SetDrawn(false);
     const std::string battleScene = BattlefieldScene(plan.field);
     if (battleScene.empty()) {
         error = fmt::format("\"{}\" is not a battlefield (standard or large)", plan.field);

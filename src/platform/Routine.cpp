@@ -1,6 +1,7 @@
 #include "platform/Routine.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "platform/Component.h"
@@ -49,7 +50,37 @@ void SuspendUntil(RoutineState* state, std::function<bool()> condition) {
 namespace {
 // The heap of timed waits keeps the earliest wake time on top.
 bool WakesLater(const auto& a, const auto& b) { return a.wakeTime > b.wakeTime; }
+
+// Where a weak pointer's counts lie. The standard library keeps a weak pointer as
+// the stored pointer followed by its control block's address, so the address is
+// taken from the pointer's own bytes; a library laid out otherwise would make
+// this a wrong guess, which a prefetch shrugs off.
+template <typename T>
+const void* CountsOf(const std::weak_ptr<T>& pointer) {
+    static_assert(sizeof(pointer) == 2 * sizeof(const void*));
+    const void* words[2];
+    std::memcpy(words, static_cast<const void*>(&pointer), sizeof(words));
+    return words[1];
+}
 }  // namespace
+
+// A routine's state, and its counts just ahead of it (made together), asked for:
+// a hint only, so a state already gone costs nothing.
+void RoutineScheduler::PrefetchState(const RoutineState* state) {
+    const char* first = reinterpret_cast<const char*>(state);
+    __builtin_prefetch(first - sizeof(void*));
+    for (size_t offset = 0; offset < sizeof(RoutineState); offset += 64) __builtin_prefetch(first + offset);
+}
+
+// What handling a due routine reads first: its owner's liveness counts, its
+// frame, and its owner's first lines (which the routine's body mostly reads).
+void RoutineScheduler::PrefetchResume(const RoutineState& state) {
+    __builtin_prefetch(CountsOf(state.ownerAlive));
+    __builtin_prefetch(state.handle.address());
+    const char* owner = reinterpret_cast<const char*>(state.owner);
+    __builtin_prefetch(owner);
+    __builtin_prefetch(owner + 64);
+}
 
 RoutineScheduler::~RoutineScheduler() {
     std::vector<std::shared_ptr<RoutineState>> left;
@@ -80,6 +111,12 @@ std::shared_ptr<RoutineState> RoutineScheduler::Start(Behaviour& owner, Routine 
 }
 
 void RoutineScheduler::Enqueue(RoutineState* state) {
+    // A routine waits as it runs, so the one waiting is the one resumed: held at
+    // hand, which saves reading its owner's list (two cache misses a wait).
+    if (resuming_ && resuming_->get() == state) {
+        Queue(*resuming_);
+        return;
+    }
     auto& list = state->owner->routines_;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& s) { return s.get() == state; });
     if (it != list.end()) Queue(*it);
@@ -90,7 +127,7 @@ void RoutineScheduler::Queue(const std::shared_ptr<RoutineState>& state) {
     ++waitingCount_;
     PlaceInOrder(*state);
     if (state->wait == RoutineState::Wait::Seconds) {
-        timed_.push_back({state->wakeTime, state});
+        timed_.push_back({state->wakeTime, state.get(), state});
         std::push_heap(timed_.begin(), timed_.end(), WakesLater<TimedWait, TimedWait>);
     } else {
         everyFrame_.push_back(state);
@@ -151,7 +188,10 @@ void RoutineScheduler::Renumber() {
 void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
     state->wait = RoutineState::Wait::None;
     state->running = true;
+    const std::shared_ptr<RoutineState>* outer = resuming_;
+    resuming_ = &state;
     state->handle.resume();
+    resuming_ = outer;
     state->running = false;
     if (state->handle.done() || state->stopped) Finish(state);
 }
@@ -198,11 +238,21 @@ bool RoutineScheduler::IsDue(const RoutineState& state) const {
 // resumed), with what it queues meanwhile placed where it stood.
 void RoutineScheduler::ResumeDue() {
     due_.clear();
+    // The due waits come off the heap first, so that each one's routine, like
+    // each routine resumed below, can be asked for a few turns before it is read:
+    // thousands of them lie scattered in memory.
+    constexpr size_t kAhead = 8;
+    woken_.clear();
     while (!timed_.empty() && gameTime_ + kWaitTolerance >= timed_.front().wakeTime) {
         std::pop_heap(timed_.begin(), timed_.end(), WakesLater<TimedWait, TimedWait>);
-        if (auto state = timed_.back().state.lock(); state && state->queued) due_.push_back(std::move(state));
+        woken_.push_back(std::move(timed_.back()));
         timed_.pop_back();
     }
+    for (size_t i = 0; i < woken_.size(); ++i) {
+        if (i + kAhead < woken_.size()) PrefetchState(woken_[i + kAhead].watched);
+        if (auto state = woken_[i].state.lock(); state && state->queued) due_.push_back(std::move(state));
+    }
+    woken_.clear();
     for (auto& entry : everyFrame_)
         if (auto state = entry.lock(); state && state->queued) due_.push_back(std::move(state));
     everyFrame_.clear();
@@ -212,6 +262,7 @@ void RoutineScheduler::ResumeDue() {
         --waitingCount_;
     }
     for (dueNext_ = 0; dueNext_ < due_.size();) {
+        if (dueNext_ + kAhead < due_.size() && due_[dueNext_ + kAhead]) PrefetchResume(*due_[dueNext_ + kAhead]);
         std::shared_ptr<RoutineState> state = std::move(due_[dueNext_++]);
         if (state->finished) continue;
         placing_ = true;

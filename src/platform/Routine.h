@@ -160,6 +160,8 @@ private:
     void Resume(const std::shared_ptr<RoutineState>& state);
     void Finish(const std::shared_ptr<RoutineState>& state);
     bool IsDue(const RoutineState& state) const;
+    static void PrefetchState(const RoutineState* state);
+    static void PrefetchResume(const RoutineState& state);
 
     const double& gameTime_;
     const int& frameCount_;
@@ -170,14 +172,18 @@ private:
     // empty) and its entry is dropped when met.
     struct TimedWait {
         double wakeTime;
+        const RoutineState* watched;  // for asking ahead only: read through `state` alone
         std::weak_ptr<RoutineState> state;
     };
     std::vector<TimedWait> timed_;
+    std::vector<TimedWait> woken_;  // the due waits of one ResumeDue, taken off the heap
     std::vector<std::weak_ptr<RoutineState>> everyFrame_;
     // The routines one ResumeDue meets, in waiting order, and the next to handle.
     std::vector<std::shared_ptr<RoutineState>> due_;
     size_t dueNext_ = 0;
     size_t waitingCount_ = 0;
+    // The routine running now (innermost, as one may start another), while it runs.
+    const std::shared_ptr<RoutineState>* resuming_ = nullptr;
     // Order numbers: routines queued outside ResumeDue take the next one, this
     // far apart, so that the routines they start later fit in between.
     static constexpr uint64_t kOrderSpacing = uint64_t{1} << 40;

@@ -27,6 +27,7 @@ void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
     RefreshPlainFrame();
     NoteMove(false);
+    NoteScaleOrParentChange();
     MarkMoved();
 }
 
@@ -103,9 +104,10 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
     NoteMove(true);
+    NoteScaleOrParentChange();
     if (positionWatched_ || descendantWatched_)
         for (Transform* above = parent_; above; above = above->parent_) above->descendantWatched_ = true;
-    for (ParkedKind kind : {ParkedKind::scenery, ParkedKind::body})
+    for (ParkedKind kind : {ParkedKind::scenery, ParkedKind::body, ParkedKind::scale})
         if (parkedChains_ & static_cast<uint8_t>(kind)) MarkParkedChain(kind);
 
     if (worldPositionStays) {

@@ -89,11 +89,18 @@ public:
     // their chains moves: it marks the chain, and every pose change of a marked
     // transform (or a new parent of one) raises the count of its kind. Static
     // colliders and the parts of bodies are counted apart, so that a battle's
-    // moving units leave the still scenery parked.
-    enum class ParkedKind : uint8_t { scenery = 1, body = 2 };
+    // moving units leave the still scenery parked. A collider on its body's own
+    // object goes wherever the body goes: for it only a new scale or parent in
+    // its chain counts (kind `scale`).
+    enum class ParkedKind : uint8_t { scenery = 1, body = 2, scale = 4 };
     void MarkParkedChain(ParkedKind kind);
     static uint64_t ParkedChainMoves(ParkedKind kind) {
-        return kind == ParkedKind::scenery ? parkedSceneryMoves_ : parkedBodyMoves_;
+        switch (kind) {
+            case ParkedKind::scenery: return parkedSceneryMoves_;
+            case ParkedKind::body: return parkedBodyMoves_;
+            case ParkedKind::scale: return parkedScaleMoves_;
+        }
+        return 0;
     }
 
 private:
@@ -120,12 +127,17 @@ private:
     inline static uint64_t watchedMoves_ = 0;
     inline static uint64_t parkedSceneryMoves_ = 0;
     inline static uint64_t parkedBodyMoves_ = 0;
+    inline static uint64_t parkedScaleMoves_ = 0;
     void NoteMove(bool positionMoved) {
         if (descendantWatched_ || (positionMoved && positionWatched_)) ++watchedMoves_;
         if (parkedChains_) {
             if (parkedChains_ & static_cast<uint8_t>(ParkedKind::scenery)) ++parkedSceneryMoves_;
             if (parkedChains_ & static_cast<uint8_t>(ParkedKind::body)) ++parkedBodyMoves_;
         }
+    }
+    // A new scale or parent: what a chain marked `scale` counts.
+    void NoteScaleOrParentChange() {
+        if (parkedChains_ & static_cast<uint8_t>(ParkedKind::scale)) ++parkedScaleMoves_;
     }
 };
 

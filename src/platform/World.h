@@ -105,6 +105,14 @@ public:
     // lookups above meet them).
     static size_t CreationOrder(const GameObject& object) { return object.worldSlot_; }
 
+    // ---- drawing ----
+    // Whether anything draws this world (a window or a picture); true until told
+    // otherwise. A world nobody draws (the headless battle and campaign) skips what
+    // only a picture shows: animators leave mesh-only parts unposed, markers work
+    // out their points only when asked for. Nothing game code reads differs.
+    void SetDrawn(bool drawn) { drawn_ = drawn; }
+    bool drawn() const { return drawn_; }
+
     // ---- timers, routines ----
     // Calls `action` once `delaySeconds` of scaled time have passed (phase 5).
     void ScheduleAfter(float delaySeconds, std::function<void()> action);
@@ -197,6 +205,7 @@ private:
     std::vector<Timer> timers_;
     uint64_t timerOrder_ = 0;
 
+    bool drawn_ = true;
     double fixedAccumulator_ = 0;
     RoutineScheduler routines_;
 

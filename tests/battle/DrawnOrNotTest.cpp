@@ -1,6 +1,7 @@
 // A battle nobody draws (the headless `battle` and `campaign`) is the battle a
 // window or a picture shows, frame for frame: the animators skip posing parts
-// that only carry meshes, and that must change nothing game code sees. The
+// that only carry meshes and the markers work out their points only when asked
+// for, and that must change nothing game code sees nor where a marker shows. The
 // armies are ones whose units throw a posed part off at death (a Paladin's or
 // a Raider's rider, a Trebuchet's arm).
 
@@ -13,6 +14,7 @@
 #include "platform/Storage.h"
 #include "platform/World.h"
 #include "platform/animation/Animator.h"
+#include "platform/hud/HUDMarker.h"
 #include "units/NPCBehaviour.h"
 
 namespace skirmish {
@@ -38,8 +40,16 @@ std::vector<float> BattleState(World& world) {
     return state;
 }
 
+// Where the viewer would draw every unit's marker.
+std::vector<Vector3> MarkerPoints(World& world) {
+    std::vector<Vector3> points;
+    for (HUDMarker* marker : world.FindObjectsOfType<HUDMarker>()) points.push_back(marker->worldPosition());
+    return points;
+}
+
 struct BattleRun {
     std::vector<float> midway;
+    std::vector<Vector3> markersMidway;
     BattleResult result;
 };
 
@@ -66,6 +76,7 @@ BattleRun RunMix(const MixCase& mix, bool drawn) {
     EXPECT_TRUE(PressPlay(*world, plan->fps));
     world->RunFor(30);
     run.midway = BattleState(*world);
+    run.markersMidway = MarkerPoints(*world);
     run.result = RunBattle(*world, *plan);
     return run;
 }
@@ -76,6 +87,8 @@ TEST_P(DrawnOrNot, FightsTheSameBattle) {
     BattleRun headless = RunMix(GetParam(), false), drawn = RunMix(GetParam(), true);
     ASSERT_GT(headless.midway.size(), 10u);
     EXPECT_EQ(headless.midway, drawn.midway);
+    ASSERT_FALSE(headless.markersMidway.empty());
+    EXPECT_EQ(headless.markersMidway, drawn.markersMidway) << "the markers a picture would show";
     EXPECT_EQ(headless.result.winner, drawn.result.winner);
     EXPECT_EQ(headless.result.frames, drawn.result.frames);
     EXPECT_EQ(headless.result.teamA.alive, drawn.result.teamA.alive);

@@ -882,6 +882,76 @@ TEST_F(PhysicsTest, EverySettingWrittenOnAParkedComponentIsLookedAtAgain) {
     EXPECT_EQ(still.Module<PhysicsWorld>().parkedCount(), 0u);
 }
 
+// A collider on its body's own object is passed over while the body moves; every
+// change that could alter its shape still has it looked at again.
+struct MovingBodyCase {
+    const char* name;
+    void (*change)(GameObject& unit, GameObject& holder, GameObject& other);
+    float topAfter;  // where a ray straight down meets the unit, or below zero for no hit
+};
+
+class MovingBodyTest : public PhysicsTest, public ::testing::WithParamInterface<MovingBodyCase> {};
+
+TEST_P(MovingBodyTest, ChangesToAPartOnTheBodysObjectApplyWhileItMoves) {
+    GameObject& holder = world.CreateGameObject("Holder");
+    GameObject& other = world.CreateGameObject("Other");
+    GameObject& unit = world.CreateGameObject("Unit");
+    unit.transform().SetParent(&holder.transform(), false);
+    unit.transform().SetPosition({0, 3, 0});
+    unit.AddComponent<BoxCollider>();
+    auto& body = unit.AddComponent<Rigidbody>();
+    body.isKinematic = true;
+    int frame = 0;
+    const auto march = [&](float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds / kStep + 0.5f); ++i, ++frame) {
+            body.MovePosition({0.001f * static_cast<float>(frame), 3, 0});
+            world.Step(kStep);
+        }
+    };
+    march(0.5f);
+    GetParam().change(unit, holder, other);
+    march(0.5f);
+    RaycastHit hit;
+    const Vector3 above{0.001f * static_cast<float>(frame - 1), 10, 0};
+    const bool hits = Physics::Raycast(Ray{above, {0, -1, 0}}, hit, 100.0f, LayerMask::Everything(),
+                                       QueryTriggerInteraction::Ignore);
+    if (GetParam().topAfter < 0) {
+        EXPECT_FALSE(hits);
+    } else {
+        ASSERT_TRUE(hits);
+        EXPECT_NEAR(hit.point.y, GetParam().topAfter, 0.01f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, MovingBodyTest,
+    ::testing::Values(
+        MovingBodyCase{"unchanged", [](GameObject&, GameObject&, GameObject&) {}, 3.5f},
+        MovingBodyCase{"resized",
+                       [](GameObject& unit, GameObject&, GameObject&) {
+                           unit.GetComponent<BoxCollider>()->size = {1, 3, 1};
+                       },
+                       4.5f},
+        MovingBodyCase{"made_a_trigger",
+                       [](GameObject& unit, GameObject&, GameObject&) { unit.GetComponent<BoxCollider>()->isTrigger = true; },
+                       -1},
+        MovingBodyCase{"scaled",
+                       [](GameObject& unit, GameObject&, GameObject&) { unit.transform().SetLocalScale({1, 3, 1}); },
+                       4.5f},
+        MovingBodyCase{"parent_scaled",
+                       [](GameObject&, GameObject& holder, GameObject&) { holder.transform().SetLocalScale({1, 3, 1}); },
+                       4.5f},
+        MovingBodyCase{"moved_under_a_scaled_parent",
+                       [](GameObject& unit, GameObject&, GameObject& other) {
+                           other.transform().SetLocalScale({1, 3, 1});
+                           unit.transform().SetParent(&other.transform(), false);
+                       },
+                       4.5f},
+        MovingBodyCase{"switched_off",
+                       [](GameObject& unit, GameObject&, GameObject&) { unit.GetComponent<BoxCollider>()->SetEnabled(false); },
+                       -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PhysicsTest, StillStaticColliderTakenOverByABodyAddedAbove) {
     GameObject& holder = world.CreateGameObject("Holder");
     GameObject& box = MakeBox({0, 3, 0}, {1, 1, 1});

@@ -86,6 +86,36 @@ TEST_F(MarkerFixture, HiddenWithoutATargetOrWhenItsTargetIsRemoved) {
     EXPECT_FALSE(marker.isShown());
 }
 
+// Nobody draws the world (a headless battle): the point is worked out when asked
+// for, so it reads where the target is; drawn again, it follows once per frame.
+TEST_F(MarkerFixture, UndrawnWorldGivesThePointWhenAskedAndDrawnAgainFollowsEachFrame) {
+    Camera& camera = world.CreateGameObject("Camera").AddComponent<Camera>();
+    camera.transform().SetPosition({0, 2, -10});
+    marker.offset = {0, 2, 0};
+    marker.SetTarget(&position.transform());
+    world.SetDrawn(false);
+    world.Step(0.02f);
+    unit.transform().SetPosition({3, 0, 1});
+    world.Step(0.02f);
+    EXPECT_EQ(marker.worldPosition(), Vector3(3, 2, 1));
+    EXPECT_EQ(marker.ScreenPoint(camera), camera.WorldToScreenPoint({3, 2, 1}));
+    unit.transform().SetPosition({-1, 0, 4});
+    EXPECT_EQ(marker.worldPosition(), Vector3(-1, 2, 4)) << "asked for between frames";
+
+    world.SetDrawn(true);
+    world.Step(0.02f);
+    unit.transform().SetPosition({6, 0, 6});
+    EXPECT_EQ(marker.worldPosition(), Vector3(-1, 2, 4)) << "drawn: as of the last frame";
+    world.Step(0.02f);
+    EXPECT_EQ(marker.worldPosition(), Vector3(6, 2, 6));
+
+    world.SetDrawn(false);
+    world.Step(0.02f);
+    world.Destroy(unit);
+    world.Step(0.02f);
+    EXPECT_FALSE(marker.isShown()) << "its target went with its object";
+}
+
 TEST_F(MarkerFixture, ScreenPointIsWhereTheCameraSeesIt) {
     Camera& camera = world.CreateGameObject("Camera").AddComponent<Camera>();
     camera.transform().SetPosition({0, 2, -10});

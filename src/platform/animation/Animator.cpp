@@ -176,16 +176,22 @@ void Animator::TakeTriggers() {
 }
 
 void Animator::Advance(float deltaSeconds, bool drawn) {
-    if (!EnsureReady()) return;
-    TakeTriggers();
+    // The common step (bound, a state playing, no trigger set) calls out for none of it.
+    const bool ready = state_ && !rebindPending_ && boundController_ && controller.get() == boundController_;
+    if (!ready && !EnsureReady()) return;
+    if (!triggers_.empty()) TakeTriggers();
     stateTimeSeconds_ += deltaSeconds * speed * state_->speed;
     const AnimationClip* clip = state_->clip.get();
     if (clip && !clip->loop && stateTimeSeconds_ >= clip->lengthSeconds && !state_->next.empty())
         EnterState(bound_->FindState(state_->next));
     lastStepClip_ = state_->clip.get();
-    lastStepClipSeconds_ = ClipSeconds(lastStepClip_, stateTimeSeconds_);
-    ApplyPose(lastStepClip_, lastStepClipSeconds_, drawn ? PoseScope::everything : PoseScope::readByGame);
+    lastStepStateSeconds_ = stateTimeSeconds_;
     poseOwed_ = !drawn;
+    // Nobody draws and game code reads no part: every part keeps its last pose, and
+    // the clip time is worked out only if a part is handed over.
+    if (!drawn && !anyReadByGame_) return;
+    ApplyPose(lastStepClip_, ClipSeconds(lastStepClip_, lastStepStateSeconds_),
+              drawn ? PoseScope::everything : PoseScope::readByGame);
 }
 
 float Animator::ClipSeconds(const AnimationClip* clip, float stateSeconds) {
@@ -197,7 +203,8 @@ float Animator::ClipSeconds(const AnimationClip* clip, float stateSeconds) {
 
 void Animator::HandOver(const Transform& part) {
     // The pose a drawn world shows: of the last step, not of a state entered since.
-    if (poseOwed_ && bound_) ApplyPose(lastStepClip_, lastStepClipSeconds_, PoseScope::skipped);
+    if (poseOwed_ && bound_)
+        ApplyPose(lastStepClip_, ClipSeconds(lastStepClip_, lastStepStateSeconds_), PoseScope::skipped);
     poseOwed_ = false;
     for (Binding& binding : bindings_)
         if (Transform* target = binding.target.get(); target && (target == &part || target->IsChildOf(part)))
@@ -283,6 +290,7 @@ void AnimationModule::AfterUpdate() {
         removed_ = 0;
     }
     float deltaSeconds = world_.time.deltaTime;
+    const bool drawn = world_.drawn();
     // Thousands of animators scattered in memory: each is asked for a few turns
     // ahead, the lines a step reads (the behaviour's flags, the settings, the
     // step's state).
@@ -296,7 +304,7 @@ void AnimationModule::AfterUpdate() {
         }
         // A removed animator no longer calls itself enabled.
         if (Animator* animator = animators_[i]; animator && animator->isActiveAndEnabled())
-            animator->Advance(deltaSeconds, drawn_);
+            animator->Advance(deltaSeconds, drawn);
     }
 }
 

@@ -16,7 +16,7 @@
 // to the pose they had when the animator first bound them. Tracks on the
 // animator's own object ("" path) move it only with `applyRootMotion`.
 //
-// In a world nobody draws (AnimationModule::SetDrawn(false)) the animator
+// In a world nobody draws (World::SetDrawn(false)) the animator
 // keeps its states, triggers and times, but poses only the children game code
 // can read: those with colliders or other behaviours below them and those
 // leading to marker points (empty leaf objects such as muzzles); parts that
@@ -113,8 +113,8 @@ private:
     // of them, scattered in memory, are stepped each frame).
     const AnimatorState* state_ = nullptr;
     float stateTimeSeconds_ = 0;
-    // The clip time the last step posed.
-    float lastStepClipSeconds_ = 0;
+    // The state time of the last step, which its pose is taken at.
+    float lastStepStateSeconds_ = 0;
     // The clip the last step posed.
     const AnimationClip* lastStepClip_ = nullptr;
     // The controller bound_ holds, for the step's check that it is still the one set.
@@ -147,9 +147,9 @@ public:
     // Called by an animator as it goes; its place is closed up at the next step.
     void Remove(Animator& animator);
     void AfterUpdate() override;
-    // Whether anything draws this world (a window or a picture); true until told otherwise.
-    void SetDrawn(bool drawn) { drawn_ = drawn; }
-    bool drawn() const { return drawn_; }
+    // The world's drawn flag (World::SetDrawn), which the animators follow.
+    void SetDrawn(bool drawn) { world_.SetDrawn(drawn); }
+    bool drawn() const { return world_.drawn(); }
     size_t animatorCount() const { return animators_.size() - removed_; }
 
 private:
@@ -159,7 +159,6 @@ private:
     // each animator each frame. Removed ones leave a null until the next step.
     std::vector<Animator*> animators_;
     size_t removed_ = 0;
-    bool drawn_ = true;
 };
 
 }  // namespace skirmish

@@ -5,6 +5,7 @@
 #include "platform/ComponentRegistry.h"
 #include "platform/GameObject.h"
 #include "platform/Transform.h"
+#include "platform/World.h"
 #include "platform/hud/MarkerManager.h"
 #include "platform/rendering/Camera.h"
 
@@ -27,16 +28,34 @@ bool HUDMarker::isShown() const {
     return world() && isActiveAndEnabled() && target && MarkerManager::MarkersShown(*world());
 }
 
-Vector3 HUDMarker::ScreenPoint(const Camera& camera) const { return camera.WorldToScreenPoint(worldPosition_); }
+Vector3 HUDMarker::ScreenPoint(const Camera& camera) const { return camera.WorldToScreenPoint(worldPosition()); }
 
-void HUDMarker::LateUpdate() { Follow(); }
+Vector3 HUDMarker::worldPosition() const {
+    if (pointOwed_)
+        if (const Transform* followed = Followed()) return followed->position() + offset;
+    return worldPosition_;
+}
+
+void HUDMarker::LateUpdate() {
+    if (!own_.world) own_.world = world();
+    // Thousands of markers each frame, and only a picture shows their points.
+    if (!own_.world->drawn()) {
+        pointOwed_ = true;
+        return;
+    }
+    Follow();
+}
 
 void HUDMarker::Follow() {
+    if (const Transform* followed = Followed()) worldPosition_ = followed->position() + offset;
+    pointOwed_ = false;
+}
+
+const Transform* HUDMarker::Followed() const {
     if (!own_.transform) own_.transform = &transform();
     // Thousands of markers each frame: Targets tells a marker on its own unit
     // without the cache miss of reading the token, and means the same as get().
-    Transform* followed = target.Targets(*own_.transform) ? own_.transform : target.get();
-    if (followed) worldPosition_ = followed->position() + offset;
+    return target.Targets(*own_.transform) ? own_.transform : target.get();
 }
 
 }  // namespace skirmish

@@ -2,9 +2,11 @@
 // A world-space label over a unit: it follows a position object (its
 // target's world position plus `offset`) and shows the unit's upgrade
 // number. The marker moves no transform: it keeps the point the viewer
-// draws it at, refreshed after every LateUpdate. It is shown while it is
-// enabled on an active object, its target exists and the scene's
-// MarkerManager (if the scene has one) is switched on.
+// draws it at, refreshed after every LateUpdate. In a world nobody draws
+// (World::drawn) the point is not refreshed each frame but worked out when
+// asked for. It is shown while it is enabled on an active object, its
+// target exists and the scene's MarkerManager (if the scene has one) is
+// switched on.
 
 #include <string>
 
@@ -17,16 +19,21 @@ class Camera;
 
 class HUDMarker : public Behaviour {
 private:
-    // This marker's own transform, which a unit's marker follows: known alive
-    // while the marker is, so following it needs no look at the reference's
-    // token. A copy finds its own. (What a frame's Follow reads and writes lies
+    // This marker's own transform, which a unit's marker follows, and its world:
+    // known alive while the marker is, so following it needs no look at the
+    // reference's token, and a frame's LateUpdate reads no line of the object.
+    // A copy finds its own. (What a frame's LateUpdate reads and writes lies
     // together right after the behaviour's own fields.)
-    struct OwnTransform {
+    struct OwnLinks {
         Transform* transform = nullptr;
-        OwnTransform() = default;
-        OwnTransform(const OwnTransform&) {}
-        OwnTransform& operator=(const OwnTransform&) { return *this; }
-    } own_;
+        World* world = nullptr;
+        OwnLinks() = default;
+        OwnLinks(const OwnLinks&) {}
+        OwnLinks& operator=(const OwnLinks&) { return *this; }
+    };
+    mutable OwnLinks own_;
+    // The last LateUpdate left the point to be worked out when asked for (nobody draws).
+    bool pointOwed_ = false;
 
 public:
     Ref<Transform> target;
@@ -44,8 +51,9 @@ public:
     // Shows `number` as it is given.
     void SetUpgradeNumber(int number);
 
-    // Where the marker is drawn, as of the last frame (or now, after SetTarget).
-    Vector3 worldPosition() const { return worldPosition_; }
+    // Where the marker is drawn, as of the last frame (or now, after SetTarget,
+    // and in a world nobody draws).
+    Vector3 worldPosition() const;
     bool isShown() const;
     // The pixel point `camera` sees the marker at (z = depth; negative behind the camera).
     Vector3 ScreenPoint(const Camera& camera) const;
@@ -56,6 +64,8 @@ public:
 
 private:
     void Follow();
+    // The point of the followed object; null when there is none.
+    const Transform* Followed() const;
 };
 
 }  // namespace skirmish

@@ -50,6 +50,7 @@ struct BodyHandle {
     size_t slot = 0;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> rigidBody;
+    Transform* transform = nullptr;  // the body's own, written back at every step
     ObjectRecord record;
     std::vector<Collider*> children;  // solid colliders: the compound's children, in order
     std::vector<Collider*> attached;  // every collider that moves with this body

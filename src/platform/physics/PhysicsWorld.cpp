@@ -11,6 +11,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Layers.h"
+#include "platform/physics/BodyCompound.h"
 #include "platform/physics/CapsuleBoxAlgorithm.h"
 #include "platform/physics/Broadphase.h"
 #include "platform/physics/CompoundPairAlgorithm.h"
@@ -186,6 +187,9 @@ struct CollisionObjectFields : btCollisionObject {
     }
     static const void* ActivationField(const btCollisionObject& object) {
         return &(object.*(&CollisionObjectFields::m_activationState1));
+    }
+    static const void* RevisionField(const btCollisionObject& object) {
+        return &(object.*(&CollisionObjectFields::m_updateRevision));
     }
 };
 
@@ -504,6 +508,14 @@ struct WheelRayCallback final : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// A body the step moves, as the pose write-back after it needs it.
+struct SteppedBody {
+    BodyHandle* handle = nullptr;
+    size_t slot = 0;
+    bool kinematic = false;
+    bool moveRequested = false;
+};
+
 struct PairKey {
     int first = 0;  // instance ids, first < second
     int second = 0;
@@ -522,6 +534,20 @@ struct SeenContact {
     bool swapped = false;  // the manifold's body 0 holds `second`
     bool close = false;    // close enough to start a touch
     uint32_t order = 0;    // as Bullet lists it: ties between a pair's points keep this order
+};
+
+// A pair's ids as one number ordered as the pair is: each id's sign bit flipped
+// makes signed order unsigned, the first id above the second.
+uint64_t PackedKey(PairKey key) {
+    const auto unsignedOrder = [](int id) { return static_cast<uint64_t>(static_cast<uint32_t>(id) ^ 0x80000000u); };
+    return unsignedOrder(key.first) << 32 | unsignedOrder(key.second);
+}
+
+// A seen contact's place in the order of pairs, then of Bullet's list.
+struct SortedContact {
+    uint64_t key = 0;    // PackedKey of its pair
+    uint32_t order = 0;  // SeenContact::order, its index among the seen
+    auto operator<=>(const SortedContact&) const = default;
 };
 
 // The contact of a seen point, seen from `first`: the normal points towards it.
@@ -619,14 +645,18 @@ static void ApplyMoveRequests(Rigidbody& body) {
     if (!pending.hasMovePosition && !pending.hasMoveRotation) return;
     BodyHandle& handle = *body.handle_;
     btRigidBody& rigid = *handle.rigidBody;
-    btTransform frame = rigid.getWorldTransform();
-    Quaternion rotation = pending.hasMoveRotation ? pending.moveRotation : FromBullet(frame.getRotation());
-    Vector3 centerOffset = rotation * Vector3::Scale(body.transform().lossyScale(), handle.appliedCenterOfMass);
-    Vector3 currentOrigin =
-        FromBullet(frame.getOrigin()) - FromBullet(frame.getRotation()) *
-                                            Vector3::Scale(body.transform().lossyScale(), handle.appliedCenterOfMass);
-    Vector3 origin = pending.hasMovePosition ? pending.movePosition : currentOrigin;
-    btTransform target = PoseToBullet(origin + centerOffset, rotation);
+    const btTransform& frame = rigid.getWorldTransform();
+    // The current turn and the centre's offset are each worked out once, and only
+    // when the request leaves them in use.
+    const Vector3 scaledCenter = Vector3::Scale(handle.transform->lossyScale(), handle.appliedCenterOfMass);
+    const bool keepsRotation = !pending.hasMoveRotation;
+    const Quaternion current =
+        keepsRotation || !pending.hasMovePosition ? FromBullet(frame.getRotation()) : Quaternion::identity();
+    const Quaternion rotation = keepsRotation ? current : pending.moveRotation;
+    const Vector3 centerOffset = rotation * scaledCenter;
+    const Vector3 origin = pending.hasMovePosition ? pending.movePosition
+                           : FromBullet(frame.getOrigin()) - (keepsRotation ? centerOffset : current * scaledCenter);
+    const btTransform target = PoseToBullet(origin + centerOffset, rotation);
     rigid.setWorldTransform(target);
     if (!body.isKinematic) rigid.setInterpolationWorldTransform(target);
     rigid.activate(true);
@@ -730,7 +760,8 @@ struct PhysicsWorld::Impl {
     // park always; the parts of bodies and the bodies only while no parked body
     // moved since the last sync (a placed army waiting for the battle), so that a
     // battle, where every unit moves at every step, does not park them just to
-    // unpark them at the next.
+    // unpark them at the next; a part on its body's own object, which moves only
+    // with the body, parks always (its chain counts only new scales and parents).
     std::vector<uint8_t> colliderParked;
     std::vector<uint8_t> bodyParked;
     // Per body slot: a parked kinematic body at rest (speed exactly zero before and
@@ -740,6 +771,7 @@ struct PhysicsWorld::Impl {
     std::vector<uint8_t> bodyIdle;
     Vector3 gravityParkedWith;  // bodies were parked under this gravity
     uint64_t sceneryMovesSeen = 0;
+    uint64_t scaleMovesSeen = 0;
     uint64_t bodyMovesSeen = 0;
 
     void UnparkBody(const Rigidbody* body) {
@@ -753,6 +785,8 @@ struct PhysicsWorld::Impl {
     std::vector<Ref<Collider>> resolveQueue;
     std::vector<PairKey> touching;  // sorted
     float lastStepSeconds = 0.02f;
+    std::vector<SteppedBody> stepped;  // the bodies of the step under way (see FixedStep)
+    std::vector<SortedContact> sortedContacts;  // the step's, kept for their storage
 
     Impl() {
         filter.ignoredWith = &ignoredWith;
@@ -823,10 +857,11 @@ void PhysicsWorld::Add(Rigidbody& body) {
     auto handle = std::make_unique<BodyHandle>();
     handle->world = this;
     handle->slot = impl_->bodies.size();
-    handle->compound = std::make_unique<btCompoundShape>(false);
+    handle->compound = std::make_unique<BodyCompound>();
     btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, handle->compound.get());
     info.m_friction = kFriction;
     handle->rigidBody = std::make_unique<btRigidBody>(info);
+    handle->transform = &body.transform();
     handle->record.body = &body;
     handle->record.children = &handle->children;
     handle->rigidBody->setUserPointer(&handle->record);
@@ -998,6 +1033,10 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         unparkColliders(ParkedKind::scenery);
         impl.sceneryMovesSeen = Transform::ParkedChainMoves(ParkedKind::scenery);
     }
+    if (impl.scaleMovesSeen != Transform::ParkedChainMoves(ParkedKind::scale)) {
+        unparkColliders(ParkedKind::scale);
+        impl.scaleMovesSeen = Transform::ParkedChainMoves(ParkedKind::scale);
+    }
     const bool bodiesStill = impl.bodyMovesSeen == Transform::ParkedChainMoves(ParkedKind::body);
     if (!bodiesStill || gravity_ != impl.gravityParkedWith) {
         unparkColliders(ParkedKind::body);
@@ -1129,9 +1168,15 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         }
 
         // Bullet now holds what this collider is: until its chain moves, it is queued
-        // or a setting changes, the next syncs would find nothing to do.
-        const ParkedKind kind = handle.owner ? ParkedKind::body : ParkedKind::scenery;
-        if (handle.built && (handle.owner ? bodiesStill : handle.object != nullptr)) {
+        // or a setting changes, the next syncs would find nothing to do. A solid part
+        // or wheel on its body's own object lies where the body is, wherever code or
+        // the step takes the body: only a new scale or parent in its chain changes
+        // what the sync would find, so it stays parked while its body moves.
+        const bool followsBody = handle.owner && !handle.object && &t == &handle.owner->transform();
+        const ParkedKind kind = followsBody      ? ParkedKind::scale
+                                : handle.owner ? ParkedKind::body
+                                               : ParkedKind::scenery;
+        if (handle.built && (followsBody || (handle.owner ? bodiesStill : handle.object != nullptr))) {
             impl.colliderParked[i] = static_cast<uint8_t>(kind);
             collider->parked_ = true;
             const_cast<Transform&>(t).MarkParkedChain(kind);
@@ -1154,7 +1199,11 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         }
         if (const size_t j = i + kAhead / 3; j < bodyCount && !impl.bodyParked[j]) {
             const Rigidbody* ahead = impl.bodies[j];
-            PrefetchBytes(ahead->handle_->rigidBody.get(), 128);
+            // A body moved by code has both poses, the revision and the activation written.
+            const btRigidBody* rigid = ahead->handle_->rigidBody.get();
+            PrefetchBytes(rigid, 2 * sizeof(btTransform) + 16);
+            __builtin_prefetch(CollisionObjectFields::ActivationField(*rigid));
+            __builtin_prefetch(CollisionObjectFields::RevisionField(*rigid));
             PrefetchBytes(&ahead->transform(), sizeof(Transform));
         }
         if (const size_t j = i + kAhead / 6; j < bodyCount && !impl.bodyParked[j])
@@ -1347,52 +1396,79 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
             __builtin_prefetch(&ahead->handle_);
         }
         if (i + 2 * kAhead / 3 < count && !impl.bodyIdle[i + 2 * kAhead / 3]) {
-            const Rigidbody* ahead = impl.bodies[i + 2 * kAhead / 3];
-            const BodyHandle* handle = ahead->handle_.get();
+            const BodyHandle* handle = impl.bodies[i + 2 * kAhead / 3]->handle_.get();
             __builtin_prefetch(&handle->rigidBody);
             __builtin_prefetch(&handle->appliedCenterOfMass);
             __builtin_prefetch(&handle->preStepVelocity);
-            __builtin_prefetch(&ahead->gameObject());
         }
         if (i + kAhead / 3 < count && !impl.bodyIdle[i + kAhead / 3]) {
-            const Rigidbody* ahead = impl.bodies[i + kAhead / 3];
-            const btRigidBody* rigid = ahead->handle_->rigidBody.get();
-            __builtin_prefetch(&rigid->getWorldTransform());
+            const BodyHandle* handle = impl.bodies[i + kAhead / 3]->handle_.get();
+            const btRigidBody* rigid = handle->rigidBody.get();
+            // A move writes both poses, the revision and the activation.
+            PrefetchBytes(&rigid->getWorldTransform(), 2 * sizeof(btTransform));
+            __builtin_prefetch(CollisionObjectFields::ActivationField(*rigid));
+            __builtin_prefetch(CollisionObjectFields::RevisionField(*rigid));
             __builtin_prefetch(&rigid->getLinearVelocity());
-            PrefetchBytes(&ahead->transform(), sizeof(Transform));
+            PrefetchBytes(handle->transform, sizeof(Transform));
         }
     };
+    // The bodies this step moves, in their order. The pose write-back after the step
+    // goes through the same ones and needs none of the components' own lines: what
+    // it reads of them is kept here (nothing runs between the two walks that could
+    // change it, and the requests are spent once applied).
+    auto& stepped = impl.stepped;
+    stepped.clear();
     for (size_t i = NextClear(impl.bodyIdle, 0, impl.bodies.size()); i < impl.bodies.size();
          i = NextClear(impl.bodyIdle, i + 1, impl.bodies.size())) {
         askAhead(i);
         Rigidbody* body = impl.bodies[i];
         BodyHandle& handle = *body->handle_;
+        const bool moveRequested = body->pending_.hasMovePosition || body->pending_.hasMoveRotation;
         Access::ApplyMoveRequests(*body);
         Access::ApplyPendingForces(*body, fixedDeltaTime);
+        Access::ClearPending(*body);
         handle.preStepVelocity = FromBullet(handle.rigidBody->getLinearVelocity());
+        stepped.push_back({&handle, i, body->isKinematic, moveRequested});
     }
 
     // 3. one Bullet step of exactly the fixed time
     impl.dynamics.stepSimulation(fixedDeltaTime, 0, fixedDeltaTime);
 
     // 4. poses back to the transforms
-    for (size_t i = NextClear(impl.bodyIdle, 0, impl.bodies.size()); i < impl.bodies.size();
-         i = NextClear(impl.bodyIdle, i + 1, impl.bodies.size())) {
-        askAhead(i);
-        Rigidbody* body = impl.bodies[i];
-        BodyHandle& handle = *body->handle_;
+    // Inlined by force, or GCC drops the calls (see PrefetchBytes).
+    const auto askAheadStepped = [&](size_t k) __attribute__((always_inline)) {
+        constexpr size_t kAhead = 12;
+        const size_t count = stepped.size();
+        if (k + kAhead < count) {
+            const BodyHandle* handle = stepped[k + kAhead].handle;
+            __builtin_prefetch(&handle->rigidBody);
+            __builtin_prefetch(&handle->appliedCenterOfMass);
+            __builtin_prefetch(&handle->preStepVelocity);
+        }
+        if (k + kAhead / 2 < count) {
+            const BodyHandle* handle = stepped[k + kAhead / 2].handle;
+            const btRigidBody* rigid = handle->rigidBody.get();
+            PrefetchBytes(&rigid->getWorldTransform(), sizeof(btTransform));
+            __builtin_prefetch(CollisionObjectFields::ActivationField(*rigid));
+            PrefetchBytes(handle->transform, sizeof(Transform));
+        }
+        if (k + kAhead / 4 < count)
+            if (const Transform* parent = stepped[k + kAhead / 4].handle->transform->parent()) __builtin_prefetch(parent);
+    };
+    for (size_t k = 0; k < stepped.size(); ++k) {
+        askAheadStepped(k);
+        const SteppedBody& step = stepped[k];
+        BodyHandle& handle = *step.handle;
         btRigidBody& rigid = *handle.rigidBody;
-        bool moveRequested = body->pending_.hasMovePosition || body->pending_.hasMoveRotation;
-        Access::ClearPending(*body);
-        if (body->isKinematic && !moveRequested) {
-            impl.bodyIdle[i] = impl.bodyParked[i] && ExactlyZero(handle.preStepVelocity) &&
-                               ExactlyZero(FromBullet(rigid.getLinearVelocity()));
+        if (step.kinematic && !step.moveRequested) {
+            impl.bodyIdle[step.slot] = impl.bodyParked[step.slot] && ExactlyZero(handle.preStepVelocity) &&
+                                       ExactlyZero(FromBullet(rigid.getLinearVelocity()));
             continue;
         }
-        if (!body->isKinematic && !rigid.isActive()) continue;
+        if (!step.kinematic && !rigid.isActive()) continue;
         const btTransform& frame = rigid.getWorldTransform();
         Quaternion rotation = FromBullet(frame.getRotation()).normalized();
-        Transform& t = body->transform();
+        Transform& t = *handle.transform;
         Vector3 centerOffset = rotation * Vector3::Scale(t.lossyScale(), handle.appliedCenterOfMass);
         t.SetPositionAndRotation(FromBullet(frame.getOrigin()) - centerOffset, rotation);
         handle.syncedVersion = ChainVersion(t);
@@ -1509,20 +1585,26 @@ void PhysicsWorld::DispatchContacts() {
             seen.push_back(seenContact);
         }
     }
-    std::sort(seen.begin(), seen.end(), [](const SeenContact& a, const SeenContact& b) {
-        return a.key != b.key ? a.key < b.key : a.order < b.order;
-    });
+    // Grouped by pair, each pair's points as Bullet lists them: the order sorted is
+    // that of (pair, place in the list), with the pair's two ids packed into one
+    // number that sorts as they do, so that small entries move, not the contacts.
+    auto& sorted = impl.sortedContacts;
+    sorted.clear();
+    sorted.reserve(seen.size());
+    for (const SeenContact& contact : seen) sorted.push_back({PackedKey(contact.key), contact.order});
+    std::sort(sorted.begin(), sorted.end());
 
     // A pair starts touching when close enough and stays so while Bullet keeps a contact.
     std::vector<PairKey> touching;
     touching.reserve(impl.touching.size() + 16);
     std::vector<ContactEvent> events;
     size_t known = 0;  // walks the last step's touching pairs alongside, both being sorted
-    for (size_t begin = 0; begin < seen.size();) {
-        const SeenContact& pair = seen[begin];
+    const auto seenAt = [&](size_t index) -> const SeenContact& { return seen[sorted[index].order]; };
+    for (size_t begin = 0; begin < sorted.size();) {
+        const SeenContact& pair = seenAt(begin);
         size_t end = begin + 1;
         bool close = pair.close;
-        for (; end < seen.size() && seen[end].key == pair.key; ++end) close = close || seen[end].close;
+        for (; end < sorted.size() && sorted[end].key == sorted[begin].key; ++end) close = close || seenAt(end).close;
         size_t pairBegin = begin;
         begin = end;
         while (known < impl.touching.size() && impl.touching[known] < pair.key) ++known;
@@ -1540,7 +1622,7 @@ void PhysicsWorld::DispatchContacts() {
         event.first = pair.first;
         event.second = pair.second;
         if (!event.trigger)
-            for (size_t i = pairBegin; i < end; ++i) event.contacts.push_back(DescribeContact(seen[i]));
+            for (size_t i = pairBegin; i < end; ++i) event.contacts.push_back(DescribeContact(seenAt(i)));
         if (firstHandle.owner) event.firstVelocity = firstHandle.owner->handle_->preStepVelocity;
         if (secondHandle.owner) event.secondVelocity = secondHandle.owner->handle_->preStepVelocity;
         events.push_back(std::move(event));
