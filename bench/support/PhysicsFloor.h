@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/physics/Broadphase.h"
 #include "platform/physics/CompoundPairAlgorithm.h"
 
 namespace skirmish::bench {
@@ -58,7 +59,7 @@ inline FloorFigures RunPhysicsFloor(int units, bool pressing, double gameSeconds
     btCollisionDispatcher dispatcher(&configuration);
     physics_detail::CompoundPairAlgorithm::CreateFunc compoundPair;
     physics_detail::UseCompoundPairAlgorithm(dispatcher, configuration, compoundPair);
-    btDbvtBroadphase broadphase;
+    physics_detail::Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &configuration);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);

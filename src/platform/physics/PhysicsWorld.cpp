@@ -13,6 +13,7 @@
 #include "platform/Layers.h"
 #include "platform/physics/BodyCompound.h"
 #include "platform/physics/CapsuleBoxAlgorithm.h"
+#include "platform/physics/Broadphase.h"
 #include "platform/physics/CompoundPairAlgorithm.h"
 #include "platform/physics/ConstantForce.h"
 #include "platform/physics/PhysicsHandles.h"
@@ -767,7 +768,7 @@ struct PhysicsWorld::Impl {
     CapsuleBoxAlgorithm::CreateFunc capsuleBox[2];  // outlive the dispatcher that calls them
     CompoundPairAlgorithm::CreateFunc compoundPair;
     Dispatcher dispatcher{&configuration};
-    btDbvtBroadphase broadphase;
+    physics_detail::Broadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
     std::array<uint32_t, 32> ignoredWith{};
