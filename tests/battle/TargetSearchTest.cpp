@@ -201,10 +201,12 @@ TEST(TargetSearchCounts, TheSearchSeesEveryWriteAndACopyOwnsItsCount) {
     EXPECT_EQ(search(), &copy.transform());
 }
 
-// The search as written down, pass by pass, with no shortcut: the manager's
-// version must give the same answer and the same attacker list.
-Transform* ReferenceSearch(const std::vector<NPCs>& attackers, const std::vector<NPCs>& targets, Vector3 position,
-                           bool meleeSearcher, std::vector<NPCBehaviour*>& accepted) {
+// The search as written down, pass by pass, with no shortcut; `take` is told of
+// every candidate it takes, in order. The manager's version must give the same
+// answer and the same attacker list.
+template <typename Take>
+Transform* LiteralSearch(const std::vector<NPCs>& attackers, const std::vector<NPCs>& targets, Vector3 position,
+                         bool meleeSearcher, Take take) {
     float best = std::numeric_limits<float>::infinity();
     Transform* result = nullptr;
     for (size_t pass = 0; pass < attackers.size() + 1; ++pass) {
@@ -220,11 +222,18 @@ Transform* ReferenceSearch(const std::vector<NPCs>& attackers, const std::vector
                 break;
             }
             result = candidate.AITransform.get();
-            accepted.push_back(candidate.AI.get());
+            take(candidate);
             best = d;
         }
     }
     return result;
+}
+
+// Noting what it takes, without touching anyone's count.
+Transform* ReferenceSearch(const std::vector<NPCs>& attackers, const std::vector<NPCs>& targets, Vector3 position,
+                           bool meleeSearcher, std::vector<NPCBehaviour*>& accepted) {
+    return LiteralSearch(attackers, targets, position, meleeSearcher,
+                         [&](const NPCs& candidate) { accepted.push_back(candidate.AI.get()); });
 }
 
 TEST(TargetSearchAgainstReference, RandomRostersGiveTheSameTargetAndAttackerList) {
@@ -275,27 +284,10 @@ TEST(TargetSearchAgainstReference, RandomRostersGiveTheSameTargetAndAttackerList
 // takes, which is what it meets where it is listed among its own candidates.
 Transform* TakingReferenceSearch(const std::vector<NPCs>& attackers, const std::vector<NPCs>& targets, Vector3 position,
                                  bool meleeSearcher, NPCBehaviour& searcher) {
-    float best = std::numeric_limits<float>::infinity();
-    Transform* result = nullptr;
-    for (size_t pass = 0; pass < attackers.size() + 1; ++pass) {
-        for (const NPCs& candidate : targets) {
-            if (!candidate.AITransform) continue;
-            const float d = (candidate.AITransform->position() - position).sqrMagnitude();
-            if (!(d < best)) continue;
-            if (!candidate.AI) continue;
-            if (candidate.AI->CurrentAttackers > static_cast<int32_t>(pass)) continue;
-            const NPCTypes kind = candidate.AI->GetBehaviouType()->Type;
-            if ((kind == NPCTypes::AirWithContinueFire || kind == NPCTypes::AirWithStaticFire) && meleeSearcher) {
-                best = d;
-                break;
-            }
-            result = candidate.AITransform.get();
-            searcher.TargetAI_B = candidate.AI.get();
-            searcher.AssignAttacker(candidate.AITransform.get(), candidate.AI.get());
-            best = d;
-        }
-    }
-    return result;
+    return LiteralSearch(attackers, targets, position, meleeSearcher, [&](const NPCs& candidate) {
+        searcher.TargetAI_B = candidate.AI.get();
+        searcher.AssignAttacker(candidate.AITransform.get(), candidate.AI.get());
+    });
 }
 
 // Rosters of many blocks of candidates (the last one part full) laid out so that the
