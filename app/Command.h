@@ -18,6 +18,7 @@ struct GlobalOptions {
     std::string logLevel = "info";
     uint64_t seed = 0;
     bool seedGiven = false;
+    int threads = 0;  // 0: the worker pool's default
 };
 
 // Exit codes: 0 success, 1 the work failed, 2 bad input (nothing was run).

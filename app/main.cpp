@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Storage.h"
+#include "platform/WorkerPool.h"
 #include "progress/ZRN_SaveLoad.h"
 
 namespace skirmish::app {
@@ -30,6 +31,7 @@ bool ApplyGlobalOptions(const GlobalOptions& options) {
     if (!options.dataDir.empty()) Storage::SetPersistentDataPath(options.dataDir);
     if (!options.assetsDir.empty()) Storage::SetAssetPath(options.assetsDir);
     if (options.seedGiven) Random::InitState(options.seed);
+    if (options.threads > 0) WorkerPool::SetSharedThreads(options.threads);
     return true;
 }
 
@@ -80,6 +82,10 @@ int main(int argc, char** argv) {
             options.seedGiven = true;
         },
         "Seed of the random generator, 0 to 18446744073709551615 (printed when not given)");
+    app.add_option("--threads", options.threads,
+                   "Threads a battle's physics may share its work among, 1 to 64; the results are the same "
+                   "for any count (default: $SKIRMISH_THREADS, or the usable cores up to 4)")
+        ->check(CLI::Range(1, 64));
 
     auto& commands = Commands();
     std::stable_sort(commands.begin(), commands.end(), [](auto& a, auto& b) { return a.order < b.order; });
@@ -93,7 +99,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
         if (word.empty() || word[0] == '-') {
-            if (word == "--data-dir" || word == "--assets" || word == "--log-level" || word == "--seed") ++i;
+            if (word == "--data-dir" || word == "--assets" || word == "--log-level" || word == "--seed" ||
+                word == "--threads")
+                ++i;
             continue;
         }
         auto named = app.get_subcommands([&](const CLI::App* command) { return command->check_name(word); });
