@@ -4,7 +4,9 @@
 // large field by a held drag per character, a frame a unit, as `battle` does), game
 // seconds per wall second over at most a minute of battle, the peak resident
 // memory so far (sizes run smallest first, so each figure is that size's
-// peak), and the physics floor of as many units beside them.
+// peak), and the physics floor of as many units beside them. Pinned to one
+// core it runs on one thread; given four (`taskset -c 3-6`), its physics
+// shares the work among four.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -13,6 +15,7 @@
 
 #include "battle/BattleSetup.h"
 #include "platform/Log.h"
+#include "platform/WorkerPool.h"
 #include "platform/World.h"
 #include "support/BattleBench.h"
 #include "support/PhysicsFloor.h"
@@ -53,7 +56,12 @@ void BM_ScaleBattle(benchmark::State& state) {
     state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
     state.counters["game_s_per_cpu_s"] = gameSeconds / cpuSeconds;
     state.counters["peak_rss_MB"] = bench::PeakResidentMegabytes();
-    bench::ReportFloor(state, 2 * perSide, gameSeconds / cpuSeconds);
+    // The physics may share its work among threads (as many as the cores it is
+    // given, up to four): the battle's time is then the wall clock's, since the
+    // processor time adds up every thread's.
+    const int threads = WorkerPool::Shared().threads();
+    state.counters["threads"] = threads;
+    bench::ReportFloor(state, 2 * perSide, gameSeconds / (threads > 1 ? wallSeconds : cpuSeconds));
 }
 
 BENCHMARK(BM_ScaleBattle)->Arg(30)->Arg(120)->Arg(432)->Arg(1000)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);

@@ -255,6 +255,28 @@ TEST(BattleCommand, SameSeedSameJsonByteForByte) {
     EXPECT_EQ(result["characters"][1]["kind"], "Cavalry");
 }
 
+// The physics step shares its work among the worker threads; which thread does
+// which piece varies, the battle must not: a crowd pressing on the large field
+// and a mixed battle with ranged, air and naval units, each on one, three and
+// four threads.
+TEST(BattleCommand, AnyNumberOfThreadsFightsTheSameBattle) {
+    const char* battles[] = {
+        "--seed 5 battle --field large --a Knights:Footman*200 --b Orcs:Grunt*200 --max-time 25 --json",
+        "--seed 6 battle --a HighElves*60 --b Skeletons*60 --max-time 60 --json",
+    };
+    for (const char* battle : battles) {
+        const std::string arguments = std::string("--log-level off ") + battle;
+        CommandRun one = RunSkirmish("--threads 1 " + arguments, FreshDataFolder("threads-1"));
+        ASSERT_EQ(one.exitCode, 0) << one.err;
+        for (int threads : {3, 4}) {
+            CommandRun many = RunSkirmish("--threads " + std::to_string(threads) + " " + arguments,
+                                          FreshDataFolder("threads-" + std::to_string(threads)));
+            ASSERT_EQ(many.exitCode, 0) << many.err;
+            EXPECT_EQ(one.out, many.out) << battle << " on " << threads << " threads";
+        }
+    }
+}
+
 TEST(BattleCommand, TheLargeFieldHoldsArmiesTheStandardOneRefuses) {
     const fs::path data = FreshDataFolder("large");
     const std::string armies = "--a Knights:Footman*150 --b Orcs:Grunt*150 --max-time 1 --json";
