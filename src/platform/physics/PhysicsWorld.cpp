@@ -16,6 +16,7 @@
 #include "platform/physics/CapsuleBoxAlgorithm.h"
 #include "platform/physics/Broadphase.h"
 #include "platform/physics/CompoundPairAlgorithm.h"
+#include "platform/physics/IslandSolver.h"
 #include "platform/physics/ConstantForce.h"
 #include "platform/physics/PhysicsHandles.h"
 #include "platform/physics/WheelCollider.h"
@@ -214,6 +215,7 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
                   btCollisionConfiguration* configuration);
     std::vector<btRigidBody*> rigidBodies;  // those in the world, in no particular order
     std::vector<uint8_t> settled;           // per entry of Bullet's object array
+    IslandSolver islandSolver;
 
     void addCollisionObject(btCollisionObject* object, int group, int mask) override {
         const int before = m_collisionObjects.size();
@@ -265,6 +267,10 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
             else
                 m_nonStaticRigidBodies[i]->setHitFraction(1.f);
         }
+    }
+    // Bullet's own solving, its island batches shared among threads (see IslandSolver).
+    void solveConstraints(btContactSolverInfo& solverInfo) override {
+        if (!islandSolver.Solve(*this, solverInfo)) btDiscreteDynamicsWorld::solveConstraints(solverInfo);
     }
     void updateAabbs() override {
         if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
