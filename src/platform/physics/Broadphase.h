@@ -31,7 +31,12 @@ inline constexpr float kLeafReachAhead = 0.5f;
 // moves the last pair into each hole and looks at that place again.
 class PairCache final : public btHashedOverlappingPairCache {
 public:
+    // The filter decides only whether a pair is made, so a pair the cache holds is
+    // returned without asking it again: a leaf that leaves its volume finds all its
+    // overlaps anew, and nearly all of them are pairs it has (the tree's callers
+    // read nothing from the answer either way).
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override {
+        if (btBroadphasePair* held = findPair(proxy0, proxy1)) return held;
         const int before = getNumOverlappingPairs();
         btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
         if (getNumOverlappingPairs() != before) {
@@ -68,6 +73,15 @@ public:
             else ++next;
         }
         partners_.erase(proxy->getUid());
+    }
+
+    // Calls visit(pair) for each pair of the proxy, in no particular order.
+    template <class Visit>
+    void ForEachPairOf(btBroadphaseProxy* proxy, Visit&& visit) {
+        auto found = partners_.find(proxy->getUid());
+        if (found == partners_.end()) return;
+        for (btBroadphaseProxy* partner : found->second)
+            if (const btBroadphasePair* pair = findPair(proxy, partner)) visit(*pair);
     }
 
 private:

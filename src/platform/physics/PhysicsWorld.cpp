@@ -11,10 +11,12 @@
 
 #include "platform/GameObject.h"
 #include "platform/Layers.h"
+#include "platform/WorkerPool.h"
 #include "platform/physics/BodyCompound.h"
 #include "platform/physics/CapsuleBoxAlgorithm.h"
 #include "platform/physics/Broadphase.h"
 #include "platform/physics/CompoundPairAlgorithm.h"
+#include "platform/physics/IslandSolver.h"
 #include "platform/physics/ConstantForce.h"
 #include "platform/physics/Dispatcher.h"
 #include "platform/physics/PhysicsHandles.h"
@@ -212,6 +214,7 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
                   btCollisionConfiguration* configuration);
     std::vector<btRigidBody*> rigidBodies;  // those in the world, in no particular order
     std::vector<uint8_t> settled;           // per entry of Bullet's object array
+    IslandSolver islandSolver;
 
     void addCollisionObject(btCollisionObject* object, int group, int mask) override {
         const int before = m_collisionObjects.size();
@@ -242,6 +245,9 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
         btDiscreteDynamicsWorld::removeRigidBody(body);
     }
 
+    // Whether this step's sweeps left manifolds (only bodies of convex shape sweep).
+    bool HasSweepManifolds() const { return m_predictiveManifolds.size() > 0; }
+
     void saveKinematicState(btScalar timeStep) override {
         constexpr size_t kAhead = 8;
         for (size_t i = 0; i < rigidBodies.size(); ++i) {
@@ -263,6 +269,10 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
             else
                 m_nonStaticRigidBodies[i]->setHitFraction(1.f);
         }
+    }
+    // Bullet's own solving, its island batches shared among threads (see IslandSolver).
+    void solveConstraints(btContactSolverInfo& solverInfo) override {
+        if (!islandSolver.Solve(*this, solverInfo)) btDiscreteDynamicsWorld::solveConstraints(solverInfo);
     }
     void updateAabbs() override {
         if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
@@ -462,13 +472,50 @@ ContactPoint DescribeContact(const SeenContact& seen) {
     return contact;
 }
 
-// Bodies resting on something that goes away must notice it.
-void WakeTouching(btCollisionDispatcher& dispatcher, const btCollisionObject* leaving) {
-    for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+// Bodies resting on something that goes away must notice it: every body that
+// shares a manifold with it wakes. Every manifold of the world is looked at,
+// each in a line of its own far from the last: the line holding a manifold's
+// objects is asked for some manifolds ahead.
+void WakeTouchingByWalk(btCollisionDispatcher& dispatcher, const btCollisionObject* leaving) {
+    constexpr int kAhead = 16;
+    const int count = dispatcher.getNumManifolds();
+    for (int m = 0; m < count; ++m) {
+        if (m + kAhead < count)
+            __builtin_prefetch(&dispatcher.getManifoldByIndexInternal(m + kAhead)->getContactPoint(0) + MANIFOLD_CACHE_SIZE);
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         if (manifold->getBody0() == leaving) Wake(manifold->getBody1());
         else if (manifold->getBody1() == leaving) Wake(manifold->getBody0());
     }
+}
+
+// The same through the object's own pairs: every manifold between two objects
+// belongs to the collision algorithm of their pair (the sweeps' manifolds aside,
+// which only bodies of convex shape make). Waking is the same in any order. Where
+// an algorithm may hold manifolds it does not list (Bullet's between two
+// compounds of its own kind), the walk above is taken.
+void WakeTouching(btCollisionDispatcher& dispatcher, physics_detail::PairCache& pairs, bool sweepManifolds,
+                  const btCollisionObject* leaving) {
+    btBroadphaseProxy* proxy = const_cast<btCollisionObject*>(leaving)->getBroadphaseHandle();
+    if (!proxy || sweepManifolds) return WakeTouchingByWalk(dispatcher, leaving);
+    thread_local btManifoldArray manifolds;
+    bool listed = true;
+    pairs.ForEachPairOf(proxy, [&](const btBroadphasePair& pair) {
+        if (!listed || !pair.m_algorithm) return;
+        const auto* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (object0->getCollisionShape()->isCompound() && object1->getCollisionShape()->isCompound() &&
+            !CompoundPairAlgorithm::Of(pair.m_algorithm)) {
+            listed = false;
+            return;
+        }
+        manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        for (int m = 0; m < manifolds.size(); ++m) {
+            if (manifolds[m]->getBody0() == leaving) Wake(manifolds[m]->getBody1());
+            else if (manifolds[m]->getBody1() == leaving) Wake(manifolds[m]->getBody0());
+        }
+    });
+    if (!listed) WakeTouchingByWalk(dispatcher, leaving);
 }
 
 // A solid collider that appears around resting bodies must get them moving.
@@ -666,6 +713,10 @@ struct PhysicsWorld::Impl {
     uint64_t scaleMovesSeen = 0;
     uint64_t bodyMovesSeen = 0;
 
+    // Wakes the bodies that share a manifold with `leaving`.
+    void WakeTouching(const btCollisionObject* leaving) {
+        ::skirmish::WakeTouching(dispatcher, broadphase.pairs, dynamics.HasSweepManifolds(), leaving);
+    }
     void UnparkBody(const Rigidbody* body) {
         if (body && body->handle_ && body->handle_->slot < bodyParked.size() && bodies[body->handle_->slot] == body) {
             bodyParked[body->handle_->slot] = 0;
@@ -679,6 +730,7 @@ struct PhysicsWorld::Impl {
     float lastStepSeconds = 0.02f;
     std::vector<SteppedBody> stepped;  // the bodies of the step under way (see FixedStep)
     std::vector<SortedContact> sortedContacts;  // the step's, kept for their storage
+    std::vector<std::vector<SeenContact>> seenByChunk;  // the step's contacts as each chunk of manifolds found them
 
     Impl() {
         filter.ignoredWith = &ignoredWith;
@@ -813,7 +865,7 @@ void PhysicsWorld::Remove(Collider& collider) {
         impl_->dispatcher.leaving = nullptr;
     }
     if (handle.owner && handle.owner->handle_) {
-        WakeTouching(impl_->dispatcher, handle.owner->handle_->rigidBody.get());
+        impl_->WakeTouching(handle.owner->handle_->rigidBody.get());
         handle.owner->handle_->rigidBody->activate(true);
     }
     impl_->UnparkBody(handle.owner);
@@ -981,7 +1033,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
                        collider->isTrigger != handle.builtTrigger || scale != handle.builtScale;
         if (rebuild) {
             if (handle.object) {
-                if (!handle.builtTrigger) WakeTouching(impl.dispatcher, handle.object.get());
+                if (!handle.builtTrigger) impl.WakeTouching(handle.object.get());
                 impl.dynamics.removeCollisionObject(handle.object.get());
             }
             handle.object.reset();
@@ -1029,7 +1081,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             }
         } else if (moved && handle.object) {
             // Bodies resting on a static collider moved by code must follow; triggers hold nothing up.
-            if (!handle.builtTrigger) WakeTouching(impl.dispatcher, handle.object.get());
+            if (!handle.builtTrigger) impl.WakeTouching(handle.object.get());
             handle.object->setWorldTransform(PoseToBullet(t.TransformPoint(shape.center), t.rotation()));
             refreshBounds(*handle.object);
         } else if (relative != handle.syncedRelativeVersion && IsSolidPart(*collider, owner)) {
@@ -1416,10 +1468,14 @@ Collision Describe(Collider& other, Rigidbody* otherBody, std::vector<ContactPoi
 void PhysicsWorld::DispatchContacts() {
     Impl& impl = *impl_;
 
-    // Every contact Bullet keeps, grouped by pair of colliders.
-    std::vector<SeenContact> seen;
-    seen.reserve(impl.touching.size() + 16);
-    int manifoldCount = impl.dispatcher.getNumManifolds();
+    // Every contact Bullet keeps, grouped by pair of colliders. The manifolds are
+    // read in chunks on the worker threads, each chunk into its own list; the lists
+    // joined in chunk order hold the contacts in Bullet's order, as one walk would.
+    const int manifoldCount = impl.dispatcher.getNumManifolds();
+    constexpr size_t kManifoldsPerChunk = 512;
+    WorkerPool& workers = WorkerPool::Shared();
+    const size_t chunks = WorkerPool::ChunkCount(static_cast<size_t>(manifoldCount), kManifoldsPerChunk);
+    if (impl.seenByChunk.size() < chunks) impl.seenByChunk.resize(chunks);
     // Each manifold leads through its objects, their records and the bodies' part
     // lists to the colliders, all scattered: each is asked for a few manifolds
     // ahead, once what leads to it has arrived. Inlined by force, or GCC drops
@@ -1451,33 +1507,45 @@ void PhysicsWorld::DispatchContacts() {
                                        : record->children && !record->children->empty() ? record->children->front()
                                                                                          : nullptr);
     };
-    for (int m = 0; m < manifoldCount; ++m) {
-        askAhead(m);
-        btPersistentManifold* manifold = impl.dispatcher.getManifoldByIndexInternal(m);
-        ObjectRecord* record0 = RecordOf(manifold->getBody0());
-        ObjectRecord* record1 = RecordOf(manifold->getBody1());
-        if (!record0 || !record1) continue;
-        bool trigger = record0->isTrigger || record1->isTrigger;
-        for (int i = 0; i < manifold->getNumContacts(); ++i) {
-            const btManifoldPoint& point = manifold->getContactPoint(i);
-            Collider* collider0 = record0->ColliderAt(point.m_index0);
-            Collider* collider1 = record1->ColliderAt(point.m_index1);
-            if (!collider0 || !collider1 || collider0 == collider1) continue;
-            float distance = point.getDistance();
-            if (trigger && distance > 0) continue;  // a trigger needs a real overlap
-            bool swapped = collider0->GetInstanceID() > collider1->GetInstanceID();
-            SeenContact seenContact;
-            seenContact.first = swapped ? collider1 : collider0;
-            seenContact.second = swapped ? collider0 : collider1;
-            seenContact.key = {seenContact.first->GetInstanceID(), seenContact.second->GetInstanceID()};
-            seenContact.close = distance < kTouchStartDistance;
-            seenContact.manifold = manifold;
-            seenContact.point = i;
-            seenContact.swapped = swapped;
-            seenContact.order = static_cast<uint32_t>(seen.size());
-            seen.push_back(seenContact);
+    workers.ForEachChunk(static_cast<size_t>(manifoldCount), kManifoldsPerChunk, [&](size_t first, size_t end, size_t chunk) {
+        std::vector<SeenContact>& found = impl.seenByChunk[chunk];
+        found.clear();
+        for (int m = static_cast<int>(first); m < static_cast<int>(end); ++m) {
+            askAhead(m);
+            btPersistentManifold* manifold = impl.dispatcher.getManifoldByIndexInternal(m);
+            ObjectRecord* record0 = RecordOf(manifold->getBody0());
+            ObjectRecord* record1 = RecordOf(manifold->getBody1());
+            if (!record0 || !record1) continue;
+            bool trigger = record0->isTrigger || record1->isTrigger;
+            for (int i = 0; i < manifold->getNumContacts(); ++i) {
+                const btManifoldPoint& point = manifold->getContactPoint(i);
+                Collider* collider0 = record0->ColliderAt(point.m_index0);
+                Collider* collider1 = record1->ColliderAt(point.m_index1);
+                if (!collider0 || !collider1 || collider0 == collider1) continue;
+                float distance = point.getDistance();
+                if (trigger && distance > 0) continue;  // a trigger needs a real overlap
+                bool swapped = collider0->GetInstanceID() > collider1->GetInstanceID();
+                SeenContact seenContact;
+                seenContact.first = swapped ? collider1 : collider0;
+                seenContact.second = swapped ? collider0 : collider1;
+                seenContact.key = {seenContact.first->GetInstanceID(), seenContact.second->GetInstanceID()};
+                seenContact.close = distance < kTouchStartDistance;
+                seenContact.manifold = manifold;
+                seenContact.point = i;
+                seenContact.swapped = swapped;
+                found.push_back(seenContact);
+            }
         }
-    }
+    });
+    size_t seenCount = 0;
+    for (size_t chunk = 0; chunk < chunks; ++chunk) seenCount += impl.seenByChunk[chunk].size();
+    std::vector<SeenContact> seen;
+    seen.reserve(seenCount);
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
+        for (SeenContact& contact : impl.seenByChunk[chunk]) {
+            contact.order = static_cast<uint32_t>(seen.size());
+            seen.push_back(contact);
+        }
     // Grouped by pair, each pair's points as Bullet lists them: the order sorted is
     // that of (pair, place in the list), with the pair's two ids packed into one
     // number that sorts as they do, so that small entries move, not the contacts.
