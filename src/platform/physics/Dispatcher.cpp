@@ -257,6 +257,8 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const 
         return;
     }
 
+    // Each chunk steps at once the pairs that keep to themselves and leaves the
+    // others, which this thread then steps in the array's order (see Dispatcher.h).
     if (leftOver_.size() < chunks) leftOver_.resize(chunks);
     pairsShared_.store(true, std::memory_order_relaxed);
     {
