@@ -601,9 +601,15 @@ void Wake(const btCollisionObject* object) {
     if (!object->isStaticObject()) const_cast<btCollisionObject*>(object)->activate(true);
 }
 
-// Bodies resting on something that goes away must notice it.
+// Bodies resting on something that goes away must notice it. Every manifold of
+// the world is looked at, each in a line of its own far from the last: the
+// line holding a manifold's objects is asked for some manifolds ahead.
 void WakeTouching(btCollisionDispatcher& dispatcher, const btCollisionObject* leaving) {
-    for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+    constexpr int kAhead = 16;
+    const int count = dispatcher.getNumManifolds();
+    for (int m = 0; m < count; ++m) {
+        if (m + kAhead < count)
+            __builtin_prefetch(&dispatcher.getManifoldByIndexInternal(m + kAhead)->getContactPoint(0) + MANIFOLD_CACHE_SIZE);
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         if (manifold->getBody0() == leaving) Wake(manifold->getBody1());
         else if (manifold->getBody1() == leaving) Wake(manifold->getBody0());
