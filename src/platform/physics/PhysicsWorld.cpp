@@ -246,6 +246,9 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
         btDiscreteDynamicsWorld::removeRigidBody(body);
     }
 
+    // Whether this step's sweeps left manifolds (only bodies of convex shape sweep).
+    bool HasSweepManifolds() const { return m_predictiveManifolds.size() > 0; }
+
     void saveKinematicState(btScalar timeStep) override {
         constexpr size_t kAhead = 8;
         for (size_t i = 0; i < rigidBodies.size(); ++i) {
@@ -601,10 +604,11 @@ void Wake(const btCollisionObject* object) {
     if (!object->isStaticObject()) const_cast<btCollisionObject*>(object)->activate(true);
 }
 
-// Bodies resting on something that goes away must notice it. Every manifold of
-// the world is looked at, each in a line of its own far from the last: the
-// line holding a manifold's objects is asked for some manifolds ahead.
-void WakeTouching(btCollisionDispatcher& dispatcher, const btCollisionObject* leaving) {
+// Bodies resting on something that goes away must notice it: every body that
+// shares a manifold with it wakes. Every manifold of the world is looked at,
+// each in a line of its own far from the last: the line holding a manifold's
+// objects is asked for some manifolds ahead.
+void WakeTouchingByWalk(btCollisionDispatcher& dispatcher, const btCollisionObject* leaving) {
     constexpr int kAhead = 16;
     const int count = dispatcher.getNumManifolds();
     for (int m = 0; m < count; ++m) {
@@ -614,6 +618,36 @@ void WakeTouching(btCollisionDispatcher& dispatcher, const btCollisionObject* le
         if (manifold->getBody0() == leaving) Wake(manifold->getBody1());
         else if (manifold->getBody1() == leaving) Wake(manifold->getBody0());
     }
+}
+
+// The same through the object's own pairs: every manifold between two objects
+// belongs to the collision algorithm of their pair (the sweeps' manifolds aside,
+// which only bodies of convex shape make). Waking is the same in any order. Where
+// an algorithm may hold manifolds it does not list (Bullet's between two
+// compounds of its own kind), the walk above is taken.
+void WakeTouching(btCollisionDispatcher& dispatcher, physics_detail::PairCache& pairs, bool sweepManifolds,
+                  const btCollisionObject* leaving) {
+    btBroadphaseProxy* proxy = const_cast<btCollisionObject*>(leaving)->getBroadphaseHandle();
+    if (!proxy || sweepManifolds) return WakeTouchingByWalk(dispatcher, leaving);
+    thread_local btManifoldArray manifolds;
+    bool listed = true;
+    pairs.ForEachPairOf(proxy, [&](const btBroadphasePair& pair) {
+        if (!listed || !pair.m_algorithm) return;
+        const auto* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (object0->getCollisionShape()->isCompound() && object1->getCollisionShape()->isCompound() &&
+            !CompoundPairAlgorithm::Of(pair.m_algorithm)) {
+            listed = false;
+            return;
+        }
+        manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        for (int m = 0; m < manifolds.size(); ++m) {
+            if (manifolds[m]->getBody0() == leaving) Wake(manifolds[m]->getBody1());
+            else if (manifolds[m]->getBody1() == leaving) Wake(manifolds[m]->getBody0());
+        }
+    });
+    if (!listed) WakeTouchingByWalk(dispatcher, leaving);
 }
 
 // A solid collider that appears around resting bodies must get them moving.
@@ -811,6 +845,10 @@ struct PhysicsWorld::Impl {
     uint64_t scaleMovesSeen = 0;
     uint64_t bodyMovesSeen = 0;
 
+    // Wakes the bodies that share a manifold with `leaving`.
+    void WakeTouching(const btCollisionObject* leaving) {
+        ::skirmish::WakeTouching(dispatcher, broadphase.pairs, dynamics.HasSweepManifolds(), leaving);
+    }
     void UnparkBody(const Rigidbody* body) {
         if (body && body->handle_ && body->handle_->slot < bodyParked.size() && bodies[body->handle_->slot] == body) {
             bodyParked[body->handle_->slot] = 0;
@@ -960,7 +998,7 @@ void PhysicsWorld::Remove(Collider& collider) {
         impl_->dispatcher.leaving = nullptr;
     }
     if (handle.owner && handle.owner->handle_) {
-        WakeTouching(impl_->dispatcher, handle.owner->handle_->rigidBody.get());
+        impl_->WakeTouching(handle.owner->handle_->rigidBody.get());
         handle.owner->handle_->rigidBody->activate(true);
     }
     impl_->UnparkBody(handle.owner);
@@ -1128,7 +1166,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
                        collider->isTrigger != handle.builtTrigger || scale != handle.builtScale;
         if (rebuild) {
             if (handle.object) {
-                if (!handle.builtTrigger) WakeTouching(impl.dispatcher, handle.object.get());
+                if (!handle.builtTrigger) impl.WakeTouching(handle.object.get());
                 impl.dynamics.removeCollisionObject(handle.object.get());
             }
             handle.object.reset();
@@ -1176,7 +1214,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             }
         } else if (moved && handle.object) {
             // Bodies resting on a static collider moved by code must follow; triggers hold nothing up.
-            if (!handle.builtTrigger) WakeTouching(impl.dispatcher, handle.object.get());
+            if (!handle.builtTrigger) impl.WakeTouching(handle.object.get());
             handle.object->setWorldTransform(PoseToBullet(t.TransformPoint(shape.center), t.rotation()));
             refreshBounds(*handle.object);
         } else if (relative != handle.syncedRelativeVersion && IsSolidPart(*collider, owner)) {
