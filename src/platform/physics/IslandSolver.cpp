@@ -240,6 +240,7 @@ btScalar IslandSolver::BatchSolver::solveGroupCacheFriendlyFinish(btCollisionObj
 
     const bool warmStarting = info.m_solverMode & SOLVER_USE_WARMSTARTING;
     WorkerPool::Shared().ForEachChunk(pieces, 1, [&](size_t, size_t, size_t piece) {
+        TakeProfilerNumber();
         if (warmStarting)
             writeBackContacts(static_cast<int>(PieceStart(contacts, pieces, piece)),
                               static_cast<int>(PieceStart(contacts, pieces, piece + 1)), info);
