@@ -18,6 +18,7 @@
 #include "platform/physics/CompoundPairAlgorithm.h"
 #include "platform/physics/IslandSolver.h"
 #include "platform/physics/ConstantForce.h"
+#include "platform/physics/Dispatcher.h"
 #include "platform/physics/PhysicsHandles.h"
 #include "platform/physics/WheelCollider.h"
 
@@ -176,8 +177,6 @@ uint32_t BodyLayerBits(const std::vector<Collider*>& children) {
 bool LayerAccepted(LayerMask mask, const Collider* collider) {
     return collider && mask.Contains(collider->gameObject().layer);
 }
-
-void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
 
 // Where in a Bullet object its shape pointer lies (a line of its own, past the pose).
 struct CollisionObjectFields : btCollisionObject {
@@ -357,131 +356,6 @@ DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* br
     m_ownsIslandManager = true;
 }
 
-// The dispatcher, walking the pairs itself (see dispatchAllCollisionPairs).
-void Wake(const btCollisionObject* object);
-
-struct Dispatcher final : btCollisionDispatcher {
-    using btCollisionDispatcher::btCollisionDispatcher;
-    btManifoldArray manifolds;  // a pair's, while it is looked at
-    // An object leaving the world, whose neighbours wake as its manifolds are freed.
-    const btCollisionObject* leaving = nullptr;
-
-    // Bullet frees every manifold of an object it takes out of the world (they belong
-    // to the algorithms of its pairs), so the bodies it touched are woken here, each
-    // manifold met once, instead of by a walk over every manifold of the world first.
-    void releaseManifold(btPersistentManifold* manifold) override {
-        if (leaving && manifold->getBody0() == leaving) Wake(manifold->getBody1());
-        else if (leaving && manifold->getBody1() == leaving) Wake(manifold->getBody0());
-        btCollisionDispatcher::releaseManifold(manifold);
-    }
-
-    // Whether the pair's algorithms keep a contact manifold. Each manifold belongs
-    // to the algorithm of the pair that made it, and every algorithm lists its own
-    // but Bullet's between compounds (which lists none): its pairs may hold one.
-    bool MayHoldManifold(const btBroadphasePair& pair, bool bothCompounds) {
-        if (!pair.m_algorithm) return false;
-        if (const auto* compounds = CompoundPairAlgorithm::Of(pair.m_algorithm)) return compounds->HoldsManifold();
-        if (bothCompounds) return true;
-        manifolds.resize(0);
-        pair.m_algorithm->getAllContactManifolds(manifolds);
-        return manifolds.size() > 0;
-    }
-    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
-                                   btDispatcher* dispatcher) override {
-        if (info.m_deterministicOverlappingPairs || getNearCallback() != NearCallback) {
-            btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
-            return;
-        }
-        // Bullet's own walk, pair by pair in the cache's order (the near callback never
-        // ends a pair), with what each pair leads to asked for ahead of its turn: pair,
-        // proxies, objects, then their records, shapes and the pair's algorithms and
-        // manifolds lie scattered in memory.
-        btBroadphasePairArray& array = pairs->getOverlappingPairArray();
-        const int count = array.size();
-        constexpr int kAhead = 16;
-        const auto object = [&](int i, int side) {
-            const btBroadphasePair& pair = array[i];
-            return static_cast<const btCollisionObject*>((side ? pair.m_pProxy1 : pair.m_pProxy0)->m_clientObject);
-        };
-        for (int i = 0; i < count; ++i) {
-            if (i + kAhead < count) {
-                __builtin_prefetch(array[i + kAhead].m_pProxy0);
-                __builtin_prefetch(array[i + kAhead].m_pProxy1);
-            }
-            if (i + kAhead / 2 < count)
-                for (int side : {0, 1}) {
-                    const btCollisionObject* ahead = object(i + kAhead / 2, side);
-                    __builtin_prefetch(ahead);
-                    __builtin_prefetch(CollisionObjectFields::ShapeField(*ahead));
-                }
-            if (i + kAhead / 2 < count && array[i + kAhead / 2].m_algorithm) {
-                __builtin_prefetch(array[i + kAhead / 2].m_algorithm);
-                __builtin_prefetch(reinterpret_cast<const char*>(array[i + kAhead / 2].m_algorithm) + 64);
-            }
-            if (i + kAhead / 4 < count) {
-                for (int side : {0, 1}) {
-                    const btCollisionObject* ahead = object(i + kAhead / 4, side);
-                    // A shape's bounds and a compound's revision lie past its first line,
-                    // a body compound's kept breaking threshold past its second.
-                    PrefetchBytes(ahead->getCollisionShape(), sizeof(BodyCompound));
-                    __builtin_prefetch(ahead->getUserPointer());
-                }
-                if (const auto* compounds = CompoundPairAlgorithm::Of(array[i + kAhead / 4].m_algorithm))
-                    compounds->AskAhead();
-            }
-            // A body's compound leads to its children's poses, then to the child shapes.
-            if (i + 2 < count)
-                for (int side : {0, 1})
-                    if (const btCollisionShape* shape = object(i + 2, side)->getCollisionShape(); shape->isCompound())
-                        if (const auto& compound = *static_cast<const btCompoundShape*>(shape); compound.getNumChildShapes() > 0) {
-                            __builtin_prefetch(&compound.getChildTransform(0));
-                            __builtin_prefetch(reinterpret_cast<const char*>(&compound.getChildTransform(0)) + 64);
-                        }
-            if (i + 1 < count)
-                for (int side : {0, 1})
-                    if (const btCollisionShape* shape = object(i + 1, side)->getCollisionShape(); shape->isCompound())
-                        if (const auto& compound = *static_cast<const btCompoundShape*>(shape); compound.getNumChildShapes() > 0)
-                            PrefetchBytes(compound.getChildShape(0), 128);
-            NearCallback(array[i], *this, info);
-        }
-    }
-};
-
-// A pair the broadphase keeps (its bounds are padded, and more so in the dbvt
-// tree) whose shapes lie farther apart than any contact Bullet would record
-// between them, and that holds no contact manifold. Every body here is a
-// compound, whose collision algorithms make a manifold only for children whose
-// exact bounds meet, so running the narrowphase on such a pair would find,
-// keep and free nothing: skipping it changes no contact. A unit standing just
-// above the ground is such a pair at every step of a battle.
-bool PairIsApart(const btBroadphasePair& pair, Dispatcher& dispatcher) {
-    auto* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    auto* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    const btCollisionShape* shape0 = object0->getCollisionShape();
-    const btCollisionShape* shape1 = object1->getCollisionShape();
-    if (!shape0->isCompound() && !shape1->isCompound()) return false;
-    // Pairs in touch are the many; they are told apart first.
-    if (dispatcher.MayHoldManifold(pair, shape0->isCompound() && shape1->isCompound())) return false;
-    btVector3 lo0, hi0, lo1, hi1;
-    shape0->getAabb(object0->getWorldTransform(), lo0, hi0);
-    shape1->getAabb(object1->getWorldTransform(), lo1, hi1);
-    const btVector3 gapLow = lo1 - hi0, gapHigh = lo0 - hi1;
-    const btScalar gap = std::max({gapLow.x(), gapLow.y(), gapLow.z(), gapHigh.x(), gapHigh.y(), gapHigh.z()});
-    if (!(gap > 0)) return false;
-    // The breaking distance of a manifold between the two is the smaller of their
-    // own (the dispatcher's relative threshold), so a gap beyond either one's will
-    // do; a compound's is small, the ground's large.
-    const btCollisionShape* first = shape0->isCompound() ? shape0 : shape1;
-    const btCollisionShape* second = first == shape0 ? shape1 : shape0;
-    return gap > first->getContactBreakingThreshold(gContactBreakingThreshold) ||
-           gap > second->getContactBreakingThreshold(gContactBreakingThreshold);
-}
-
-void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-    if (PairIsApart(pair, static_cast<Dispatcher&>(dispatcher))) return;
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-}
-
 // Closest ray hit whose collider is on an accepted layer (decided per compound child).
 struct FilteredRayCallback final : btCollisionWorld::ClosestRayResultCallback {
     LayerMask mask;
@@ -596,12 +470,6 @@ ContactPoint DescribeContact(const SeenContact& seen) {
     contact.otherCollider = seen.second;
     contact.separation = point.getDistance();
     return contact;
-}
-
-// Wakes what can move; static colliders stay asleep (Bullet would otherwise
-// recompute their bounds at every step although they never move by themselves).
-void Wake(const btCollisionObject* object) {
-    if (!object->isStaticObject()) const_cast<btCollisionObject*>(object)->activate(true);
 }
 
 // Bodies resting on something that goes away must notice it: every body that
@@ -866,7 +734,6 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         filter.ignoredWith = &ignoredWith;
-        dispatcher.setNearCallback(NearCallback);
         UseCapsuleBoxAlgorithm(dispatcher, configuration, capsuleBox);
         UseCompoundPairAlgorithm(dispatcher, configuration, compoundPair);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
