@@ -11,6 +11,7 @@
 
 #include "platform/GameObject.h"
 #include "platform/Layers.h"
+#include "platform/WorkerPool.h"
 #include "platform/physics/BodyCompound.h"
 #include "platform/physics/CapsuleBoxAlgorithm.h"
 #include "platform/physics/Broadphase.h"
@@ -265,15 +266,25 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
                 m_nonStaticRigidBodies[i]->setHitFraction(1.f);
         }
     }
-    void updateAabbs() override {
-        if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
-        const size_t count = settled.size();
-        for (size_t i = NextClear(settled, 0, count); i < count; i = NextClear(settled, i + 1, count))
-            if (btCollisionObject* object = m_collisionObjects[static_cast<int>(i)]; object->isActive())
-                updateSingleAabb(object);
-    }
+    // Bullet's bodies' own steps, each shared among the worker pool's threads: every
+    // body's is Bullet's, in Bullet's order, and reads and writes that body alone.
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
+    // The bounds of the awake objects are worked out shared, in Bullet's way; the
+    // broadphase takes them one by one in Bullet's order, as its tree is one for all.
+    void updateAabbs() override;
 
 private:
+    // An object's new bounds, and the proxy to give them to (none: Bullet's own update).
+    struct ObjectBounds {
+        btCollisionObject* object = nullptr;
+        btBroadphaseProxy* proxy = nullptr;
+        btVector3 low, high;
+    };
+    ObjectBounds BoundsOf(btCollisionObject& object) const;
+    std::vector<std::vector<ObjectBounds>> boundsPerChunk;  // the step's, kept for their storage
+    std::vector<size_t> firstSweeping;                      // per chunk of bodies
+
     // A body knows its place in the list (its third user index, which nothing else
     // uses), so that a battle's thousands of deaths do not search the list each.
     void List(btRigidBody* body) {
@@ -291,6 +302,122 @@ private:
         settled.pop_back();
     }
 };
+
+// The bodies' loops of a step are a few hundred nanoseconds a body: a world of a
+// few hundred bodies keeps each loop on the calling thread.
+constexpr size_t kBodiesPerChunk = 256;
+// The object array's entries include the settled ones, which the walk passes eight at a time.
+constexpr size_t kObjectsPerChunk = 512;
+
+btRigidBody** BodiesOf(btAlignedObjectArray<btRigidBody*>& bodies) {
+    return bodies.size() > 0 ? &bodies[0] : nullptr;
+}
+
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    btRigidBody** bodies = BodiesOf(m_nonStaticRigidBodies);
+    WorkerPool::Shared().ForEachChunk(static_cast<size_t>(m_nonStaticRigidBodies.size()), kBodiesPerChunk,
+                                      [&](size_t begin, size_t end, size_t) {
+        for (size_t i = begin; i < end; ++i) {
+            if (i + 4 < end) __builtin_prefetch(CollisionObjectFields::ActivationField(*bodies[i + 4]));
+            btRigidBody& body = *bodies[i];
+            if (body.isStaticOrKinematicObject()) continue;
+            // Velocities are the solver's; here only damping and the pose they lead to.
+            body.applyDamping(timeStep);
+            body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+        }
+    });
+}
+
+void DynamicsWorld::integrateTransforms(btScalar timeStep) {
+    const size_t count = static_cast<size_t>(m_nonStaticRigidBodies.size());
+    // Bullet's restitution of speculative contacts reaches across bodies: its own walk then.
+    if (m_applySpeculativeContactRestitution || count == 0) return btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    btRigidBody** bodies = BodiesOf(m_nonStaticRigidBodies);
+    WorkerPool& pool = WorkerPool::Shared();
+    // A convex body moving beyond its threshold sweeps its path through the world,
+    // which it must find as Bullet's walk leaves it: the bodies before it moved, the
+    // ones after it not yet. From the first body that might sweep on, Bullet's own
+    // walk goes on alone; every body of a battle is a compound, which never sweeps.
+    size_t shared = count;
+    if (getDispatchInfo().m_useContinuous) {
+        firstSweeping.assign(WorkerPool::ChunkCount(count, kBodiesPerChunk), count);
+        pool.ForEachChunk(count, kBodiesPerChunk, [&](size_t begin, size_t end, size_t chunk) {
+            for (size_t i = begin; i < end; ++i) {
+                const btRigidBody& body = *bodies[i];
+                if (!body.isStaticOrKinematicObject() && body.getCcdSquareMotionThreshold() != 0 &&
+                    body.getCollisionShape()->isConvex()) {
+                    firstSweeping[chunk] = i;
+                    break;
+                }
+            }
+        });
+        shared = *std::min_element(firstSweeping.begin(), firstSweeping.end());
+    }
+    pool.ForEachChunk(shared, kBodiesPerChunk, [&](size_t begin, size_t end, size_t) {
+        btTransform predicted;
+        for (size_t i = begin; i < end; ++i) {
+            if (i + 4 < end) __builtin_prefetch(CollisionObjectFields::ActivationField(*bodies[i + 4]));
+            btRigidBody& body = *bodies[i];
+            body.setHitFraction(1.f);
+            if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
+            body.predictIntegratedTransform(timeStep, predicted);
+            body.proceedToTransform(predicted);
+        }
+    });
+    if (shared < count) integrateTransformsInternal(bodies + shared, static_cast<int>(count - shared), timeStep);
+}
+
+bool Finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
+
+// Bullet's bounds of an object (see btCollisionWorld::updateSingleAabb): its shape
+// where it is, widened by the contact threshold, and for a moving body also where
+// it is about to be. Those Bullet would not hand to the broadphase (a moving
+// object grown absurdly large, which Bullet takes out of the simulation and
+// reports), and any that are not finite, are left to Bullet's own function.
+DynamicsWorld::ObjectBounds DynamicsWorld::BoundsOf(btCollisionObject& object) const {
+    ObjectBounds bounds;
+    bounds.object = &object;
+    const btCollisionShape& shape = *object.getCollisionShape();
+    shape.getAabb(object.getWorldTransform(), bounds.low, bounds.high);
+    const btVector3 contactThreshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    bounds.low -= contactThreshold;
+    bounds.high += contactThreshold;
+    bool finite = Finite(bounds.low) && Finite(bounds.high);
+    if (getDispatchInfo().m_useContinuous && object.getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !object.isStaticOrKinematicObject()) {
+        btVector3 low, high;
+        shape.getAabb(object.getInterpolationWorldTransform(), low, high);
+        low -= contactThreshold;
+        high += contactThreshold;
+        finite = finite && Finite(low) && Finite(high);
+        bounds.low.setMin(low);
+        bounds.high.setMax(high);
+    }
+    // Bullet's limit is a squared size of 1e12; well below it the two agree whatever the rounding.
+    if (object.isStaticObject() || (finite && (bounds.high - bounds.low).length2() < btScalar(0.5e12)))
+        bounds.proxy = object.getBroadphaseHandle();
+    return bounds;
+}
+
+void DynamicsWorld::updateAabbs() {
+    if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
+    const size_t count = settled.size();
+    const size_t chunks = WorkerPool::ChunkCount(count, kObjectsPerChunk);
+    if (boundsPerChunk.size() < chunks) boundsPerChunk.resize(chunks);
+    WorkerPool::Shared().ForEachChunk(count, kObjectsPerChunk, [&](size_t begin, size_t end, size_t chunk) {
+        std::vector<ObjectBounds>& found = boundsPerChunk[chunk];
+        found.clear();
+        for (size_t i = NextClear(settled, begin, end); i < end; i = NextClear(settled, i + 1, end))
+            if (btCollisionObject* object = m_collisionObjects[static_cast<int>(i)]; object->isActive())
+                found.push_back(BoundsOf(*object));
+    });
+    btBroadphaseInterface& broadphase = *getBroadphase();
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
+        for (const ObjectBounds& bounds : boundsPerChunk[chunk]) {
+            if (bounds.proxy) broadphase.setAabb(bounds.proxy, bounds.low, bounds.high, m_dispatcher1);
+            else updateSingleAabb(bounds.object);
+        }
+}
 
 // Bullet's island bookkeeping, as Bullet does it, over the objects that are not
 // settled; a static collider asleep is settled once its bookkeeping is written.
