@@ -279,8 +279,10 @@ private:
     struct ObjectBounds {
         btCollisionObject* object = nullptr;
         btBroadphaseProxy* proxy = nullptr;
+        const btDbvtNode* leaf = nullptr;  // the proxy's in the tree, when the broadphase is one
         btVector3 low, high;
     };
+    const bool treeBroadphase;
     ObjectBounds BoundsOf(btCollisionObject& object) const;
     std::vector<std::vector<ObjectBounds>> boundsPerChunk;  // the step's, kept for their storage
     std::vector<size_t> firstSweeping;                      // per chunk of bodies
@@ -396,6 +398,7 @@ DynamicsWorld::ObjectBounds DynamicsWorld::BoundsOf(btCollisionObject& object) c
     // Bullet's limit is a squared size of 1e12; well below it the two agree whatever the rounding.
     if (object.isStaticObject() || (finite && (bounds.high - bounds.low).length2() < btScalar(0.5e12)))
         bounds.proxy = object.getBroadphaseHandle();
+    if (treeBroadphase && bounds.proxy) bounds.leaf = static_cast<const btDbvtProxy*>(bounds.proxy)->leaf;
     return bounds;
 }
 
@@ -411,12 +414,23 @@ void DynamicsWorld::updateAabbs() {
             if (btCollisionObject* object = m_collisionObjects[static_cast<int>(i)]; object->isActive())
                 found.push_back(BoundsOf(*object));
     });
+    // The tree's update of a leaf starts from its proxy and the leaf, both scattered
+    // in memory: they are asked for a few objects ahead.
+    constexpr size_t kAhead = 8;
     btBroadphaseInterface& broadphase = *getBroadphase();
-    for (size_t chunk = 0; chunk < chunks; ++chunk)
-        for (const ObjectBounds& bounds : boundsPerChunk[chunk]) {
+    for (size_t chunk = 0; chunk < chunks; ++chunk) {
+        const std::vector<ObjectBounds>& found = boundsPerChunk[chunk];
+        for (size_t k = 0; k < found.size(); ++k) {
+            if (k + kAhead < found.size()) {
+                const ObjectBounds& ahead = found[k + kAhead];
+                if (ahead.proxy) PrefetchBytes(ahead.proxy, sizeof(btDbvtProxy));
+                if (ahead.leaf) PrefetchBytes(ahead.leaf, sizeof(btDbvtNode));
+            }
+            const ObjectBounds& bounds = found[k];
             if (bounds.proxy) broadphase.setAabb(bounds.proxy, bounds.low, bounds.high, m_dispatcher1);
             else updateSingleAabb(bounds.object);
         }
+    }
 }
 
 // Bullet's island bookkeeping, as Bullet does it, over the objects that are not
@@ -464,7 +478,8 @@ private:
 
 DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                              btCollisionConfiguration* configuration)
-    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration),
+      treeBroadphase(dynamic_cast<btDbvtBroadphase*>(broadphase) != nullptr) {
     if (m_ownsIslandManager) {
         m_islandManager->~btSimulationIslandManager();
         btAlignedFree(m_islandManager);
