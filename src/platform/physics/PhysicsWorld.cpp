@@ -674,6 +674,9 @@ struct WheelRayCallback final : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// What the sync left of a body to do after the bodies it shared among threads.
+enum class BodySync : uint8_t { done, whole, bounds };
+
 // A body the step moves, as the pose write-back after it needs it.
 struct SteppedBody {
     BodyHandle* handle = nullptr;
@@ -952,6 +955,7 @@ struct PhysicsWorld::Impl {
     std::vector<PairKey> touching;  // sorted
     float lastStepSeconds = 0.02f;
     std::vector<SteppedBody> stepped;  // the bodies of the step under way (see FixedStep)
+    std::vector<std::vector<std::pair<size_t, BodySync>>> bodiesLeft;  // per chunk, by the sync's workers
     std::vector<SortedContact> sortedContacts;  // the step's, kept for their storage
 
     Impl() {
@@ -1353,19 +1357,16 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
 
     // Bodies: compound, mass, settings, pose.
     const size_t bodyCount = impl.bodies.size();
-    for (size_t i = NextClear(impl.bodyParked, 0, bodyCount); i < bodyCount;
-         i = NextClear(impl.bodyParked, i + 1, bodyCount)) {
-        Rigidbody* body = impl.bodies[i];
-        // The body, then its handle and object, then Bullet's body and the transform,
-        // then the transform's parent: each asked for a few turns after what leads to it.
-        if (const size_t j = i + kAhead; j < bodyCount && !impl.bodyParked[j])
-            PrefetchBytes(impl.bodies[j], sizeof(Rigidbody));
-        if (const size_t j = i + 2 * kAhead / 3; j < bodyCount && !impl.bodyParked[j]) {
+    // The body, then its handle and object, then Bullet's body and the transform,
+    // then the transform's parent: each asked for a few turns after what leads to it.
+    const auto askAhead = [&](size_t i, size_t end) __attribute__((always_inline)) {
+        if (const size_t j = i + kAhead; j < end && !impl.bodyParked[j]) PrefetchBytes(impl.bodies[j], sizeof(Rigidbody));
+        if (const size_t j = i + 2 * kAhead / 3; j < end && !impl.bodyParked[j]) {
             const Rigidbody* ahead = impl.bodies[j];
             PrefetchBytes(ahead->handle_.get(), sizeof(BodyHandle));
             __builtin_prefetch(&ahead->gameObject());
         }
-        if (const size_t j = i + kAhead / 3; j < bodyCount && !impl.bodyParked[j]) {
+        if (const size_t j = i + kAhead / 3; j < end && !impl.bodyParked[j]) {
             const Rigidbody* ahead = impl.bodies[j];
             // A body moved by code has both poses, the revision and the activation written.
             const btRigidBody* rigid = ahead->handle_->rigidBody.get();
@@ -1374,8 +1375,15 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             __builtin_prefetch(CollisionObjectFields::RevisionField(*rigid));
             PrefetchBytes(&ahead->transform(), sizeof(Transform));
         }
-        if (const size_t j = i + kAhead / 6; j < bodyCount && !impl.bodyParked[j])
+        if (const size_t j = i + kAhead / 6; j < end && !impl.bodyParked[j])
             if (const Transform* parent = impl.bodies[j]->transform().parent()) __builtin_prefetch(parent);
+    };
+    // What the sync does for the body in slot i. On a worker (`shared`) it does only
+    // what reads and writes that body alone, and says what it left: the whole of it
+    // (the body leaves or rejoins Bullet's world, its parts or settings change) or
+    // the bounds (which the broadphase's tree takes), for the caller to do after.
+    const auto syncBody = [&](size_t i, bool shared) -> BodySync {
+        Rigidbody* body = impl.bodies[i];
         body->parked_ = false;
         BodyHandle& handle = *body->handle_;
         // Bullet holds what this body is: until its chain moves, its parts change or a
@@ -1400,11 +1408,12 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         bool moved = version != handle.syncedVersion;
         if (!handle.shapeDirty && !settingsChanged && !moved && layer == handle.appliedLayer && handle.inWorld) {
             park();
-            continue;
+            return BodySync::done;
         }
 
         btRigidBody& rigid = *handle.rigidBody;
         bool readd = !handle.inWorld || handle.shapeDirty || kinematicChanged || layer != handle.appliedLayer;
+        if (shared && (readd || handle.shapeDirty || settingsChanged)) return BodySync::whole;
         if (readd && handle.inWorld) {
             impl.dynamics.removeRigidBody(&rigid);
             handle.inWorld = false;
@@ -1517,11 +1526,42 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
                     rigid.setAngularVelocity(physics_detail::ToBullet(body->angularVelocity_) * rigid.getAngularFactor());
                 }
             }
+        } else if (shared && (!stepFollows || !rigid.isActive())) {
+            return BodySync::bounds;
         } else {
             refreshBounds(rigid);
         }
         park();
+        return BodySync::done;
+    };
+    // In a battle every unit has moved since the last step and most only moved:
+    // the workers share those. What each leaves is done after, in the bodies'
+    // order, as all of it would be on one thread; what they did touched their
+    // bodies alone (and parks nothing, as nothing parks while bodies move), so
+    // none of it reads or writes what is done after, and coming first changes nothing.
+    if (!stepFollows || bodiesStill || bodyCount <= kBodiesPerChunk) {
+        for (size_t i = NextClear(impl.bodyParked, 0, bodyCount); i < bodyCount;
+             i = NextClear(impl.bodyParked, i + 1, bodyCount)) {
+            askAhead(i, bodyCount);
+            syncBody(i, false);
+        }
+        return;
     }
+    auto& left = impl.bodiesLeft;
+    const size_t chunks = WorkerPool::ChunkCount(bodyCount, kBodiesPerChunk);
+    if (left.size() < chunks) left.resize(chunks);
+    WorkerPool::Shared().ForEachChunk(bodyCount, kBodiesPerChunk, [&](size_t begin, size_t end, size_t chunk) {
+        left[chunk].clear();
+        for (size_t i = NextClear(impl.bodyParked, begin, end); i < end; i = NextClear(impl.bodyParked, i + 1, end)) {
+            askAhead(i, end);
+            if (const BodySync what = syncBody(i, true); what != BodySync::done) left[chunk].push_back({i, what});
+        }
+    });
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
+        for (const auto& [i, what] : left[chunk]) {
+            if (what == BodySync::whole) syncBody(i, false);
+            else refreshBounds(*impl.bodies[i]->handle_->rigidBody);
+        }
 }
 
 // ---------------------------------------------------------------------------
