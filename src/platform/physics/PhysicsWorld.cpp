@@ -332,10 +332,12 @@ void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
 
 void DynamicsWorld::integrateTransforms(btScalar timeStep) {
     const size_t count = static_cast<size_t>(m_nonStaticRigidBodies.size());
-    // Bullet's restitution of speculative contacts reaches across bodies: its own walk then.
-    if (m_applySpeculativeContactRestitution || count == 0) return btDiscreteDynamicsWorld::integrateTransforms(timeStep);
-    btRigidBody** bodies = BodiesOf(m_nonStaticRigidBodies);
     WorkerPool& pool = WorkerPool::Shared();
+    // Bullet's restitution of speculative contacts reaches across bodies: its own walk
+    // then, and for a walk that one thread would do alone.
+    if (m_applySpeculativeContactRestitution || count <= kBodiesPerChunk || pool.threads() == 1)
+        return btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    btRigidBody** bodies = BodiesOf(m_nonStaticRigidBodies);
     // A convex body moving beyond its threshold sweeps its path through the world,
     // which it must find as Bullet's walk leaves it: the bodies before it moved, the
     // ones after it not yet. From the first body that might sweep on, Bullet's own
@@ -956,6 +958,7 @@ struct PhysicsWorld::Impl {
     float lastStepSeconds = 0.02f;
     std::vector<SteppedBody> stepped;  // the bodies of the step under way (see FixedStep)
     std::vector<std::vector<std::pair<size_t, BodySync>>> bodiesLeft;  // per chunk, by the sync's workers
+    std::vector<std::vector<SteppedBody>> steppedPerChunk;             // the step's, kept for their storage
     std::vector<SortedContact> sortedContacts;  // the step's, kept for their storage
 
     Impl() {
@@ -1539,7 +1542,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
     // order, as all of it would be on one thread; what they did touched their
     // bodies alone (and parks nothing, as nothing parks while bodies move), so
     // none of it reads or writes what is done after, and coming first changes nothing.
-    if (!stepFollows || bodiesStill || bodyCount <= kBodiesPerChunk) {
+    if (!stepFollows || bodiesStill || bodyCount <= kBodiesPerChunk || WorkerPool::Shared().threads() == 1) {
         for (size_t i = NextClear(impl.bodyParked, 0, bodyCount); i < bodyCount;
              i = NextClear(impl.bodyParked, i + 1, bodyCount)) {
             askAhead(i, bodyCount);
@@ -1624,19 +1627,38 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
     // goes through the same ones and needs none of the components' own lines: what
     // it reads of them is kept here (nothing runs between the two walks that could
     // change it, and the requests are spent once applied).
+    // Each body's requests and forces are its own: the worker pool's threads share
+    // the bodies, each chunk listing its own in order, and the lists follow one
+    // another in the chunks' order.
     auto& stepped = impl.stepped;
     stepped.clear();
-    for (size_t i = NextClear(impl.bodyIdle, 0, impl.bodies.size()); i < impl.bodies.size();
-         i = NextClear(impl.bodyIdle, i + 1, impl.bodies.size())) {
-        askAhead(i);
-        Rigidbody* body = impl.bodies[i];
-        BodyHandle& handle = *body->handle_;
-        const bool moveRequested = body->pending_.hasMovePosition || body->pending_.hasMoveRotation;
-        Access::ApplyMoveRequests(*body);
-        Access::ApplyPendingForces(*body, fixedDeltaTime);
-        Access::ClearPending(*body);
-        handle.preStepVelocity = FromBullet(handle.rigidBody->getLinearVelocity());
-        stepped.push_back({&handle, i, body->isKinematic, moveRequested});
+    const auto prepare = [&](size_t begin, size_t end, std::vector<SteppedBody>& into) {
+        for (size_t i = NextClear(impl.bodyIdle, begin, end); i < end; i = NextClear(impl.bodyIdle, i + 1, end)) {
+            askAhead(i);
+            Rigidbody* body = impl.bodies[i];
+            BodyHandle& handle = *body->handle_;
+            const bool moveRequested = body->pending_.hasMovePosition || body->pending_.hasMoveRotation;
+            Access::ApplyMoveRequests(*body);
+            Access::ApplyPendingForces(*body, fixedDeltaTime);
+            Access::ClearPending(*body);
+            handle.preStepVelocity = FromBullet(handle.rigidBody->getLinearVelocity());
+            into.push_back({&handle, i, body->isKinematic, moveRequested});
+        }
+    };
+    WorkerPool& pool = WorkerPool::Shared();
+    const size_t bodyCount = impl.bodies.size();
+    if (bodyCount <= kBodiesPerChunk || pool.threads() == 1) {
+        prepare(0, bodyCount, stepped);
+    } else {
+        auto& steppedPerChunk = impl.steppedPerChunk;
+        const size_t chunks = WorkerPool::ChunkCount(bodyCount, kBodiesPerChunk);
+        if (steppedPerChunk.size() < chunks) steppedPerChunk.resize(chunks);
+        pool.ForEachChunk(bodyCount, kBodiesPerChunk, [&](size_t begin, size_t end, size_t chunk) {
+            steppedPerChunk[chunk].clear();
+            prepare(begin, end, steppedPerChunk[chunk]);
+        });
+        for (size_t chunk = 0; chunk < chunks; ++chunk)
+            stepped.insert(stepped.end(), steppedPerChunk[chunk].begin(), steppedPerChunk[chunk].end());
     }
 
     // 3. one Bullet step of exactly the fixed time
