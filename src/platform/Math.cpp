@@ -119,19 +119,6 @@ Quaternion Quaternion::Euler(float xDegrees, float yDegrees, float zDegrees) {
            AngleAxis(zDegrees, Vector3::forward());
 }
 
-Quaternion Quaternion::normalized() const {
-    float m = std::sqrt(x * x + y * y + z * z + w * w);
-    if (m < Mathf::Epsilon) return identity();
-    return {x / m, y / m, z / m, w / m};
-}
-
-Vector3 Quaternion::operator*(Vector3 v) const {
-    // v' = v + 2w (q x v) + 2 q x (q x v)
-    Vector3 q{x, y, z};
-    Vector3 t = Vector3::Cross(q, v) * 2.0f;
-    return v + t * w + Vector3::Cross(q, t);
-}
-
 Vector3 Quaternion::eulerAngles() const {
     // Inverse of Euler(): rotation = Ry * Rx * Rz.
     Quaternion q = normalized();

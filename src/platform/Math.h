@@ -148,6 +148,22 @@ struct Quaternion {
     constexpr bool operator==(const Quaternion&) const = default;
 };
 
+// In the header, as every unit's turn, step and pose read goes through them
+// many times a frame. Inlined, the compiler may only drop what leaves every
+// result bit as it is (a product with one, say): no fast-math, no contraction.
+inline Quaternion Quaternion::normalized() const {
+    float m = std::sqrt(x * x + y * y + z * z + w * w);
+    if (m < Mathf::Epsilon) return identity();
+    return {x / m, y / m, z / m, w / m};
+}
+
+inline Vector3 Quaternion::operator*(Vector3 v) const {
+    // v' = v + 2w (q x v) + 2 q x (q x v)
+    Vector3 q{x, y, z};
+    Vector3 t = Vector3::Cross(q, v) * 2.0f;
+    return v + t * w + Vector3::Cross(q, t);
+}
+
 struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     constexpr Color() = default;

@@ -84,8 +84,9 @@ void RoutineScheduler::PrefetchResume(const RoutineState& state) {
 
 RoutineScheduler::~RoutineScheduler() {
     std::vector<std::shared_ptr<RoutineState>> left;
-    for (auto& wait : timed_)
+    ForEachTimed([&](TimedWait& wait) {
         if (auto state = wait.state.lock(); state && state->queued) left.push_back(std::move(state));
+    });
     for (auto& entry : everyFrame_)
         if (auto state = entry.lock(); state && state->queued) left.push_back(std::move(state));
     std::sort(left.begin(), left.end(), [](auto& a, auto& b) { return a->order < b->order; });
@@ -127,11 +128,36 @@ void RoutineScheduler::Queue(const std::shared_ptr<RoutineState>& state) {
     ++waitingCount_;
     PlaceInOrder(*state);
     if (state->wait == RoutineState::Wait::Seconds) {
-        timed_.push_back({state->wakeTime, state.get(), state});
-        std::push_heap(timed_.begin(), timed_.end(), WakesLater<TimedWait, TimedWait>);
+        QueueTimed({state->wakeTime, state.get(), state});
     } else {
         everyFrame_.push_back(state);
     }
+}
+
+void RoutineScheduler::QueueTimed(TimedWait wait) {
+    TimedLane* fits = nullptr;
+    TimedLane* empty = nullptr;
+    for (TimedLane& lane : lanes_) {
+        if (lane.waits.empty()) {
+            if (!empty) empty = &lane;
+        } else if (lane.waits.back().wakeTime <= wait.wakeTime &&
+                   (!fits || lane.waits.back().wakeTime > fits->waits.back().wakeTime)) {
+            fits = &lane;
+        }
+    }
+    if (TimedLane* lane = fits ? fits : empty) {
+        lane->waits.push_back(std::move(wait));
+        return;
+    }
+    timed_.push_back(std::move(wait));
+    std::push_heap(timed_.begin(), timed_.end(), WakesLater<TimedWait, TimedWait>);
+}
+
+template <typename Visit>
+void RoutineScheduler::ForEachTimed(Visit visit) {
+    for (TimedLane& lane : lanes_)
+        for (TimedWait& wait : lane.waits) visit(wait);
+    for (TimedWait& wait : timed_) visit(wait);
 }
 
 // The waiting list, kept as order numbers: a routine queued outside ResumeDue
@@ -162,8 +188,9 @@ void RoutineScheduler::PlaceInOrder(RoutineState& state) {
 // run out of them (a routine that has started over a trillion others in turn).
 void RoutineScheduler::Renumber() {
     std::vector<std::pair<uint64_t, RoutineState*>> all;  // null: the place being filled
-    for (auto& wait : timed_)
+    ForEachTimed([&](TimedWait& wait) {
         if (auto state = wait.state.lock(); state && state->queued) all.emplace_back(state->order, state.get());
+    });
     for (auto& entry : everyFrame_)
         if (auto state = entry.lock(); state && state->queued) all.emplace_back(state->order, state.get());
     for (size_t i = dueNext_; i < due_.size(); ++i)
@@ -238,11 +265,16 @@ bool RoutineScheduler::IsDue(const RoutineState& state) const {
 // resumed), with what it queues meanwhile placed where it stood.
 void RoutineScheduler::ResumeDue() {
     due_.clear();
-    // The due waits come off the heap first, so that each one's routine, like
+    // The due waits come off the lanes and the heap first, so that each one's routine, like
     // each routine resumed below, can be asked for a few turns before it is read:
     // thousands of them lie scattered in memory.
     constexpr size_t kAhead = 8;
     woken_.clear();
+    for (TimedLane& lane : lanes_)
+        while (!lane.waits.empty() && gameTime_ + kWaitTolerance >= lane.waits.front().wakeTime) {
+            woken_.push_back(std::move(lane.waits.front()));
+            lane.waits.pop_front();
+        }
     while (!timed_.empty() && gameTime_ + kWaitTolerance >= timed_.front().wakeTime) {
         std::pop_heap(timed_.begin(), timed_.end(), WakesLater<TimedWait, TimedWait>);
         woken_.push_back(std::move(timed_.back()));

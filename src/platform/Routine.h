@@ -13,6 +13,7 @@
 
 #include <coroutine>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -166,17 +167,32 @@ private:
     const double& gameTime_;
     const int& frameCount_;
     // Waiting routines are kept so that a frame visits only those that may be
-    // due: timed waits in a heap by wake time, the waits checked every frame
-    // (next frame, a condition) in a list. Their owners hold them; these only
-    // watch, so a routine that ends is let go of at once (its handle reads
-    // empty) and its entry is dropped when met.
+    // due: timed waits by wake time, the waits checked every frame (next frame,
+    // a condition) in a list. Their owners hold them; these only watch, so a
+    // routine that ends is let go of at once (its handle reads empty) and its
+    // entry is dropped when met.
     struct TimedWait {
         double wakeTime;
         const RoutineState* watched;  // for asking ahead only: read through `state` alone
         std::weak_ptr<RoutineState> state;
     };
-    std::vector<TimedWait> timed_;
-    std::vector<TimedWait> woken_;  // the due waits of one ResumeDue, taken off the heap
+    // Thousands of routines wait again and again for one of a few lengths of
+    // time (a state machine's tick, a target search's pause), each from the
+    // game time of its turn: the waits of one length come in order of wake
+    // time. So timed waits go into a few lanes, each in order of wake time,
+    // the one whose last wait is the latest not after the new one; due waits
+    // are taken off the lanes' fronts. A wait that fits no lane goes into a
+    // heap by wake time.
+    struct TimedLane {
+        std::deque<TimedWait> waits;
+    };
+    static constexpr size_t kTimedLanes = 8;
+    void QueueTimed(TimedWait wait);
+    template <typename Visit>
+    void ForEachTimed(Visit visit);
+    std::vector<TimedLane> lanes_ = std::vector<TimedLane>(kTimedLanes);
+    std::vector<TimedWait> timed_;  // the heap
+    std::vector<TimedWait> woken_;  // the due waits of one ResumeDue, taken off the lanes and the heap
     std::vector<std::weak_ptr<RoutineState>> everyFrame_;
     // The routines one ResumeDue meets, in waiting order, and the next to handle.
     std::vector<std::shared_ptr<RoutineState>> due_;

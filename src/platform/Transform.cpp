@@ -10,30 +10,12 @@ namespace skirmish {
 // The pose is written as an object's position, rotation and scale, not as fields.
 SKIRMISH_FIELDS(Transform)
 
-void Transform::SetLocalPosition(Vector3 p) {
-    localPosition_ = p;
-    NoteMove(true);
-    MarkMoved();
-}
-
-void Transform::SetLocalRotation(Quaternion q) {
-    localRotation_ = q.normalized();
-    RefreshPlainFrame();
-    NoteMove(false);
-    MarkMoved();
-}
-
 void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
     RefreshPlainFrame();
     NoteMove(false);
     NoteScaleOrParentChange();
     MarkMoved();
-}
-
-Vector3 Transform::TransformPoint(Vector3 local) const {
-    Vector3 inParent = plainFrame_ ? localPosition_ + local : localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
-    return parent_ ? parent_->TransformPoint(inParent) : inParent;
 }
 
 Vector3 Transform::InverseTransformPoint(Vector3 world) const {
@@ -44,24 +26,8 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
             safeDivide(unrotated.z, localScale_.z)};
 }
 
-Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
-
-Quaternion Transform::rotation() const {
-    if (!parent_) return localRotation_;
-    const Quaternion above = parent_->rotation();
-    if (plainFrame_) return above;
-    if (above.x == 0 && above.y == 0 && above.z == 0 && above.w == 1) return localRotation_;
-    return above * localRotation_;
-}
-
 Vector3 Transform::lossyScale() const {
     return parent_ ? Vector3::Scale(parent_->lossyScale(), localScale_) : localScale_;
-}
-
-void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
-
-void Transform::SetRotation(Quaternion q) {
-    SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
 }
 
 void Transform::WatchPosition() {
@@ -75,11 +41,6 @@ void Transform::MarkParkedChain(ParkedKind kind) {
     parkedChains_ |= bit;
     for (Transform* above = parent_; above && !(above->parkedChains_ & bit); above = above->parent_)
         above->parkedChains_ |= bit;
-}
-
-void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
-    SetPosition(p);
-    SetRotation(q);
 }
 
 void Transform::LookAt(Vector3 worldTarget, Vector3 upDirection) {

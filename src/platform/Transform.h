@@ -141,4 +141,46 @@ private:
     }
 };
 
+// The pose reads and writes below run many times a frame for every unit (its
+// turn, its step, the physics write-back), so they live in the header.
+
+inline void Transform::SetLocalPosition(Vector3 p) {
+    localPosition_ = p;
+    NoteMove(true);
+    MarkMoved();
+}
+
+inline void Transform::SetLocalRotation(Quaternion q) {
+    localRotation_ = q.normalized();
+    RefreshPlainFrame();
+    NoteMove(false);
+    MarkMoved();
+}
+
+inline Vector3 Transform::TransformPoint(Vector3 local) const {
+    Vector3 inParent = plainFrame_ ? localPosition_ + local : localPosition_ + localRotation_ * Vector3::Scale(localScale_, local);
+    return parent_ ? parent_->TransformPoint(inParent) : inParent;
+}
+
+inline Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
+
+inline Quaternion Transform::rotation() const {
+    if (!parent_) return localRotation_;
+    const Quaternion above = parent_->rotation();
+    if (plainFrame_) return above;
+    if (above.x == 0 && above.y == 0 && above.z == 0 && above.w == 1) return localRotation_;
+    return above * localRotation_;
+}
+
+inline void Transform::SetPosition(Vector3 p) { SetLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
+
+inline void Transform::SetRotation(Quaternion q) {
+    SetLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
+}
+
+inline void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
 }  // namespace skirmish

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <charconv>
+#include <cstring>
 #include <memory>
 
 #include "GameMetaSystem/GameMeta.h"
@@ -107,6 +108,15 @@ float HeadingDegrees(Vector3 direction) {
     if (!(flatSq > 1e-4f * direction.sqrMagnitude()))
         return Quaternion::LookRotation(direction, Vector3::up()).eulerAngles().y;
     return Mathf::Repeat360(std::atan2(direction.x, direction.z) * Mathf::Rad2Deg);
+}
+
+// AngleAxis(degrees, up) without normalising the axis: up normalised is up
+// itself, bit for bit, and the products with its zeros are kept (a negative
+// sine makes them -0).
+Quaternion YawTurn(float degrees) {
+    const float half = degrees * Mathf::Deg2Rad * 0.5f;
+    const float s = std::sin(half);
+    return {0.0f * s, 1.0f * s, 0.0f * s, std::cos(half)};
 }
 
 
@@ -561,8 +571,8 @@ void NPCBehaviour::TurnTowards(Transform& target, float rate) {
 
 bool NPCBehaviour::TurnAlong(Transform& self, Vector3 toTarget, float rate) {
     const Quaternion rotation = self.rotation();
-    const float currentYaw = YawDegrees(rotation);
-    const float wantedYaw = HeadingDegrees(toTarget);
+    const float currentYaw = turnInputs_.YawOf(rotation);
+    const float wantedYaw = turnInputs_.HeadingOf(toTarget);
     const World* here = world();
     const float frameSeconds = here ? here->time.deltaTime : 0.0f;
     // Along the shorter arc: blending the raw [0, 360) numbers would send a unit
@@ -571,8 +581,30 @@ bool NPCBehaviour::TurnAlong(Transform& self, Vector3 toTarget, float rate) {
     const float turn = yaw - currentYaw;
     if (turn == 0) return false;
     // A turn about the world's up axis changes the yaw and keeps pitch and roll.
-    self.SetRotation((Quaternion::AngleAxis(turn, Vector3::up()) * rotation).normalized());
+    self.SetRotation((YawTurn(turn) * rotation).normalized());
     return true;
+}
+
+float NPCBehaviour::TurnInputs::YawOf(Quaternion rotation) {
+    uint32_t bits[4];
+    std::memcpy(bits, &rotation, sizeof bits);
+    if (!yawKnown || std::memcmp(bits, rotationBits, sizeof bits) != 0) {
+        yaw = YawDegrees(rotation);
+        std::memcpy(rotationBits, bits, sizeof bits);
+        yawKnown = true;
+    }
+    return yaw;
+}
+
+float NPCBehaviour::TurnInputs::HeadingOf(Vector3 direction) {
+    uint32_t bits[3];
+    std::memcpy(bits, &direction, sizeof bits);
+    if (!headingKnown || std::memcmp(bits, directionBits, sizeof bits) != 0) {
+        heading = HeadingDegrees(direction);
+        std::memcpy(directionBits, bits, sizeof bits);
+        headingKnown = true;
+    }
+    return heading;
 }
 
 void NPCBehaviour::AssignAttacker(Transform* Attacker_Transform, NPCBehaviour* Attacker_Behaviour) {

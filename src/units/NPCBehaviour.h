@@ -144,6 +144,22 @@ private:
     };
     mutable WeaponLookup weaponLookup_;
 
+    // The last yaw of a rotation and heading of a direction the turn worked out,
+    // each with the exact bits it was worked out from. Both are the same for the
+    // same bits, and a unit that already faces its target, or stands with it in
+    // a frame without a physics step, asks them again with the very same bits.
+    struct TurnInputs {
+        uint32_t rotationBits[4] = {};
+        float yaw = 0;
+        bool yawKnown = false;
+        uint32_t directionBits[3] = {};
+        float heading = 0;
+        bool headingKnown = false;
+        float YawOf(Quaternion rotation);
+        float HeadingOf(Vector3 direction);
+    };
+    TurnInputs turnInputs_;
+
 public:
     // ---- set-up ----
     void InitializeNPCBehaviour();

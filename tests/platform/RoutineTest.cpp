@@ -58,6 +58,19 @@ public:
     }
 };
 
+// Each routine cycles through its own wait lengths and notes the frames it runs in.
+class LengthTicker : public Behaviour {
+public:
+    SKIRMISH_COMPONENT(LengthTicker, Behaviour)
+    std::vector<std::vector<int>> frames;
+    Routine Loop(size_t index, std::vector<float> waits) {
+        for (size_t run = 0;; ++run) {
+            frames[index].push_back(world()->time.frameCount);
+            co_await WaitForSeconds{waits[run % waits.size()]};
+        }
+    }
+};
+
 struct RoutineWorld : ::testing::Test {
     World world;
     Ticker& ticker = world.CreateGameObject("ticker").AddComponent<Ticker>();
@@ -68,6 +81,7 @@ struct RoutineWorld : ::testing::Test {
 SKIRMISH_FIELDS(Ticker, tickWait)
 SKIRMISH_FIELDS(FrameWaiter)
 SKIRMISH_FIELDS(OrderLog)
+SKIRMISH_FIELDS(LengthTicker)
 
 TEST_F(RoutineWorld, RunsToItsFirstWaitInsideStartRoutine) {
     ticker.StartRoutine(ticker.Loop());
@@ -177,4 +191,27 @@ TEST(Routine, DueRoutinesResumeInWaitingListOrder) {
     }
     EXPECT_EQ(logger.log, (std::vector<std::string>{"0A", "0B", "0C", "3A", "6A", "6B", "6C", "6C'", "7E", "9A",
                                                     "12A", "12B", "12C'", "12C", "12E"}));
+}
+
+// More wait lengths than the scheduler keeps runs of waits in order for, and a
+// routine whose short waits begin after long ones of others and end before
+// them: every routine still runs exactly at the frames its own waits give.
+TEST(Routine, ManyWaitLengthsEachEndOnTime) {
+    World world;
+    auto& ticker = world.CreateGameObject("ticker").AddComponent<LengthTicker>();
+    std::vector<std::vector<int>> lengths;  // in frames
+    for (int frames = 1; frames <= 12; ++frames) lengths.push_back({frames});
+    lengths.push_back({30, 1, 1});
+    lengths.push_back({7, 2});
+    ticker.frames.resize(lengths.size());
+    std::vector<std::vector<int>> expected(lengths.size());
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        std::vector<float> waits;
+        for (int frames : lengths[i]) waits.push_back(static_cast<float>(frames) / 60);
+        for (int frame = 0, run = 0; frame <= 60; frame += lengths[i][run++ % lengths[i].size()])
+            expected[i].push_back(frame);
+        ticker.StartRoutine(ticker.Loop(i, waits));
+    }
+    for (int frame = 1; frame <= 60; ++frame) world.Step(1.0f / 60);
+    for (size_t i = 0; i < lengths.size(); ++i) EXPECT_EQ(ticker.frames[i], expected[i]) << "routine " << i;
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -175,6 +178,39 @@ TEST_F(GroundCombat, TurningTakesTheShorterArc) {
         world.time.deltaTime = 0.02f;
         attacker->LookAtCustom(50, &enemy->transform());  // factor clamped to 1
         EXPECT_NEAR(Mathf::DeltaAngle(self.eulerAngles().y, c.targetYaw), 0, 1e-2f);
+    }
+}
+
+// A unit keeps the yaw and heading of its last turn for the very same inputs:
+// whatever it turned before, each turn ends exactly where the same turn of a
+// unit that never turned does, bit for bit (a rotation and a direction met
+// again after others, each kept while the other changes).
+TEST_F(GroundCombat, ATurnEndsWhereAFreshUnitsTurnEnds) {
+    struct Step {
+        float fromYaw;
+        Vector3 enemyPosition;
+    };
+    const Step steps[] = {
+        {30, {0, 0, 5}}, {30, {3, 0, 4}}, {80, {3, 0, 4}}, {30, {0, 0, 5}}, {200, {-2, 0, -6}}, {200, {-2, 0, -6}},
+    };
+    Duel(NPCTypes::Melee, {0, 0, 5});
+    world.time.deltaTime = 0.004f;
+    const auto bitsOf = [](Quaternion q) {
+        std::array<uint32_t, 4> bits;
+        std::memcpy(bits.data(), &q, sizeof q);
+        return bits;
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        const Quaternion from = Quaternion::Euler(0, step.fromYaw, 0);
+        NPCBehaviour& fresh = SetUpUnit(UnitTemplate("Fresh", NPCTeams::TeamA, NPCTypes::Melee));
+        for (NPCBehaviour* unit : {attacker, &fresh}) {
+            unit->transform().SetRotation(from);
+            enemy->transform().SetPosition(step.enemyPosition);
+            unit->LookAtCustom(100, &enemy->transform());
+        }
+        EXPECT_EQ(bitsOf(attacker->transform().rotation()), bitsOf(fresh.transform().rotation())) << "step " << index;
+        ++index;
     }
 }
 

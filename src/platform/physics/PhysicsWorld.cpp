@@ -16,6 +16,7 @@
 #include "platform/physics/CapsuleBoxAlgorithm.h"
 #include "platform/physics/Broadphase.h"
 #include "platform/physics/CompoundPairAlgorithm.h"
+#include "platform/physics/IslandSolver.h"
 #include "platform/physics/ConstantForce.h"
 #include "platform/physics/PhysicsHandles.h"
 #include "platform/physics/WheelCollider.h"
@@ -214,6 +215,7 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
                   btCollisionConfiguration* configuration);
     std::vector<btRigidBody*> rigidBodies;  // those in the world, in no particular order
     std::vector<uint8_t> settled;           // per entry of Bullet's object array
+    IslandSolver islandSolver;
 
     void addCollisionObject(btCollisionObject* object, int group, int mask) override {
         const int before = m_collisionObjects.size();
@@ -265,6 +267,10 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
             else
                 m_nonStaticRigidBodies[i]->setHitFraction(1.f);
         }
+    }
+    // Bullet's own solving, its island batches shared among threads (see IslandSolver).
+    void solveConstraints(btContactSolverInfo& solverInfo) override {
+        if (!islandSolver.Solve(*this, solverInfo)) btDiscreteDynamicsWorld::solveConstraints(solverInfo);
     }
     // Bullet's bodies' own steps, each shared among the worker pool's threads: every
     // body's is Bullet's, in Bullet's order, and reads and writes that body alone.
@@ -741,9 +747,15 @@ void Wake(const btCollisionObject* object) {
     if (!object->isStaticObject()) const_cast<btCollisionObject*>(object)->activate(true);
 }
 
-// Bodies resting on something that goes away must notice it.
+// Bodies resting on something that goes away must notice it. Every manifold of
+// the world is looked at, each in a line of its own far from the last: the
+// line holding a manifold's objects is asked for some manifolds ahead.
 void WakeTouching(btCollisionDispatcher& dispatcher, const btCollisionObject* leaving) {
-    for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+    constexpr int kAhead = 16;
+    const int count = dispatcher.getNumManifolds();
+    for (int m = 0; m < count; ++m) {
+        if (m + kAhead < count)
+            __builtin_prefetch(&dispatcher.getManifoldByIndexInternal(m + kAhead)->getContactPoint(0) + MANIFOLD_CACHE_SIZE);
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         if (manifold->getBody0() == leaving) Wake(manifold->getBody1());
         else if (manifold->getBody1() == leaving) Wake(manifold->getBody0());
@@ -960,6 +972,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::vector<std::pair<size_t, BodySync>>> bodiesLeft;  // per chunk, by the sync's workers
     std::vector<std::vector<SteppedBody>> steppedPerChunk;             // the step's, kept for their storage
     std::vector<SortedContact> sortedContacts;  // the step's, kept for their storage
+    std::vector<std::vector<SeenContact>> seenByChunk;  // the step's contacts as each chunk of manifolds found them
 
     Impl() {
         filter.ignoredWith = &ignoredWith;
@@ -1753,10 +1766,14 @@ Collision Describe(Collider& other, Rigidbody* otherBody, std::vector<ContactPoi
 void PhysicsWorld::DispatchContacts() {
     Impl& impl = *impl_;
 
-    // Every contact Bullet keeps, grouped by pair of colliders.
-    std::vector<SeenContact> seen;
-    seen.reserve(impl.touching.size() + 16);
-    int manifoldCount = impl.dispatcher.getNumManifolds();
+    // Every contact Bullet keeps, grouped by pair of colliders. The manifolds are
+    // read in chunks on the worker threads, each chunk into its own list; the lists
+    // joined in chunk order hold the contacts in Bullet's order, as one walk would.
+    const int manifoldCount = impl.dispatcher.getNumManifolds();
+    constexpr size_t kManifoldsPerChunk = 512;
+    WorkerPool& workers = WorkerPool::Shared();
+    const size_t chunks = WorkerPool::ChunkCount(static_cast<size_t>(manifoldCount), kManifoldsPerChunk);
+    if (impl.seenByChunk.size() < chunks) impl.seenByChunk.resize(chunks);
     // Each manifold leads through its objects, their records and the bodies' part
     // lists to the colliders, all scattered: each is asked for a few manifolds
     // ahead, once what leads to it has arrived. Inlined by force, or GCC drops
@@ -1788,33 +1805,45 @@ void PhysicsWorld::DispatchContacts() {
                                        : record->children && !record->children->empty() ? record->children->front()
                                                                                          : nullptr);
     };
-    for (int m = 0; m < manifoldCount; ++m) {
-        askAhead(m);
-        btPersistentManifold* manifold = impl.dispatcher.getManifoldByIndexInternal(m);
-        ObjectRecord* record0 = RecordOf(manifold->getBody0());
-        ObjectRecord* record1 = RecordOf(manifold->getBody1());
-        if (!record0 || !record1) continue;
-        bool trigger = record0->isTrigger || record1->isTrigger;
-        for (int i = 0; i < manifold->getNumContacts(); ++i) {
-            const btManifoldPoint& point = manifold->getContactPoint(i);
-            Collider* collider0 = record0->ColliderAt(point.m_index0);
-            Collider* collider1 = record1->ColliderAt(point.m_index1);
-            if (!collider0 || !collider1 || collider0 == collider1) continue;
-            float distance = point.getDistance();
-            if (trigger && distance > 0) continue;  // a trigger needs a real overlap
-            bool swapped = collider0->GetInstanceID() > collider1->GetInstanceID();
-            SeenContact seenContact;
-            seenContact.first = swapped ? collider1 : collider0;
-            seenContact.second = swapped ? collider0 : collider1;
-            seenContact.key = {seenContact.first->GetInstanceID(), seenContact.second->GetInstanceID()};
-            seenContact.close = distance < kTouchStartDistance;
-            seenContact.manifold = manifold;
-            seenContact.point = i;
-            seenContact.swapped = swapped;
-            seenContact.order = static_cast<uint32_t>(seen.size());
-            seen.push_back(seenContact);
+    workers.ForEachChunk(static_cast<size_t>(manifoldCount), kManifoldsPerChunk, [&](size_t first, size_t end, size_t chunk) {
+        std::vector<SeenContact>& found = impl.seenByChunk[chunk];
+        found.clear();
+        for (int m = static_cast<int>(first); m < static_cast<int>(end); ++m) {
+            askAhead(m);
+            btPersistentManifold* manifold = impl.dispatcher.getManifoldByIndexInternal(m);
+            ObjectRecord* record0 = RecordOf(manifold->getBody0());
+            ObjectRecord* record1 = RecordOf(manifold->getBody1());
+            if (!record0 || !record1) continue;
+            bool trigger = record0->isTrigger || record1->isTrigger;
+            for (int i = 0; i < manifold->getNumContacts(); ++i) {
+                const btManifoldPoint& point = manifold->getContactPoint(i);
+                Collider* collider0 = record0->ColliderAt(point.m_index0);
+                Collider* collider1 = record1->ColliderAt(point.m_index1);
+                if (!collider0 || !collider1 || collider0 == collider1) continue;
+                float distance = point.getDistance();
+                if (trigger && distance > 0) continue;  // a trigger needs a real overlap
+                bool swapped = collider0->GetInstanceID() > collider1->GetInstanceID();
+                SeenContact seenContact;
+                seenContact.first = swapped ? collider1 : collider0;
+                seenContact.second = swapped ? collider0 : collider1;
+                seenContact.key = {seenContact.first->GetInstanceID(), seenContact.second->GetInstanceID()};
+                seenContact.close = distance < kTouchStartDistance;
+                seenContact.manifold = manifold;
+                seenContact.point = i;
+                seenContact.swapped = swapped;
+                found.push_back(seenContact);
+            }
         }
-    }
+    });
+    size_t seenCount = 0;
+    for (size_t chunk = 0; chunk < chunks; ++chunk) seenCount += impl.seenByChunk[chunk].size();
+    std::vector<SeenContact> seen;
+    seen.reserve(seenCount);
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
+        for (SeenContact& contact : impl.seenByChunk[chunk]) {
+            contact.order = static_cast<uint32_t>(seen.size());
+            seen.push_back(contact);
+        }
     // Grouped by pair, each pair's points as Bullet lists them: the order sorted is
     // that of (pair, place in the list), with the pair's two ids packed into one
     // number that sorts as they do, so that small entries move, not the contacts.
