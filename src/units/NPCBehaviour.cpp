@@ -564,14 +564,14 @@ void NPCBehaviour::LookAtCustom(float LookSpeed, Transform* target) {
     if (target) TurnTowards(*target, LookSpeed);
 }
 
-void NPCBehaviour::LookAtCustomFrom(float LookSpeed, Transform& target, const Transform& moverSelf,
-                                    Vector3 selfPosition, Quaternion selfRotation) {
-    Transform& self = SelfTransform();
-    if (&self != &moverSelf) {
+void NPCBehaviour::LookAtCustomFrom(float LookSpeed, Transform& target, Transform& moverSelf, Vector3 selfPosition,
+                                    Quaternion selfRotation) {
+    // A live Self that is the mover's transform is what SelfTransform gives.
+    if (!Self.Targets(moverSelf)) {
         TurnTowards(target, LookSpeed);
         return;
     }
-    TurnAlong(self, target.position() - selfPosition, LookSpeed, selfRotation);
+    TurnAlong(moverSelf, target.position() - selfPosition, LookSpeed, selfRotation);
 }
 
 void NPCBehaviour::TurnTowards(Transform& target, float rate) {

@@ -219,8 +219,8 @@ public:
     void LookAtCustom(float LookSpeed, Transform* target);
     // LookAtCustom from the unit's mover, which has just read the position and
     // rotation of `moverSelf`, its object's transform: when that is the unit's
-    // own, the turn starts from them instead of reading them again.
-    void LookAtCustomFrom(float LookSpeed, Transform& target, const Transform& moverSelf, Vector3 selfPosition,
+    // Self, the turn starts from them instead of reading them again.
+    void LookAtCustomFrom(float LookSpeed, Transform& target, Transform& moverSelf, Vector3 selfPosition,
                           Quaternion selfRotation);
     void FilterKamikaze();
     void ChangeRetreatType();

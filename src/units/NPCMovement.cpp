@@ -45,14 +45,16 @@ void NPCMovement::StartMovement(Transform* Target, bool rotation, bool Up, bool 
 }
 
 void NPCMovement::FixedUpdateMe() {
-    if (!CanMove || !rb || !world()) return;
+    if (!CanMove || !rb) return;
+    const World* here = world();
+    if (!here) return;
     Transform& self = transform();
-    const float step = world()->time.deltaTime * MoveSpeed;
+    const float step = here->time.deltaTime * MoveSpeed;
 
     // The physics layer keeps one move request per body and step, so the
     // horizontal move and the climb or sink are summed into one request; each
     // part is computed from the unit's pose at the moment it is made.
-    const bool originPending = OriginPending();
+    const bool originPending = OriginPending(self);
     Transform* heading = target.get();
     NPCBehaviour* turner = heading && canRotate ? behaviour.get() : nullptr;
     // The unit's position, read once for the move's origin and the turn alike
@@ -115,9 +117,9 @@ void NPCMovement::PrefetchPose() const {
     if (const NPCBehaviour* unit = behaviour.get()) unit->PrefetchTurn();
 }
 
-bool NPCMovement::OriginPending() const {
+bool NPCMovement::OriginPending(const Transform& self) const {
     // The physics step writes the body's pose back, which changes the pose version.
-    return lastRequest_.made && transform().poseVersion() == lastRequest_.poseVersionAfter;
+    return lastRequest_.made && self.poseVersion() == lastRequest_.poseVersionAfter;
 }
 
 void NPCMovement::StopMovement() { CanMove = false; }

@@ -95,8 +95,8 @@ private:
     Routine Func(float time);
     // Whether this step's move starts at the destination of the previous
     // request, which no physics step has taken yet (otherwise it starts at the
-    // unit's position).
-    bool OriginPending() const;
+    // unit's position); `self` is the mover's own transform.
+    bool OriginPending(const Transform& self) const;
 
     // A frame without a physics step leaves the previous request pending;
     // the next one builds on it instead of replacing it, so a unit covers
