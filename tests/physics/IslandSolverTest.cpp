@@ -141,7 +141,7 @@ TEST_P(IslandSolverTest, SharedSolvingMatchesBulletsOwnBitForBit) {
     Scene own(false, c.layout);
     Scene shared(true, c.layout);
     const IslandSolver& islands = static_cast<SharedWorld&>(*shared.world).islands;
-    size_t mostBatches = 0, inOrderSteps = 0, sharedBodySteps = 0;
+    size_t mostBatches = 0, inOrderSteps = 0, sharedBodySteps = 0, sharedRowSteps = 0;
     for (int step = 0; step < c.steps; ++step) {
         own.Step(step);
         shared.Step(step);
@@ -149,6 +149,7 @@ TEST_P(IslandSolverTest, SharedSolvingMatchesBulletsOwnBitForBit) {
         mostBatches = std::max(mostBatches, islands.lastBatches().batches);
         inOrderSteps += islands.lastBatches().inOrder > 0;
         sharedBodySteps += islands.lastBatches().sharedBodySteps;
+        sharedRowSteps += islands.lastBatches().sharedContactRows;
     }
     // The scene took the way it is meant to show.
     switch (c.layout) {
@@ -158,6 +159,7 @@ TEST_P(IslandSolverTest, SharedSolvingMatchesBulletsOwnBitForBit) {
             break;
         case Layout::Crowd:
             EXPECT_GT(sharedBodySteps, static_cast<size_t>(c.steps / 2)) << "the one large island shared its body steps";
+            EXPECT_GT(sharedRowSteps, static_cast<size_t>(c.steps / 2)) << "and set up its contact rows in pieces";
             break;
         case Layout::PilesSweptByAKinematicBar:
             EXPECT_GE(mostBatches, 3u);

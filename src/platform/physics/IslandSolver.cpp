@@ -48,9 +48,11 @@ public:
     // solver is used on the asking thread alone, the pool free for its pieces.
     bool shareBodySteps = false;
     bool sharedLastBatch = false;  // whether the last batch's body steps were shared
+    bool sharedLastRows = false;   // whether its contact rows were set up in pieces
 
 protected:
     void convertBodies(btCollisionObject** bodies, int numBodies, const btContactSolverInfo& info) override;
+    void convertContacts(btPersistentManifold** manifolds, int numManifolds, const btContactSolverInfo& info) override;
     btScalar solveGroupCacheFriendlyFinish(btCollisionObject** bodies, int numBodies,
                                            const btContactSolverInfo& info) override;
 
@@ -59,8 +61,14 @@ private:
     static size_t PiecesOf(size_t count);
     static size_t PieceStart(size_t count, size_t pieces, size_t piece) { return count * piece / pieces; }
 
+    bool ConvertContactsInPieces(btPersistentManifold** manifolds, int numManifolds, const btContactSolverInfo& info);
+    void WarmStart(const btContactSolverInfo& info);
+
     // Solvers that set up one piece of the bodies each, in their own storage.
     std::vector<std::unique_ptr<BatchSolver>> helpers_;
+    // Solvers that set up one piece of the contact rows each, straight into this one's rows.
+    std::vector<std::unique_ptr<BatchSolver>> rowHelpers_;
+    std::vector<int> firstRow_;  // per manifold, and one past the last
 };
 
 size_t IslandSolver::BatchSolver::PiecesOf(size_t count) {
@@ -97,6 +105,127 @@ void IslandSolver::BatchSolver::convertBodies(btCollisionObject** bodies, int nu
         for (size_t i = begin; i < end; ++i) bodies[i]->setCompanionId(static_cast<int>(i));
         helper.m_tmpSolverBodyPool.resizeNoInitialize(0);
     });
+}
+
+// Bullet sets up a manifold's contact rows in the batch's order, each point's
+// contact row followed by its friction rows, and applies each row's warm start
+// (the impulse kept from the last step) to the solver bodies as it goes. Where
+// every manifold's rows can be counted beforehand, the rows are set up in pieces
+// on the threads without the warm start, each piece by Bullet's own code straight
+// into its slots, and the warm starts are then applied here in Bullet's order.
+void IslandSolver::BatchSolver::convertContacts(btPersistentManifold** manifolds, int numManifolds,
+                                               const btContactSolverInfo& info) {
+    sharedLastRows = shareBodySteps && ConvertContactsInPieces(manifolds, numManifolds, info);
+    if (!sharedLastRows) btSequentialImpulseConstraintSolver::convertContacts(manifolds, numManifolds, info);
+}
+
+bool IslandSolver::BatchSolver::ConvertContactsInPieces(btPersistentManifold** manifolds, int numManifolds,
+                                                        const btContactSolverInfo& info) {
+    // Cached friction directions are read back from the points, and rolling
+    // friction gives a number of rows that depends on the motion.
+    const size_t pieces = PiecesOf(static_cast<size_t>(std::max(numManifolds, 0)));
+    if (pieces <= 1 || (info.m_solverMode & SOLVER_ENABLE_FRICTION_DIRECTION_CACHING) ||
+        m_tmpSolverContactConstraintPool.size() || m_tmpSolverContactFrictionConstraintPool.size() ||
+        m_tmpSolverContactRollingFrictionConstraintPool.size())
+        return false;
+    const int frictionRows = (info.m_solverMode & SOLVER_USE_2_FRICTION_DIRECTIONS) ? 2 : 1;
+
+    // Each manifold's solver bodies, found (or made, for a kinematic body and the
+    // fixed one) in Bullet's order, and its rows: one per point near enough,
+    // none between two bodies that cannot move.
+    firstRow_.resize(static_cast<size_t>(numManifolds) + 1);
+    int rows = 0;
+    for (int m = 0; m < numManifolds; ++m) {
+        firstRow_[static_cast<size_t>(m)] = rows;
+        btPersistentManifold& manifold = *manifolds[m];
+        const int a = getOrInitSolverBody(*const_cast<btCollisionObject*>(manifold.getBody0()), info.m_timeStep);
+        const int b = getOrInitSolverBody(*const_cast<btCollisionObject*>(manifold.getBody1()), info.m_timeStep);
+        if (m_tmpSolverBodyPool[a].m_invMass.fuzzyZero() && m_tmpSolverBodyPool[b].m_invMass.fuzzyZero()) continue;
+        for (int j = 0; j < manifold.getNumContacts(); ++j) {
+            const btManifoldPoint& point = manifold.getContactPoint(j);
+            if (point.getDistance() > manifold.getContactProcessingThreshold()) continue;
+            if (point.m_combinedRollingFriction > 0) return false;  // nothing set up yet: Bullet's own runs
+            ++rows;
+        }
+    }
+    firstRow_[static_cast<size_t>(numManifolds)] = rows;
+
+    m_tmpSolverContactConstraintPool.resizeNoInitialize(rows);
+    m_tmpSolverContactFrictionConstraintPool.resizeNoInitialize(rows * frictionRows);
+    while (rowHelpers_.size() < pieces) rowHelpers_.push_back(std::make_unique<BatchSolver>());
+    btContactSolverInfo coldInfo = info;
+    coldInfo.m_solverMode &= ~SOLVER_USE_WARMSTARTING;
+    std::atomic<bool> countsHeld{true};
+    WorkerPool::Shared().ForEachChunk(pieces, 1, [&](size_t, size_t, size_t piece) {
+        TakeProfilerNumber();
+        // Pieces of about equal rows, cut between manifolds.
+        const auto cut = [&](size_t k) {
+            const int wanted = static_cast<int>(static_cast<int64_t>(rows) * static_cast<int64_t>(k) / static_cast<int64_t>(pieces));
+            return static_cast<int>(std::lower_bound(firstRow_.begin(), firstRow_.end() - 1, wanted) - firstRow_.begin());
+        };
+        const int begin = piece == 0 ? 0 : cut(piece);
+        const int end = piece + 1 == pieces ? numManifolds : cut(piece + 1);
+        const int firstRow = firstRow_[static_cast<size_t>(begin)];
+        const int pieceRows = firstRow_[static_cast<size_t>(end)] - firstRow;
+        BatchSolver& helper = *rowHelpers_[piece];
+        helper.m_tmpSolverBodyPool.initializeFromBuffer(&m_tmpSolverBodyPool[0], m_tmpSolverBodyPool.size(),
+                                                        m_tmpSolverBodyPool.size());
+        btSolverConstraint* contactRows = pieceRows ? &m_tmpSolverContactConstraintPool[firstRow] : nullptr;
+        btSolverConstraint* frictionRowsAt = pieceRows ? &m_tmpSolverContactFrictionConstraintPool[firstRow * frictionRows] : nullptr;
+        helper.m_tmpSolverContactConstraintPool.initializeFromBuffer(contactRows, 0, pieceRows);
+        helper.m_tmpSolverContactFrictionConstraintPool.initializeFromBuffer(frictionRowsAt, 0, pieceRows * frictionRows);
+        helper.m_fixedBodyId = m_fixedBodyId;
+        for (int m = begin; m < end; ++m) helper.convertContact(manifolds[m], coldInfo);
+        // The helper numbered its rows from 0; each row names its partner by number.
+        const bool held = helper.m_tmpSolverContactConstraintPool.size() == pieceRows &&
+                          helper.m_tmpSolverContactFrictionConstraintPool.size() == pieceRows * frictionRows &&
+                          (!pieceRows || (&helper.m_tmpSolverContactConstraintPool[0] == contactRows &&
+                                          &helper.m_tmpSolverContactFrictionConstraintPool[0] == frictionRowsAt)) &&
+                          helper.m_tmpSolverBodyPool.size() == m_tmpSolverBodyPool.size() &&
+                          helper.m_tmpSolverContactRollingFrictionConstraintPool.size() == 0;
+        if (held) {
+            for (int r = 0; r < pieceRows; ++r) contactRows[r].m_frictionIndex += firstRow * frictionRows;
+            for (int r = 0; r < pieceRows * frictionRows; ++r) frictionRowsAt[r].m_frictionIndex += firstRow;
+        } else {
+            countsHeld.store(false, std::memory_order_relaxed);
+        }
+        helper.m_tmpSolverBodyPool.initializeFromBuffer(nullptr, 0, 0);
+        helper.m_tmpSolverContactConstraintPool.initializeFromBuffer(nullptr, 0, 0);
+        helper.m_tmpSolverContactFrictionConstraintPool.initializeFromBuffer(nullptr, 0, 0);
+        helper.m_tmpSolverContactRollingFrictionConstraintPool.resizeNoInitialize(0);
+    });
+    if (!countsHeld.load()) {
+        // Bullet's own counting differed from the one above: its own setting up,
+        // from the start, gives its result (the rows are all it has written).
+        m_tmpSolverContactConstraintPool.resizeNoInitialize(0);
+        m_tmpSolverContactFrictionConstraintPool.resizeNoInitialize(0);
+        return false;
+    }
+    WarmStart(info);
+    return true;
+}
+
+// What Bullet's row setting up does to the solver bodies, row by row in its order:
+// the contact row's kept impulse, then its friction rows' (Bullet's own function).
+void IslandSolver::BatchSolver::WarmStart(const btContactSolverInfo& info) {
+    if (!(info.m_solverMode & SOLVER_USE_WARMSTARTING)) return;
+    const int rows = m_tmpSolverContactConstraintPool.size();
+    for (int r = 0; r < rows; ++r) {
+        btSolverConstraint& row = m_tmpSolverContactConstraintPool[r];
+        btManifoldPoint& point = *static_cast<btManifoldPoint*>(row.m_originalContactPoint);
+        btSolverBody* bodyA = &m_tmpSolverBodyPool[row.m_solverBodyIdA];
+        btSolverBody* bodyB = &m_tmpSolverBodyPool[row.m_solverBodyIdB];
+        btRigidBody* rb0 = bodyA->m_originalBody;
+        btRigidBody* rb1 = bodyB->m_originalBody;
+        row.m_appliedImpulse = point.m_appliedImpulse * info.m_warmstartingFactor;
+        if (rb0)
+            bodyA->internalApplyImpulse(row.m_contactNormal1 * bodyA->internalGetInvMass() * rb0->getLinearFactor(),
+                                        row.m_angularComponentA, row.m_appliedImpulse);
+        if (rb1)
+            bodyB->internalApplyImpulse(-row.m_contactNormal2 * bodyB->internalGetInvMass() * rb1->getLinearFactor(),
+                                        -row.m_angularComponentB, -(btScalar)row.m_appliedImpulse);
+        setFrictionConstraintImpulse(row, row.m_solverBodyIdA, row.m_solverBodyIdB, point, info);
+    }
 }
 
 // Bullet's end of a batch: contact impulses kept for the next step's warm
@@ -264,6 +393,7 @@ void IslandSolver::SolveBatches(btDiscreteDynamicsWorld& world, btContactSolverI
         SolveOne(solver, batches_[work[0]], info, debugDrawer, dispatcher);
         solver.shareBodySteps = false;
         last_.sharedBodySteps = solver.sharedLastBatch;
+        last_.sharedContactRows = solver.sharedLastRows;
         first = 1;
     }
 

@@ -18,9 +18,11 @@
 // solved one after another in their order, on one thread.
 //
 // In a pressing crowd nearly every body ends in one island, solved by one
-// solver; the parts of its solving that go body by body (setting up the
-// solver's bodies, writing speeds, poses and contact impulses back) are then
-// shared among the threads too, each piece run by Bullet's own code.
+// solver; the parts of its solving that go body by body or row by row (setting
+// up the solver's bodies and contact rows, writing speeds, poses and contact
+// impulses back) are then shared among the threads too, each piece run by
+// Bullet's own code. Its iterations stay on one thread: each row reads what the
+// rows before it did to its bodies.
 
 #include <cstddef>
 #include <memory>
@@ -52,6 +54,7 @@ public:
         size_t manifolds = 0;   // in all batches
         size_t largest = 0;     // manifolds of the largest batch
         bool sharedBodySteps = false;  // the largest batch's body steps were shared
+        bool sharedContactRows = false;  // and its contact rows set up in pieces
     };
     const Batches& lastBatches() const { return last_; }
 
