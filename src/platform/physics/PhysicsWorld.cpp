@@ -18,6 +18,7 @@
 #include "platform/physics/CompoundPairAlgorithm.h"
 #include "platform/physics/IslandSolver.h"
 #include "platform/physics/ConstantForce.h"
+#include "platform/physics/Dispatcher.h"
 #include "platform/physics/PhysicsHandles.h"
 #include "platform/physics/WheelCollider.h"
 
@@ -177,8 +178,6 @@ bool LayerAccepted(LayerMask mask, const Collider* collider) {
     return collider && mask.Contains(collider->gameObject().layer);
 }
 
-void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
-
 // Where in a Bullet object its shape pointer lies (a line of its own, past the pose).
 struct CollisionObjectFields : btCollisionObject {
     static const void* ShapeField(const btCollisionObject& object) {
@@ -275,15 +274,27 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
     void solveConstraints(btContactSolverInfo& solverInfo) override {
         if (!islandSolver.Solve(*this, solverInfo)) btDiscreteDynamicsWorld::solveConstraints(solverInfo);
     }
-    void updateAabbs() override {
-        if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
-        const size_t count = settled.size();
-        for (size_t i = NextClear(settled, 0, count); i < count; i = NextClear(settled, i + 1, count))
-            if (btCollisionObject* object = m_collisionObjects[static_cast<int>(i)]; object->isActive())
-                updateSingleAabb(object);
-    }
+    // Bullet's bodies' own steps, each shared among the worker pool's threads: every
+    // body's is Bullet's, in Bullet's order, and reads and writes that body alone.
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
+    // The bounds of the awake objects are worked out shared, in Bullet's way; the
+    // broadphase takes them one by one in Bullet's order, as its tree is one for all.
+    void updateAabbs() override;
 
 private:
+    // An object's new bounds, and the proxy to give them to (none: Bullet's own update).
+    struct ObjectBounds {
+        btCollisionObject* object = nullptr;
+        btBroadphaseProxy* proxy = nullptr;
+        const btDbvtNode* leaf = nullptr;  // the proxy's in the tree, when the broadphase is one
+        btVector3 low, high;
+    };
+    const bool treeBroadphase;
+    ObjectBounds BoundsOf(btCollisionObject& object) const;
+    std::vector<std::vector<ObjectBounds>> boundsPerChunk;  // the step's, kept for their storage
+    std::vector<size_t> firstSweeping;                      // per chunk of bodies
+
     // A body knows its place in the list (its third user index, which nothing else
     // uses), so that a battle's thousands of deaths do not search the list each.
     void List(btRigidBody* body) {
@@ -301,6 +312,134 @@ private:
         settled.pop_back();
     }
 };
+
+// The bodies' loops of a step are a few hundred nanoseconds a body: a world of a
+// few hundred bodies keeps each loop on the calling thread.
+constexpr size_t kBodiesPerChunk = 256;
+// The object array's entries include the settled ones, which the walk passes eight at a time.
+constexpr size_t kObjectsPerChunk = 512;
+
+btRigidBody** BodiesOf(btAlignedObjectArray<btRigidBody*>& bodies) {
+    return bodies.size() > 0 ? &bodies[0] : nullptr;
+}
+
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    btRigidBody** bodies = BodiesOf(m_nonStaticRigidBodies);
+    WorkerPool::Shared().ForEachChunk(static_cast<size_t>(m_nonStaticRigidBodies.size()), kBodiesPerChunk,
+                                      [&](size_t begin, size_t end, size_t) {
+        for (size_t i = begin; i < end; ++i) {
+            if (i + 4 < end) __builtin_prefetch(CollisionObjectFields::ActivationField(*bodies[i + 4]));
+            btRigidBody& body = *bodies[i];
+            if (body.isStaticOrKinematicObject()) continue;
+            // Velocities are the solver's; here only damping and the pose they lead to.
+            body.applyDamping(timeStep);
+            body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+        }
+    });
+}
+
+void DynamicsWorld::integrateTransforms(btScalar timeStep) {
+    const size_t count = static_cast<size_t>(m_nonStaticRigidBodies.size());
+    WorkerPool& pool = WorkerPool::Shared();
+    // Bullet's restitution of speculative contacts reaches across bodies: its own walk
+    // then, and for a walk that one thread would do alone.
+    if (m_applySpeculativeContactRestitution || count <= kBodiesPerChunk || pool.threads() == 1)
+        return btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    btRigidBody** bodies = BodiesOf(m_nonStaticRigidBodies);
+    // A convex body moving beyond its threshold sweeps its path through the world,
+    // which it must find as Bullet's walk leaves it: the bodies before it moved, the
+    // ones after it not yet. From the first body that might sweep on, Bullet's own
+    // walk goes on alone; every body of a battle is a compound, which never sweeps.
+    size_t shared = count;
+    if (getDispatchInfo().m_useContinuous) {
+        firstSweeping.assign(WorkerPool::ChunkCount(count, kBodiesPerChunk), count);
+        pool.ForEachChunk(count, kBodiesPerChunk, [&](size_t begin, size_t end, size_t chunk) {
+            for (size_t i = begin; i < end; ++i) {
+                const btRigidBody& body = *bodies[i];
+                if (!body.isStaticOrKinematicObject() && body.getCcdSquareMotionThreshold() != 0 &&
+                    body.getCollisionShape()->isConvex()) {
+                    firstSweeping[chunk] = i;
+                    break;
+                }
+            }
+        });
+        shared = *std::min_element(firstSweeping.begin(), firstSweeping.end());
+    }
+    pool.ForEachChunk(shared, kBodiesPerChunk, [&](size_t begin, size_t end, size_t) {
+        btTransform predicted;
+        for (size_t i = begin; i < end; ++i) {
+            if (i + 4 < end) __builtin_prefetch(CollisionObjectFields::ActivationField(*bodies[i + 4]));
+            btRigidBody& body = *bodies[i];
+            body.setHitFraction(1.f);
+            if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
+            body.predictIntegratedTransform(timeStep, predicted);
+            body.proceedToTransform(predicted);
+        }
+    });
+    if (shared < count) integrateTransformsInternal(bodies + shared, static_cast<int>(count - shared), timeStep);
+}
+
+// Bullet's bounds of an object (see btCollisionWorld::updateSingleAabb): its shape
+// where it is, widened by the contact threshold, and for a moving body also where
+// it is about to be. The arithmetic is Bullet's own inline vector code (plain
+// scalar code on this platform, in the library as here), so the bounds come out
+// bit for bit as Bullet's. Those Bullet would not hand to the broadphase (a
+// moving object grown absurdly large, or not finite, which Bullet takes out of
+// the simulation and reports) are left to Bullet's own function.
+DynamicsWorld::ObjectBounds DynamicsWorld::BoundsOf(btCollisionObject& object) const {
+    ObjectBounds bounds;
+    bounds.object = &object;
+    const btCollisionShape& shape = *object.getCollisionShape();
+    shape.getAabb(object.getWorldTransform(), bounds.low, bounds.high);
+    const btVector3 contactThreshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    bounds.low -= contactThreshold;
+    bounds.high += contactThreshold;
+    if (getDispatchInfo().m_useContinuous && object.getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !object.isStaticOrKinematicObject()) {
+        btVector3 low, high;
+        shape.getAabb(object.getInterpolationWorldTransform(), low, high);
+        low -= contactThreshold;
+        high += contactThreshold;
+        bounds.low.setMin(low);
+        bounds.high.setMax(high);
+    }
+    // Bullet's limit is a squared size of 1e12; well below it the two agree whatever the rounding.
+    if (object.isStaticObject() || (bounds.high - bounds.low).length2() < btScalar(0.5e12))
+        bounds.proxy = object.getBroadphaseHandle();
+    if (treeBroadphase && bounds.proxy) bounds.leaf = static_cast<const btDbvtProxy*>(bounds.proxy)->leaf;
+    return bounds;
+}
+
+void DynamicsWorld::updateAabbs() {
+    if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
+    const size_t count = settled.size();
+    const size_t chunks = WorkerPool::ChunkCount(count, kObjectsPerChunk);
+    if (boundsPerChunk.size() < chunks) boundsPerChunk.resize(chunks);
+    WorkerPool::Shared().ForEachChunk(count, kObjectsPerChunk, [&](size_t begin, size_t end, size_t chunk) {
+        std::vector<ObjectBounds>& found = boundsPerChunk[chunk];
+        found.clear();
+        for (size_t i = NextClear(settled, begin, end); i < end; i = NextClear(settled, i + 1, end))
+            if (btCollisionObject* object = m_collisionObjects[static_cast<int>(i)]; object->isActive())
+                found.push_back(BoundsOf(*object));
+    });
+    // The tree's update of a leaf starts from its proxy and the leaf, both scattered
+    // in memory: they are asked for a few objects ahead.
+    constexpr size_t kAhead = 8;
+    btBroadphaseInterface& broadphase = *getBroadphase();
+    for (size_t chunk = 0; chunk < chunks; ++chunk) {
+        const std::vector<ObjectBounds>& found = boundsPerChunk[chunk];
+        for (size_t k = 0; k < found.size(); ++k) {
+            if (k + kAhead < found.size()) {
+                const ObjectBounds& ahead = found[k + kAhead];
+                if (ahead.proxy) PrefetchBytes(ahead.proxy, sizeof(btDbvtProxy));
+                if (ahead.leaf) PrefetchBytes(ahead.leaf, sizeof(btDbvtNode));
+            }
+            const ObjectBounds& bounds = found[k];
+            if (bounds.proxy) broadphase.setAabb(bounds.proxy, bounds.low, bounds.high, m_dispatcher1);
+            else updateSingleAabb(bounds.object);
+        }
+    }
+}
 
 // Bullet's island bookkeeping, as Bullet does it, over the objects that are not
 // settled; a static collider asleep is settled once its bookkeeping is written.
@@ -347,7 +486,8 @@ private:
 
 DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                              btCollisionConfiguration* configuration)
-    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration),
+      treeBroadphase(dynamic_cast<btDbvtBroadphase*>(broadphase) != nullptr) {
     if (m_ownsIslandManager) {
         m_islandManager->~btSimulationIslandManager();
         btAlignedFree(m_islandManager);
@@ -355,131 +495,6 @@ DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* br
     // Freed by Bullet's world as it frees its own.
     m_islandManager = new (btAlignedAlloc(sizeof(IslandManager), 16)) IslandManager(*this);
     m_ownsIslandManager = true;
-}
-
-// The dispatcher, walking the pairs itself (see dispatchAllCollisionPairs).
-void Wake(const btCollisionObject* object);
-
-struct Dispatcher final : btCollisionDispatcher {
-    using btCollisionDispatcher::btCollisionDispatcher;
-    btManifoldArray manifolds;  // a pair's, while it is looked at
-    // An object leaving the world, whose neighbours wake as its manifolds are freed.
-    const btCollisionObject* leaving = nullptr;
-
-    // Bullet frees every manifold of an object it takes out of the world (they belong
-    // to the algorithms of its pairs), so the bodies it touched are woken here, each
-    // manifold met once, instead of by a walk over every manifold of the world first.
-    void releaseManifold(btPersistentManifold* manifold) override {
-        if (leaving && manifold->getBody0() == leaving) Wake(manifold->getBody1());
-        else if (leaving && manifold->getBody1() == leaving) Wake(manifold->getBody0());
-        btCollisionDispatcher::releaseManifold(manifold);
-    }
-
-    // Whether the pair's algorithms keep a contact manifold. Each manifold belongs
-    // to the algorithm of the pair that made it, and every algorithm lists its own
-    // but Bullet's between compounds (which lists none): its pairs may hold one.
-    bool MayHoldManifold(const btBroadphasePair& pair, bool bothCompounds) {
-        if (!pair.m_algorithm) return false;
-        if (const auto* compounds = CompoundPairAlgorithm::Of(pair.m_algorithm)) return compounds->HoldsManifold();
-        if (bothCompounds) return true;
-        manifolds.resize(0);
-        pair.m_algorithm->getAllContactManifolds(manifolds);
-        return manifolds.size() > 0;
-    }
-    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
-                                   btDispatcher* dispatcher) override {
-        if (info.m_deterministicOverlappingPairs || getNearCallback() != NearCallback) {
-            btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
-            return;
-        }
-        // Bullet's own walk, pair by pair in the cache's order (the near callback never
-        // ends a pair), with what each pair leads to asked for ahead of its turn: pair,
-        // proxies, objects, then their records, shapes and the pair's algorithms and
-        // manifolds lie scattered in memory.
-        btBroadphasePairArray& array = pairs->getOverlappingPairArray();
-        const int count = array.size();
-        constexpr int kAhead = 16;
-        const auto object = [&](int i, int side) {
-            const btBroadphasePair& pair = array[i];
-            return static_cast<const btCollisionObject*>((side ? pair.m_pProxy1 : pair.m_pProxy0)->m_clientObject);
-        };
-        for (int i = 0; i < count; ++i) {
-            if (i + kAhead < count) {
-                __builtin_prefetch(array[i + kAhead].m_pProxy0);
-                __builtin_prefetch(array[i + kAhead].m_pProxy1);
-            }
-            if (i + kAhead / 2 < count)
-                for (int side : {0, 1}) {
-                    const btCollisionObject* ahead = object(i + kAhead / 2, side);
-                    __builtin_prefetch(ahead);
-                    __builtin_prefetch(CollisionObjectFields::ShapeField(*ahead));
-                }
-            if (i + kAhead / 2 < count && array[i + kAhead / 2].m_algorithm) {
-                __builtin_prefetch(array[i + kAhead / 2].m_algorithm);
-                __builtin_prefetch(reinterpret_cast<const char*>(array[i + kAhead / 2].m_algorithm) + 64);
-            }
-            if (i + kAhead / 4 < count) {
-                for (int side : {0, 1}) {
-                    const btCollisionObject* ahead = object(i + kAhead / 4, side);
-                    // A shape's bounds and a compound's revision lie past its first line,
-                    // a body compound's kept breaking threshold past its second.
-                    PrefetchBytes(ahead->getCollisionShape(), sizeof(BodyCompound));
-                    __builtin_prefetch(ahead->getUserPointer());
-                }
-                if (const auto* compounds = CompoundPairAlgorithm::Of(array[i + kAhead / 4].m_algorithm))
-                    compounds->AskAhead();
-            }
-            // A body's compound leads to its children's poses, then to the child shapes.
-            if (i + 2 < count)
-                for (int side : {0, 1})
-                    if (const btCollisionShape* shape = object(i + 2, side)->getCollisionShape(); shape->isCompound())
-                        if (const auto& compound = *static_cast<const btCompoundShape*>(shape); compound.getNumChildShapes() > 0) {
-                            __builtin_prefetch(&compound.getChildTransform(0));
-                            __builtin_prefetch(reinterpret_cast<const char*>(&compound.getChildTransform(0)) + 64);
-                        }
-            if (i + 1 < count)
-                for (int side : {0, 1})
-                    if (const btCollisionShape* shape = object(i + 1, side)->getCollisionShape(); shape->isCompound())
-                        if (const auto& compound = *static_cast<const btCompoundShape*>(shape); compound.getNumChildShapes() > 0)
-                            PrefetchBytes(compound.getChildShape(0), 128);
-            NearCallback(array[i], *this, info);
-        }
-    }
-};
-
-// A pair the broadphase keeps (its bounds are padded, and more so in the dbvt
-// tree) whose shapes lie farther apart than any contact Bullet would record
-// between them, and that holds no contact manifold. Every body here is a
-// compound, whose collision algorithms make a manifold only for children whose
-// exact bounds meet, so running the narrowphase on such a pair would find,
-// keep and free nothing: skipping it changes no contact. A unit standing just
-// above the ground is such a pair at every step of a battle.
-bool PairIsApart(const btBroadphasePair& pair, Dispatcher& dispatcher) {
-    auto* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    auto* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    const btCollisionShape* shape0 = object0->getCollisionShape();
-    const btCollisionShape* shape1 = object1->getCollisionShape();
-    if (!shape0->isCompound() && !shape1->isCompound()) return false;
-    // Pairs in touch are the many; they are told apart first.
-    if (dispatcher.MayHoldManifold(pair, shape0->isCompound() && shape1->isCompound())) return false;
-    btVector3 lo0, hi0, lo1, hi1;
-    shape0->getAabb(object0->getWorldTransform(), lo0, hi0);
-    shape1->getAabb(object1->getWorldTransform(), lo1, hi1);
-    const btVector3 gapLow = lo1 - hi0, gapHigh = lo0 - hi1;
-    const btScalar gap = std::max({gapLow.x(), gapLow.y(), gapLow.z(), gapHigh.x(), gapHigh.y(), gapHigh.z()});
-    if (!(gap > 0)) return false;
-    // The breaking distance of a manifold between the two is the smaller of their
-    // own (the dispatcher's relative threshold), so a gap beyond either one's will
-    // do; a compound's is small, the ground's large.
-    const btCollisionShape* first = shape0->isCompound() ? shape0 : shape1;
-    const btCollisionShape* second = first == shape0 ? shape1 : shape0;
-    return gap > first->getContactBreakingThreshold(gContactBreakingThreshold) ||
-           gap > second->getContactBreakingThreshold(gContactBreakingThreshold);
-}
-
-void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-    if (PairIsApart(pair, static_cast<Dispatcher&>(dispatcher))) return;
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 // Closest ray hit whose collider is on an accepted layer (decided per compound child).
@@ -542,6 +557,9 @@ struct WheelRayCallback final : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// What the sync left of a body to do after the bodies it shared among threads.
+enum class BodySync : uint8_t { done, whole, bounds };
+
 // A body the step moves, as the pose write-back after it needs it.
 struct SteppedBody {
     BodyHandle* handle = nullptr;
@@ -596,12 +614,6 @@ ContactPoint DescribeContact(const SeenContact& seen) {
     contact.otherCollider = seen.second;
     contact.separation = point.getDistance();
     return contact;
-}
-
-// Wakes what can move; static colliders stay asleep (Bullet would otherwise
-// recompute their bounds at every step although they never move by themselves).
-void Wake(const btCollisionObject* object) {
-    if (!object->isStaticObject()) const_cast<btCollisionObject*>(object)->activate(true);
 }
 
 // Bodies resting on something that goes away must notice it: every body that
@@ -861,12 +873,13 @@ struct PhysicsWorld::Impl {
     std::vector<PairKey> touching;  // sorted
     float lastStepSeconds = 0.02f;
     std::vector<SteppedBody> stepped;  // the bodies of the step under way (see FixedStep)
+    std::vector<std::vector<std::pair<size_t, BodySync>>> bodiesLeft;  // per chunk, by the sync's workers
+    std::vector<std::vector<SteppedBody>> steppedPerChunk;             // the step's, kept for their storage
     std::vector<SortedContact> sortedContacts;  // the step's, kept for their storage
     std::vector<std::vector<SeenContact>> seenByChunk;  // the step's contacts as each chunk of manifolds found them
 
     Impl() {
         filter.ignoredWith = &ignoredWith;
-        dispatcher.setNearCallback(NearCallback);
         UseCapsuleBoxAlgorithm(dispatcher, configuration, capsuleBox);
         UseCompoundPairAlgorithm(dispatcher, configuration, compoundPair);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -1263,19 +1276,16 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
 
     // Bodies: compound, mass, settings, pose.
     const size_t bodyCount = impl.bodies.size();
-    for (size_t i = NextClear(impl.bodyParked, 0, bodyCount); i < bodyCount;
-         i = NextClear(impl.bodyParked, i + 1, bodyCount)) {
-        Rigidbody* body = impl.bodies[i];
-        // The body, then its handle and object, then Bullet's body and the transform,
-        // then the transform's parent: each asked for a few turns after what leads to it.
-        if (const size_t j = i + kAhead; j < bodyCount && !impl.bodyParked[j])
-            PrefetchBytes(impl.bodies[j], sizeof(Rigidbody));
-        if (const size_t j = i + 2 * kAhead / 3; j < bodyCount && !impl.bodyParked[j]) {
+    // The body, then its handle and object, then Bullet's body and the transform,
+    // then the transform's parent: each asked for a few turns after what leads to it.
+    const auto askAhead = [&](size_t i, size_t end) __attribute__((always_inline)) {
+        if (const size_t j = i + kAhead; j < end && !impl.bodyParked[j]) PrefetchBytes(impl.bodies[j], sizeof(Rigidbody));
+        if (const size_t j = i + 2 * kAhead / 3; j < end && !impl.bodyParked[j]) {
             const Rigidbody* ahead = impl.bodies[j];
             PrefetchBytes(ahead->handle_.get(), sizeof(BodyHandle));
             __builtin_prefetch(&ahead->gameObject());
         }
-        if (const size_t j = i + kAhead / 3; j < bodyCount && !impl.bodyParked[j]) {
+        if (const size_t j = i + kAhead / 3; j < end && !impl.bodyParked[j]) {
             const Rigidbody* ahead = impl.bodies[j];
             // A body moved by code has both poses, the revision and the activation written.
             const btRigidBody* rigid = ahead->handle_->rigidBody.get();
@@ -1284,8 +1294,15 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             __builtin_prefetch(CollisionObjectFields::RevisionField(*rigid));
             PrefetchBytes(&ahead->transform(), sizeof(Transform));
         }
-        if (const size_t j = i + kAhead / 6; j < bodyCount && !impl.bodyParked[j])
+        if (const size_t j = i + kAhead / 6; j < end && !impl.bodyParked[j])
             if (const Transform* parent = impl.bodies[j]->transform().parent()) __builtin_prefetch(parent);
+    };
+    // What the sync does for the body in slot i. On a worker (`shared`) it does only
+    // what reads and writes that body alone, and says what it left: the whole of it
+    // (the body leaves or rejoins Bullet's world, its parts or settings change) or
+    // the bounds (which the broadphase's tree takes), for the caller to do after.
+    const auto syncBody = [&](size_t i, bool shared) __attribute__((always_inline)) -> BodySync {
+        Rigidbody* body = impl.bodies[i];
         body->parked_ = false;
         BodyHandle& handle = *body->handle_;
         // Bullet holds what this body is: until its chain moves, its parts change or a
@@ -1310,11 +1327,12 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         bool moved = version != handle.syncedVersion;
         if (!handle.shapeDirty && !settingsChanged && !moved && layer == handle.appliedLayer && handle.inWorld) {
             park();
-            continue;
+            return BodySync::done;
         }
 
         btRigidBody& rigid = *handle.rigidBody;
         bool readd = !handle.inWorld || handle.shapeDirty || kinematicChanged || layer != handle.appliedLayer;
+        if (shared && (readd || handle.shapeDirty || settingsChanged)) return BodySync::whole;
         if (readd && handle.inWorld) {
             impl.dynamics.removeRigidBody(&rigid);
             handle.inWorld = false;
@@ -1427,11 +1445,42 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
                     rigid.setAngularVelocity(physics_detail::ToBullet(body->angularVelocity_) * rigid.getAngularFactor());
                 }
             }
+        } else if (shared && (!stepFollows || !rigid.isActive())) {
+            return BodySync::bounds;
         } else {
             refreshBounds(rigid);
         }
         park();
+        return BodySync::done;
+    };
+    // In a battle every unit has moved since the last step and most only moved:
+    // the workers share those. What each leaves is done after, in the bodies'
+    // order, as all of it would be on one thread; what they did touched their
+    // bodies alone (and parks nothing, as nothing parks while bodies move), so
+    // none of it reads or writes what is done after, and coming first changes nothing.
+    if (!stepFollows || bodiesStill || bodyCount <= kBodiesPerChunk || WorkerPool::Shared().threads() == 1) {
+        for (size_t i = NextClear(impl.bodyParked, 0, bodyCount); i < bodyCount;
+             i = NextClear(impl.bodyParked, i + 1, bodyCount)) {
+            askAhead(i, bodyCount);
+            syncBody(i, false);
+        }
+        return;
     }
+    auto& left = impl.bodiesLeft;
+    const size_t chunks = WorkerPool::ChunkCount(bodyCount, kBodiesPerChunk);
+    if (left.size() < chunks) left.resize(chunks);
+    WorkerPool::Shared().ForEachChunk(bodyCount, kBodiesPerChunk, [&](size_t begin, size_t end, size_t chunk) {
+        left[chunk].clear();
+        for (size_t i = NextClear(impl.bodyParked, begin, end); i < end; i = NextClear(impl.bodyParked, i + 1, end)) {
+            askAhead(i, end);
+            if (const BodySync what = syncBody(i, true); what != BodySync::done) left[chunk].push_back({i, what});
+        }
+    });
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
+        for (const auto& [i, what] : left[chunk]) {
+            if (what == BodySync::whole) syncBody(i, false);
+            else refreshBounds(*impl.bodies[i]->handle_->rigidBody);
+        }
 }
 
 // ---------------------------------------------------------------------------
@@ -1494,19 +1543,38 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
     // goes through the same ones and needs none of the components' own lines: what
     // it reads of them is kept here (nothing runs between the two walks that could
     // change it, and the requests are spent once applied).
+    // Each body's requests and forces are its own: the worker pool's threads share
+    // the bodies, each chunk listing its own in order, and the lists follow one
+    // another in the chunks' order.
     auto& stepped = impl.stepped;
     stepped.clear();
-    for (size_t i = NextClear(impl.bodyIdle, 0, impl.bodies.size()); i < impl.bodies.size();
-         i = NextClear(impl.bodyIdle, i + 1, impl.bodies.size())) {
-        askAhead(i);
-        Rigidbody* body = impl.bodies[i];
-        BodyHandle& handle = *body->handle_;
-        const bool moveRequested = body->pending_.hasMovePosition || body->pending_.hasMoveRotation;
-        Access::ApplyMoveRequests(*body);
-        Access::ApplyPendingForces(*body, fixedDeltaTime);
-        Access::ClearPending(*body);
-        handle.preStepVelocity = FromBullet(handle.rigidBody->getLinearVelocity());
-        stepped.push_back({&handle, i, body->isKinematic, moveRequested});
+    const auto prepare = [&](size_t begin, size_t end, std::vector<SteppedBody>& into) {
+        for (size_t i = NextClear(impl.bodyIdle, begin, end); i < end; i = NextClear(impl.bodyIdle, i + 1, end)) {
+            askAhead(i);
+            Rigidbody* body = impl.bodies[i];
+            BodyHandle& handle = *body->handle_;
+            const bool moveRequested = body->pending_.hasMovePosition || body->pending_.hasMoveRotation;
+            Access::ApplyMoveRequests(*body);
+            Access::ApplyPendingForces(*body, fixedDeltaTime);
+            Access::ClearPending(*body);
+            handle.preStepVelocity = FromBullet(handle.rigidBody->getLinearVelocity());
+            into.push_back({&handle, i, body->isKinematic, moveRequested});
+        }
+    };
+    WorkerPool& pool = WorkerPool::Shared();
+    const size_t bodyCount = impl.bodies.size();
+    if (bodyCount <= kBodiesPerChunk || pool.threads() == 1) {
+        prepare(0, bodyCount, stepped);
+    } else {
+        auto& steppedPerChunk = impl.steppedPerChunk;
+        const size_t chunks = WorkerPool::ChunkCount(bodyCount, kBodiesPerChunk);
+        if (steppedPerChunk.size() < chunks) steppedPerChunk.resize(chunks);
+        pool.ForEachChunk(bodyCount, kBodiesPerChunk, [&](size_t begin, size_t end, size_t chunk) {
+            steppedPerChunk[chunk].clear();
+            prepare(begin, end, steppedPerChunk[chunk]);
+        });
+        for (size_t chunk = 0; chunk < chunks; ++chunk)
+            stepped.insert(stepped.end(), steppedPerChunk[chunk].begin(), steppedPerChunk[chunk].end());
     }
 
     // 3. one Bullet step of exactly the fixed time
