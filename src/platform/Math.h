@@ -150,7 +150,8 @@ struct Quaternion {
 
 // In the header, as every unit's turn, step and pose read goes through them
 // many times a frame. Inlined, the compiler may only drop what leaves every
-// result bit as it is (a product with one, say): no fast-math, no contraction.
+// result bit as it is (a product with one, say): the build has no fast-math,
+// and its target no fused multiply-add to contract the products into.
 inline Quaternion Quaternion::normalized() const {
     float m = std::sqrt(x * x + y * y + z * z + w * w);
     if (m < Mathf::Epsilon) return identity();

@@ -645,6 +645,27 @@ TEST_F(PhysicsTest, BallsAsleepOnCratesWakeWhenACrateLeaves) {
     EXPECT_NEAR(balls[1]->transform().position().y, 1.5f, 0.05f) << "the crate's box stays";
 }
 
+// A box moved by code, and one resized (rebuilt), wake the balls asleep on it;
+// a ball asleep on another box stays asleep.
+TEST_F(PhysicsTest, BallsAsleepOnABoxMovedOrRebuiltByCodeWakeAndFollowIt) {
+    GameObject* boxes[3];
+    GameObject* balls[3];
+    for (int i = 0; i < 3; ++i) {
+        const float x = 5.0f * static_cast<float>(i);
+        boxes[i] = &MakeBox({x, 0, 0}, {2, 1, 2});
+        balls[i] = &MakeBall({x, 1.0f, 0});
+    }
+    Run(3.0f);
+    for (GameObject* ball : balls) ASSERT_TRUE(ball->GetComponent<Rigidbody>()->IsSleeping());
+    boxes[0]->transform().SetPosition({0, -0.4f, 0});
+    boxes[1]->GetComponent<BoxCollider>()->size = {2, 0.2f, 2};
+    Run(1.0f);
+    EXPECT_NEAR(balls[0]->transform().position().y, 0.6f, 0.05f) << "the box moved down, its ball follows";
+    EXPECT_NEAR(balls[1]->transform().position().y, 0.6f, 0.05f) << "the box got thinner, its ball follows";
+    EXPECT_NEAR(balls[2]->transform().position().y, 1.0f, 0.02f);
+    EXPECT_TRUE(balls[2]->GetComponent<Rigidbody>()->IsSleeping()) << "nothing touched this one";
+}
+
 TEST_F(PhysicsTest, ColliderSwitchedOnInsideARestingBodyPushesItOut) {
     MakeGround();
     GameObject& ball = MakeBall({0, 0.5f, 0});

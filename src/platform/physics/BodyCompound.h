@@ -3,6 +3,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace skirmish::physics_detail {
@@ -16,17 +17,33 @@ class BodyCompound final : public btCompoundShape {
 public:
     BodyCompound() : btCompoundShape(false) {}
 
+    // While one lives, threads may ask any compound at once: an answer kept is
+    // only read, and one that no longer holds is worked out without being kept.
+    class SharedReading {
+    public:
+        SharedReading() { readers_.fetch_add(1, std::memory_order_relaxed); }
+        ~SharedReading() { readers_.fetch_sub(1, std::memory_order_relaxed); }
+        SharedReading(const SharedReading&) = delete;
+        SharedReading& operator=(const SharedReading&) = delete;
+    };
+
     btScalar getContactBreakingThreshold(btScalar factor) const override {
         const Inputs now = InputsNow(factor);
-        if (!known_ || std::memcmp(&now, &inputs_, sizeof now) != 0) {
-            threshold_ = btCompoundShape::getContactBreakingThreshold(factor);
+        if (known_ && std::memcmp(&now, &inputs_, sizeof now) == 0) return threshold_;
+        const btScalar threshold = btCompoundShape::getContactBreakingThreshold(factor);
+        if (readers_.load(std::memory_order_relaxed) == 0) {
+            threshold_ = threshold;
             inputs_ = now;
             known_ = true;
         }
-        return threshold_;
+        return threshold;
     }
 
 private:
+    // Set and cleared by the asking thread around a shared loop, whose start and
+    // end order it before and after every other thread's reads.
+    static inline std::atomic<int> readers_{0};
+
     struct Inputs {
         btScalar low[3];
         btScalar high[3];

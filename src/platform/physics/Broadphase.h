@@ -75,6 +75,15 @@ public:
         partners_.erase(proxy->getUid());
     }
 
+    // Calls visit(pair) for each pair of the proxy, in no particular order.
+    template <class Visit>
+    void ForEachPairOf(btBroadphaseProxy* proxy, Visit&& visit) {
+        auto found = partners_.find(proxy->getUid());
+        if (found == partners_.end()) return;
+        for (btBroadphaseProxy* partner : found->second)
+            if (const btBroadphasePair* pair = findPair(proxy, partner)) visit(*pair);
+    }
+
 private:
     // The places of the proxy's pairs in the array, in its order.
     std::vector<int> PairIndices(btBroadphaseProxy* proxy) {

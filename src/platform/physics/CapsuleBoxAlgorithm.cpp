@@ -125,6 +125,75 @@ CapsuleBoxAlgorithm::~CapsuleBoxAlgorithm() {
     if (ownsManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
 }
 
+namespace {
+
+// The two sides of a capsule-box pair, as the pair's wrappers give them.
+struct CapsuleAndBox {
+    bool capsuleFirst;
+    const btCollisionObjectWrapper* capsuleSide;
+    const btCollisionObjectWrapper* boxSide;
+    const btCapsuleShape* capsule;
+    const btBoxShape* box;
+
+    CapsuleAndBox(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1)
+        : capsuleFirst(body0->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE),
+          capsuleSide(capsuleFirst ? body0 : body1),
+          boxSide(capsuleFirst ? body1 : body0),
+          capsule(static_cast<const btCapsuleShape*>(capsuleSide->getCollisionShape())),
+          box(static_cast<const btBoxShape*>(boxSide->getCollisionShape())) {}
+};
+
+// Where the capsule's axis and the box come closest, in world space, and
+// whether they lie apart at all (otherwise the axis reaches into the box).
+struct Closest {
+    bool apart = false;
+    btVector3 onSegment, onBox;  // in box space
+    btVector3 capsulePoint{0, 0, 0}, boxPoint{0, 0, 0}, towardsCapsule{0, 0, 0};
+    btScalar gap = 0;
+};
+
+Closest FindClosest(const CapsuleAndBox& sides) {
+    const btTransform& boxPose = sides.boxSide->getWorldTransform();
+    btVector3 halfAxis(0, 0, 0);
+    halfAxis[sides.capsule->getUpAxis()] = sides.capsule->getHalfHeight();
+    const btTransform capsuleInBox = boxPose.inverseTimes(sides.capsuleSide->getWorldTransform());
+    Closest closest;
+    closest.apart = SegmentBoxClosestPoints(capsuleInBox(-halfAxis), capsuleInBox(halfAxis),
+                                            sides.box->getHalfExtentsWithoutMargin(), closest.onSegment, closest.onBox);
+    if (closest.apart) {
+        closest.capsulePoint = boxPose(closest.onSegment);
+        closest.boxPoint = boxPose(closest.onBox);
+        closest.towardsCapsule = closest.capsulePoint - closest.boxPoint;
+        closest.gap = closest.towardsCapsule.length();
+        closest.apart = closest.gap > kTouching;
+    }
+    return closest;
+}
+
+// Whether the capsule's axis keeps clear of the box by far more than any
+// rounding: the whole axis lies within its half height of its middle.
+bool AxisSurelyOutside(const CapsuleAndBox& sides) {
+    constexpr btScalar kSpare = 1e-3f;
+    const btTransform capsuleInBox =
+        sides.boxSide->getWorldTransform().inverseTimes(sides.capsuleSide->getWorldTransform());
+    const btScalar clear = sides.capsule->getHalfHeight() + kSpare;
+    return SquaredDistanceToBox(capsuleInBox.getOrigin(), sides.box->getHalfExtentsWithoutMargin()) > clear * clear;
+}
+
+bool IsTrigger(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1) {
+    return !body0->getCollisionObject()->hasContactResponse() || !body1->getCollisionObject()->hasContactResponse();
+}
+
+}  // namespace
+
+bool CapsuleBoxAlgorithm::KeepsToItsPair(const btCollisionObjectWrapper* body0,
+                                         const btCollisionObjectWrapper* body1) const {
+    if (!manifold_) return false;
+    if (deep_ || IsTrigger(body0, body1)) return true;
+    const CapsuleAndBox sides(body0, body1);
+    return AxisSurelyOutside(sides) || FindClosest(sides).apart;
+}
+
 // Reports what Bullet's convex search reports for the pair: one point, on
 // body 1's surface, with the normal from body 1 towards body 0 and the
 // distance between the surfaces (each shape's margin is its rounding).
@@ -139,34 +208,15 @@ void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0
     }
     resultOut->setPersistentManifold(manifold_);
 
-    const bool capsuleFirst = body0->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE;
-    const btCollisionObjectWrapper* capsuleSide = capsuleFirst ? body0 : body1;
-    const btCollisionObjectWrapper* boxSide = capsuleFirst ? body1 : body0;
-    const auto* capsule = static_cast<const btCapsuleShape*>(capsuleSide->getCollisionShape());
-    const auto* box = static_cast<const btBoxShape*>(boxSide->getCollisionShape());
-    const btTransform& boxPose = boxSide->getWorldTransform();
-
-    btVector3 halfAxis(0, 0, 0);
-    halfAxis[capsule->getUpAxis()] = capsule->getHalfHeight();
-    const btTransform capsuleInBox = boxPose.inverseTimes(capsuleSide->getWorldTransform());
-    btVector3 onSegment, onBox;
-    bool apart = SegmentBoxClosestPoints(capsuleInBox(-halfAxis), capsuleInBox(halfAxis),
-                                         box->getHalfExtentsWithoutMargin(), onSegment, onBox);
-    btVector3 capsulePoint(0, 0, 0), boxPoint(0, 0, 0), towardsCapsule(0, 0, 0);
-    btScalar gap = 0;
-    if (apart) {
-        capsulePoint = boxPose(onSegment);
-        boxPoint = boxPose(onBox);
-        towardsCapsule = capsulePoint - boxPoint;
-        gap = towardsCapsule.length();
-        apart = gap > kTouching;
-    }
-    const bool trigger = !body0->getCollisionObject()->hasContactResponse() ||
-                         !body1->getCollisionObject()->hasContactResponse();
-    if (!apart && trigger) {
-        ReportDeepOverlap(capsuleFirst, onSegment, box->getHalfExtentsWithoutMargin(), boxPose,
+    const CapsuleAndBox sides(body0, body1);
+    const btCapsuleShape* capsule = sides.capsule;
+    const btBoxShape* box = sides.box;
+    const btTransform& boxPose = sides.boxSide->getWorldTransform();
+    const Closest closest = FindClosest(sides);
+    if (!closest.apart && IsTrigger(body0, body1)) {
+        ReportDeepOverlap(sides.capsuleFirst, closest.onSegment, box->getHalfExtentsWithoutMargin(), boxPose,
                           capsule->getMargin() + box->getMargin(), resultOut);
-    } else if (!apart) {
+    } else if (!closest.apart) {
         if (!deep_) {
             btCollisionAlgorithmConstructionInfo info(m_dispatcher, 0);
             info.m_manifold = manifold_;
@@ -174,13 +224,13 @@ void CapsuleBoxAlgorithm::processCollision(const btCollisionObjectWrapper* body0
         }
         deep_->processCollision(body0, body1, dispatchInfo, resultOut);
     } else {
-        const btVector3 normal = towardsCapsule / gap;  // from the box towards the capsule
-        const btScalar distance = gap - capsule->getMargin() - box->getMargin();
+        const btVector3 normal = closest.towardsCapsule / closest.gap;  // from the box towards the capsule
+        const btScalar distance = closest.gap - capsule->getMargin() - box->getMargin();
         const btScalar reach = capsule->getMargin() + box->getMargin() + manifold_->getContactBreakingThreshold() +
                                resultOut->m_closestPointDistanceThreshold;
         if (distance < 0 || distance * distance < reach * reach) {
-            if (capsuleFirst) resultOut->addContactPoint(normal, boxPoint + normal * box->getMargin(), distance);
-            else resultOut->addContactPoint(-normal, capsulePoint - normal * capsule->getMargin(), distance);
+            if (sides.capsuleFirst) resultOut->addContactPoint(normal, closest.boxPoint + normal * box->getMargin(), distance);
+            else resultOut->addContactPoint(-normal, closest.capsulePoint - normal * capsule->getMargin(), distance);
         }
     }
     if (ownsManifold_) resultOut->refreshContactPoints();

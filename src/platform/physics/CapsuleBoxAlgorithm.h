@@ -33,6 +33,10 @@ public:
     void getAllContactManifolds(btManifoldArray& manifolds) override {
         if (manifold_ && ownsManifold_) manifolds.push_back(manifold_);
     }
+    // Whether the next processCollision keeps to this pair: it makes its manifold
+    // at the first test and Bullet's search at the first deep overlap of a solid
+    // box, and otherwise makes and frees nothing the dispatcher's pairs share.
+    bool KeepsToItsPair(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1) const;
 
     // Registered for (capsule, box) and (box, capsule); keeps Bullet's own
     // creator of the pair's algorithm for the deep overlaps.

@@ -2,6 +2,8 @@
 
 #include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
 
+#include "platform/physics/Dispatcher.h"
+
 #include <LinearMath/btAabbUtil2.h>
 
 #include <new>
@@ -16,6 +18,13 @@ namespace {
 
 const btCompoundShape& CompoundOf(const btCollisionObjectWrapper* wrap) {
     return *static_cast<const btCompoundShape*>(wrap->getCollisionShape());
+}
+
+// The algorithms' manifold lists, one at a time; one per thread, since the
+// dispatcher may share its pairs among threads.
+btManifoldArray& Scratch() {
+    thread_local btManifoldArray scratch;
+    return scratch;
 }
 
 bool StandsFor(const btCollisionObjectWrapper* wrap) {
@@ -79,8 +88,8 @@ PlacedChild Place(const btCompoundShape& compound, int index, const btTransform&
 
 CompoundPairAlgorithm::CompoundPairAlgorithm(const btCollisionAlgorithmConstructionInfo& info,
                                              const btCollisionObjectWrapper* body0,
-                                             const btCollisionObjectWrapper* body1, btManifoldArray& scratch)
-    : btActivatingCollisionAlgorithm(info, body0, body1), shared_(info.m_manifold), scratch_(scratch) {
+                                             const btCollisionObjectWrapper* body1)
+    : btActivatingCollisionAlgorithm(info, body0, body1), shared_(info.m_manifold) {
     revision_ = CompoundOf(body0).getUpdateRevision();
     LayOutChildren(body0, body1);
 }
@@ -141,21 +150,21 @@ void CompoundPairAlgorithm::FreePart(Part& part) {
 
 // Contact points kept from the last step are moved with their bodies and
 // dropped once too far apart, before any part reports new ones.
-void CompoundPairAlgorithm::RefreshManifolds(Child& child, btManifoldResult* resultOut) {
+void CompoundPairAlgorithm::RefreshManifolds(Child& child, btManifoldResult* resultOut, btManifoldArray& scratch) {
     for (int j = 0; j < child.parts.size(); ++j) {
         Part& part = child.parts[j];
         if (!part.algorithm) continue;
-        scratch_.resize(0);
-        part.algorithm->getAllContactManifolds(scratch_);
-        part.lastManifold = scratch_.size() ? scratch_[0] : nullptr;
-        for (int m = 0; m < scratch_.size(); ++m) {
-            if (!scratch_[m]->getNumContacts()) continue;
-            resultOut->setPersistentManifold(scratch_[m]);
+        scratch.resize(0);
+        part.algorithm->getAllContactManifolds(scratch);
+        part.lastManifold = scratch.size() ? scratch[0] : nullptr;
+        for (int m = 0; m < scratch.size(); ++m) {
+            if (!scratch[m]->getNumContacts()) continue;
+            resultOut->setPersistentManifold(scratch[m]);
             resultOut->refreshContactPoints();
             resultOut->setPersistentManifold(nullptr);
         }
     }
-    scratch_.resize(0);
+    scratch.resize(0);
 }
 
 void CompoundPairAlgorithm::getAllContactManifolds(btManifoldArray& manifolds) {
@@ -197,17 +206,50 @@ void CompoundPairAlgorithm::AskAhead() const {
 }
 
 bool CompoundPairAlgorithm::HoldsManifold() const {
+    btManifoldArray& scratch = Scratch();
     for (int i = 0; i < children_.size(); ++i) {
         const Child& child = children_[i];
         if (!child.made) continue;
         for (int j = 0; j < child.parts.size(); ++j) {
             if (!child.parts[j].algorithm) continue;
-            scratch_.resize(0);
-            child.parts[j].algorithm->getAllContactManifolds(scratch_);
-            if (scratch_.size() > 0) return true;
+            scratch.resize(0);
+            child.parts[j].algorithm->getAllContactManifolds(scratch);
+            if (scratch.size() > 0) return true;
         }
     }
     return false;
+}
+
+// processCollision's steps without their deeds: where it would make or free a
+// child's parts or a part, or a reporting part would not keep to its pair.
+bool CompoundPairAlgorithm::KeepsToItsPair(const btCollisionObjectWrapper* body0,
+                                           const btCollisionObjectWrapper* body1, btScalar reach) const {
+    const btCompoundShape& first = CompoundOf(body0);
+    if (first.getUpdateRevision() != revision_) return false;
+    const btCompoundShape& second = CompoundOf(body1);
+    btVector3 secondLow, secondHigh;
+    body1->getCollisionShape()->getAabb(body1->getWorldTransform(), secondLow, secondHigh);
+    for (int i = 0; i < children_.size(); ++i) {
+        const Child& child = children_[i];
+        const PlacedChild placed = Place(first, i, body0->getWorldTransform(), secondLow, secondHigh, reach);
+        if (child.made && !placed.meets) return false;
+        if (!placed.reports) continue;
+        if (!child.made || second.getUpdateRevision() != child.revision) return false;
+        const btCollisionObjectWrapper childWrap(body0, first.getChildShape(i), body0->getCollisionObject(),
+                                                 placed.pose, -1, i);
+        for (int j = 0; j < child.parts.size(); ++j) {
+            const Part& part = child.parts[j];
+            const PlacedChild placedPart =
+                Place(second, j, body1->getWorldTransform(), placed.low, placed.high, reach);
+            if (part.algorithm && !placedPart.meets) return false;
+            if (!placedPart.reports) continue;
+            if (!part.algorithm) return false;
+            const btCollisionObjectWrapper partWrap(body1, second.getChildShape(j), body1->getCollisionObject(),
+                                                    placedPart.pose, -1, j);
+            if (!physics_detail::KeepsToItsPair(part.algorithm, &partWrap, &childWrap, reach)) return false;
+        }
+    }
+    return true;
 }
 
 // The outer layer: the first compound's children against the second compound.
@@ -227,8 +269,9 @@ void CompoundPairAlgorithm::processCollision(const btCollisionObjectWrapper* bod
     if (children_.size() == 0) return;
 
     // Bullet refreshes every manifold here and again as each child reports.
+    btManifoldArray& scratch = Scratch();
     for (int i = 0; i < children_.size(); ++i)
-        if (children_[i].made) RefreshManifolds(children_[i], resultOut);
+        if (children_[i].made) RefreshManifolds(children_[i], resultOut, scratch);
 
     btVector3 secondLow, secondHigh;
     body1->getCollisionShape()->getAabb(body1->getWorldTransform(), secondLow, secondHigh);
@@ -243,7 +286,7 @@ void CompoundPairAlgorithm::processCollision(const btCollisionObjectWrapper* bod
                                            i);
         if (!child.made) MakeChild(child, &childWrap, body1);
         PartInResult standIn(resultOut, &childWrap, i);
-        ProcessChild(child, &childWrap, placed.low, placed.high, body1, dispatchInfo, resultOut);
+        ProcessChild(child, &childWrap, placed.low, placed.high, body1, dispatchInfo, resultOut, scratch);
     }
 
     for (int i = 0; i < children_.size(); ++i)
@@ -254,7 +297,8 @@ void CompoundPairAlgorithm::processCollision(const btCollisionObjectWrapper* bod
 void CompoundPairAlgorithm::ProcessChild(Child& child, const btCollisionObjectWrapper* childOfFirst,
                                          const btVector3& childLow, const btVector3& childHigh,
                                          const btCollisionObjectWrapper* second,
-                                         const btDispatcherInfo& dispatchInfo, btManifoldResult* resultOut) {
+                                         const btDispatcherInfo& dispatchInfo, btManifoldResult* resultOut,
+                                         btManifoldArray& scratch) {
     const btCompoundShape& compound = CompoundOf(second);
     if (compound.getUpdateRevision() != child.revision) {
         for (int j = 0; j < child.parts.size(); ++j) FreePart(child.parts[j]);
@@ -262,7 +306,7 @@ void CompoundPairAlgorithm::ProcessChild(Child& child, const btCollisionObjectWr
         child.revision = compound.getUpdateRevision();
     }
     if (child.parts.size() == 0) return;
-    RefreshManifolds(child, resultOut);
+    RefreshManifolds(child, resultOut, scratch);
 
     for (int j = 0; j < child.parts.size(); ++j) {
         Part& part = child.parts[j];
@@ -288,7 +332,7 @@ btCollisionAlgorithm* CompoundPairAlgorithm::CreateFunc::CreateCollisionAlgorith
     const btCollisionObjectWrapper* body1) {
     if (!StandsFor(body0) || !StandsFor(body1)) return general->CreateCollisionAlgorithm(info, body0, body1);
     void* memory = info.m_dispatcher1->allocateCollisionAlgorithm(sizeof(CompoundPairAlgorithm));
-    return new (memory) CompoundPairAlgorithm(info, body0, body1, scratch);
+    return new (memory) CompoundPairAlgorithm(info, body0, body1);
 }
 
 void UseCompoundPairAlgorithm(btCollisionDispatcher& dispatcher, btCollisionConfiguration& configuration,

@@ -24,7 +24,7 @@ namespace skirmish::physics_detail {
 class CompoundPairAlgorithm final : public btActivatingCollisionAlgorithm {
 public:
     CompoundPairAlgorithm(const btCollisionAlgorithmConstructionInfo& info, const btCollisionObjectWrapper* body0,
-                          const btCollisionObjectWrapper* body1, btManifoldArray& scratch);
+                          const btCollisionObjectWrapper* body1);
     ~CompoundPairAlgorithm() override;
 
     void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
@@ -43,12 +43,17 @@ public:
     void AskAhead() const;
     // Whether any part algorithm keeps a manifold (with contacts or not).
     bool HoldsManifold() const;
+    // Whether the next processCollision (contacts within `reach`) keeps to this
+    // pair: it makes and frees no part algorithm, and each part that reports
+    // keeps to its own (see KeepsToItsPair in Dispatcher.h). Worked out from the
+    // same bounds, compared the same way, as processCollision would.
+    bool KeepsToItsPair(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                        btScalar reach) const;
 
     // Registered for (compound, compound); keeps Bullet's own creator for the
     // compounds this algorithm does not stand for.
     struct CreateFunc final : btCollisionAlgorithmCreateFunc {
         btCollisionAlgorithmCreateFunc* general = nullptr;
-        btManifoldArray scratch;  // the algorithms' manifold lists, one at a time
         btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& info,
                                                        const btCollisionObjectWrapper* body0,
                                                        const btCollisionObjectWrapper* body1) override;
@@ -100,13 +105,12 @@ private:
     void LayOutParts(Child& child, const btCollisionObjectWrapper* second, const btCollisionObjectWrapper* childOfFirst);
     void FreeParts(Child& child);
     void FreePart(Part& part);
-    void RefreshManifolds(Child& child, btManifoldResult* resultOut);
+    void RefreshManifolds(Child& child, btManifoldResult* resultOut, btManifoldArray& scratch);
     void ProcessChild(Child& child, const btCollisionObjectWrapper* childOfFirst, const btVector3& childLow,
                       const btVector3& childHigh, const btCollisionObjectWrapper* second,
-                      const btDispatcherInfo& dispatchInfo, btManifoldResult* resultOut);
+                      const btDispatcherInfo& dispatchInfo, btManifoldResult* resultOut, btManifoldArray& scratch);
 
     btPersistentManifold* shared_;  // handed down to every part, as Bullet's layers do
-    btManifoldArray& scratch_;
     int revision_ = 0;  // the first compound's, when the children were laid out
     FirstInPlace<Child> children_;
 };

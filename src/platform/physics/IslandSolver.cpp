@@ -324,7 +324,9 @@ void IslandSolver::RecordIslands(btDiscreteDynamicsWorld& world, const btContact
 void IslandSolver::SortOutSharedBodies() {
     independent_.clear();
     inOrder_.clear();
-    for (size_t b = 0; b < batches_.size(); ++b) {
+    // A batch alone (a pressed crowd's step) has no other to share a body with.
+    if (batches_.size() == 1) independent_.push_back(0);
+    for (size_t b = 0; b < batches_.size() && batches_.size() > 1; ++b) {
         const Batch& batch = batches_[b];
         bool shares = false;
         for (int m = batch.firstManifold; m < batch.firstManifold + batch.manifoldCount && !shares; ++m) {

@@ -18,6 +18,7 @@
 #include "platform/physics/CompoundPairAlgorithm.h"
 #include "platform/physics/IslandSolver.h"
 #include "platform/physics/ConstantForce.h"
+#include "platform/physics/Dispatcher.h"
 #include "platform/physics/PhysicsHandles.h"
 #include "platform/physics/WheelCollider.h"
 
@@ -177,8 +178,6 @@ bool LayerAccepted(LayerMask mask, const Collider* collider) {
     return collider && mask.Contains(collider->gameObject().layer);
 }
 
-void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
-
 // Where in a Bullet object its shape pointer lies (a line of its own, past the pose).
 struct CollisionObjectFields : btCollisionObject {
     static const void* ShapeField(const btCollisionObject& object) {
@@ -245,6 +244,9 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
         ForgetEntry(body);
         btDiscreteDynamicsWorld::removeRigidBody(body);
     }
+
+    // Whether this step's sweeps left manifolds (only bodies of convex shape sweep).
+    bool HasSweepManifolds() const { return m_predictiveManifolds.size() > 0; }
 
     void saveKinematicState(btScalar timeStep) override {
         constexpr size_t kAhead = 8;
@@ -504,131 +506,6 @@ DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* br
     m_ownsIslandManager = true;
 }
 
-// The dispatcher, walking the pairs itself (see dispatchAllCollisionPairs).
-void Wake(const btCollisionObject* object);
-
-struct Dispatcher final : btCollisionDispatcher {
-    using btCollisionDispatcher::btCollisionDispatcher;
-    btManifoldArray manifolds;  // a pair's, while it is looked at
-    // An object leaving the world, whose neighbours wake as its manifolds are freed.
-    const btCollisionObject* leaving = nullptr;
-
-    // Bullet frees every manifold of an object it takes out of the world (they belong
-    // to the algorithms of its pairs), so the bodies it touched are woken here, each
-    // manifold met once, instead of by a walk over every manifold of the world first.
-    void releaseManifold(btPersistentManifold* manifold) override {
-        if (leaving && manifold->getBody0() == leaving) Wake(manifold->getBody1());
-        else if (leaving && manifold->getBody1() == leaving) Wake(manifold->getBody0());
-        btCollisionDispatcher::releaseManifold(manifold);
-    }
-
-    // Whether the pair's algorithms keep a contact manifold. Each manifold belongs
-    // to the algorithm of the pair that made it, and every algorithm lists its own
-    // but Bullet's between compounds (which lists none): its pairs may hold one.
-    bool MayHoldManifold(const btBroadphasePair& pair, bool bothCompounds) {
-        if (!pair.m_algorithm) return false;
-        if (const auto* compounds = CompoundPairAlgorithm::Of(pair.m_algorithm)) return compounds->HoldsManifold();
-        if (bothCompounds) return true;
-        manifolds.resize(0);
-        pair.m_algorithm->getAllContactManifolds(manifolds);
-        return manifolds.size() > 0;
-    }
-    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
-                                   btDispatcher* dispatcher) override {
-        if (info.m_deterministicOverlappingPairs || getNearCallback() != NearCallback) {
-            btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
-            return;
-        }
-        // Bullet's own walk, pair by pair in the cache's order (the near callback never
-        // ends a pair), with what each pair leads to asked for ahead of its turn: pair,
-        // proxies, objects, then their records, shapes and the pair's algorithms and
-        // manifolds lie scattered in memory.
-        btBroadphasePairArray& array = pairs->getOverlappingPairArray();
-        const int count = array.size();
-        constexpr int kAhead = 16;
-        const auto object = [&](int i, int side) {
-            const btBroadphasePair& pair = array[i];
-            return static_cast<const btCollisionObject*>((side ? pair.m_pProxy1 : pair.m_pProxy0)->m_clientObject);
-        };
-        for (int i = 0; i < count; ++i) {
-            if (i + kAhead < count) {
-                __builtin_prefetch(array[i + kAhead].m_pProxy0);
-                __builtin_prefetch(array[i + kAhead].m_pProxy1);
-            }
-            if (i + kAhead / 2 < count)
-                for (int side : {0, 1}) {
-                    const btCollisionObject* ahead = object(i + kAhead / 2, side);
-                    __builtin_prefetch(ahead);
-                    __builtin_prefetch(CollisionObjectFields::ShapeField(*ahead));
-                }
-            if (i + kAhead / 2 < count && array[i + kAhead / 2].m_algorithm) {
-                __builtin_prefetch(array[i + kAhead / 2].m_algorithm);
-                __builtin_prefetch(reinterpret_cast<const char*>(array[i + kAhead / 2].m_algorithm) + 64);
-            }
-            if (i + kAhead / 4 < count) {
-                for (int side : {0, 1}) {
-                    const btCollisionObject* ahead = object(i + kAhead / 4, side);
-                    // A shape's bounds and a compound's revision lie past its first line,
-                    // a body compound's kept breaking threshold past its second.
-                    PrefetchBytes(ahead->getCollisionShape(), sizeof(BodyCompound));
-                    __builtin_prefetch(ahead->getUserPointer());
-                }
-                if (const auto* compounds = CompoundPairAlgorithm::Of(array[i + kAhead / 4].m_algorithm))
-                    compounds->AskAhead();
-            }
-            // A body's compound leads to its children's poses, then to the child shapes.
-            if (i + 2 < count)
-                for (int side : {0, 1})
-                    if (const btCollisionShape* shape = object(i + 2, side)->getCollisionShape(); shape->isCompound())
-                        if (const auto& compound = *static_cast<const btCompoundShape*>(shape); compound.getNumChildShapes() > 0) {
-                            __builtin_prefetch(&compound.getChildTransform(0));
-                            __builtin_prefetch(reinterpret_cast<const char*>(&compound.getChildTransform(0)) + 64);
-                        }
-            if (i + 1 < count)
-                for (int side : {0, 1})
-                    if (const btCollisionShape* shape = object(i + 1, side)->getCollisionShape(); shape->isCompound())
-                        if (const auto& compound = *static_cast<const btCompoundShape*>(shape); compound.getNumChildShapes() > 0)
-                            PrefetchBytes(compound.getChildShape(0), 128);
-            NearCallback(array[i], *this, info);
-        }
-    }
-};
-
-// A pair the broadphase keeps (its bounds are padded, and more so in the dbvt
-// tree) whose shapes lie farther apart than any contact Bullet would record
-// between them, and that holds no contact manifold. Every body here is a
-// compound, whose collision algorithms make a manifold only for children whose
-// exact bounds meet, so running the narrowphase on such a pair would find,
-// keep and free nothing: skipping it changes no contact. A unit standing just
-// above the ground is such a pair at every step of a battle.
-bool PairIsApart(const btBroadphasePair& pair, Dispatcher& dispatcher) {
-    auto* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-    auto* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-    const btCollisionShape* shape0 = object0->getCollisionShape();
-    const btCollisionShape* shape1 = object1->getCollisionShape();
-    if (!shape0->isCompound() && !shape1->isCompound()) return false;
-    // Pairs in touch are the many; they are told apart first.
-    if (dispatcher.MayHoldManifold(pair, shape0->isCompound() && shape1->isCompound())) return false;
-    btVector3 lo0, hi0, lo1, hi1;
-    shape0->getAabb(object0->getWorldTransform(), lo0, hi0);
-    shape1->getAabb(object1->getWorldTransform(), lo1, hi1);
-    const btVector3 gapLow = lo1 - hi0, gapHigh = lo0 - hi1;
-    const btScalar gap = std::max({gapLow.x(), gapLow.y(), gapLow.z(), gapHigh.x(), gapHigh.y(), gapHigh.z()});
-    if (!(gap > 0)) return false;
-    // The breaking distance of a manifold between the two is the smaller of their
-    // own (the dispatcher's relative threshold), so a gap beyond either one's will
-    // do; a compound's is small, the ground's large.
-    const btCollisionShape* first = shape0->isCompound() ? shape0 : shape1;
-    const btCollisionShape* second = first == shape0 ? shape1 : shape0;
-    return gap > first->getContactBreakingThreshold(gContactBreakingThreshold) ||
-           gap > second->getContactBreakingThreshold(gContactBreakingThreshold);
-}
-
-void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
-    if (PairIsApart(pair, static_cast<Dispatcher&>(dispatcher))) return;
-    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-}
-
 // Closest ray hit whose collider is on an accepted layer (decided per compound child).
 struct FilteredRayCallback final : btCollisionWorld::ClosestRayResultCallback {
     LayerMask mask;
@@ -748,16 +625,11 @@ ContactPoint DescribeContact(const SeenContact& seen) {
     return contact;
 }
 
-// Wakes what can move; static colliders stay asleep (Bullet would otherwise
-// recompute their bounds at every step although they never move by themselves).
-void Wake(const btCollisionObject* object) {
-    if (!object->isStaticObject()) const_cast<btCollisionObject*>(object)->activate(true);
-}
-
-// Bodies resting on something that goes away must notice it. Every manifold of
-// the world is looked at, each in a line of its own far from the last: the
-// line holding a manifold's objects is asked for some manifolds ahead.
-void WakeTouching(btCollisionDispatcher& dispatcher, const btCollisionObject* leaving) {
+// Bodies resting on something that goes away must notice it: every body that
+// shares a manifold with it wakes. Every manifold of the world is looked at,
+// each in a line of its own far from the last: the line holding a manifold's
+// objects is asked for some manifolds ahead.
+void WakeTouchingByWalk(btCollisionDispatcher& dispatcher, const btCollisionObject* leaving) {
     constexpr int kAhead = 16;
     const int count = dispatcher.getNumManifolds();
     for (int m = 0; m < count; ++m) {
@@ -767,6 +639,36 @@ void WakeTouching(btCollisionDispatcher& dispatcher, const btCollisionObject* le
         if (manifold->getBody0() == leaving) Wake(manifold->getBody1());
         else if (manifold->getBody1() == leaving) Wake(manifold->getBody0());
     }
+}
+
+// The same through the object's own pairs: every manifold between two objects
+// belongs to the collision algorithm of their pair (the sweeps' manifolds aside,
+// which only bodies of convex shape make). Waking is the same in any order. Where
+// an algorithm may hold manifolds it does not list (Bullet's between two
+// compounds of its own kind), the walk above is taken.
+void WakeTouching(btCollisionDispatcher& dispatcher, physics_detail::PairCache& pairs, bool sweepManifolds,
+                  const btCollisionObject* leaving) {
+    btBroadphaseProxy* proxy = const_cast<btCollisionObject*>(leaving)->getBroadphaseHandle();
+    if (!proxy || sweepManifolds) return WakeTouchingByWalk(dispatcher, leaving);
+    thread_local btManifoldArray manifolds;
+    bool listed = true;
+    pairs.ForEachPairOf(proxy, [&](const btBroadphasePair& pair) {
+        if (!listed || !pair.m_algorithm) return;
+        const auto* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (object0->getCollisionShape()->isCompound() && object1->getCollisionShape()->isCompound() &&
+            !CompoundPairAlgorithm::Of(pair.m_algorithm)) {
+            listed = false;
+            return;
+        }
+        manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        for (int m = 0; m < manifolds.size(); ++m) {
+            if (manifolds[m]->getBody0() == leaving) Wake(manifolds[m]->getBody1());
+            else if (manifolds[m]->getBody1() == leaving) Wake(manifolds[m]->getBody0());
+        }
+    });
+    if (!listed) WakeTouchingByWalk(dispatcher, leaving);
 }
 
 // A solid collider that appears around resting bodies must get them moving.
@@ -964,6 +866,10 @@ struct PhysicsWorld::Impl {
     uint64_t scaleMovesSeen = 0;
     uint64_t bodyMovesSeen = 0;
 
+    // Wakes the bodies that share a manifold with `leaving`.
+    void WakeTouching(const btCollisionObject* leaving) {
+        ::skirmish::WakeTouching(dispatcher, broadphase.pairs, dynamics.HasSweepManifolds(), leaving);
+    }
     void UnparkBody(const Rigidbody* body) {
         if (body && body->handle_ && body->handle_->slot < bodyParked.size() && bodies[body->handle_->slot] == body) {
             bodyParked[body->handle_->slot] = 0;
@@ -983,7 +889,6 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         filter.ignoredWith = &ignoredWith;
-        dispatcher.setNearCallback(NearCallback);
         UseCapsuleBoxAlgorithm(dispatcher, configuration, capsuleBox);
         UseCompoundPairAlgorithm(dispatcher, configuration, compoundPair);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
@@ -1115,7 +1020,7 @@ void PhysicsWorld::Remove(Collider& collider) {
         impl_->dispatcher.leaving = nullptr;
     }
     if (handle.owner && handle.owner->handle_) {
-        WakeTouching(impl_->dispatcher, handle.owner->handle_->rigidBody.get());
+        impl_->WakeTouching(handle.owner->handle_->rigidBody.get());
         handle.owner->handle_->rigidBody->activate(true);
     }
     impl_->UnparkBody(handle.owner);
@@ -1283,7 +1188,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
                        collider->isTrigger != handle.builtTrigger || scale != handle.builtScale;
         if (rebuild) {
             if (handle.object) {
-                if (!handle.builtTrigger) WakeTouching(impl.dispatcher, handle.object.get());
+                if (!handle.builtTrigger) impl.WakeTouching(handle.object.get());
                 impl.dynamics.removeCollisionObject(handle.object.get());
             }
             handle.object.reset();
@@ -1331,7 +1236,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             }
         } else if (moved && handle.object) {
             // Bodies resting on a static collider moved by code must follow; triggers hold nothing up.
-            if (!handle.builtTrigger) WakeTouching(impl.dispatcher, handle.object.get());
+            if (!handle.builtTrigger) impl.WakeTouching(handle.object.get());
             handle.object->setWorldTransform(PoseToBullet(t.TransformPoint(shape.center), t.rotation()));
             refreshBounds(*handle.object);
         } else if (relative != handle.syncedRelativeVersion && IsSolidPart(*collider, owner)) {
