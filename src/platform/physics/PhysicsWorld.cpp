@@ -324,6 +324,8 @@ btRigidBody** BodiesOf(btAlignedObjectArray<btRigidBody*>& bodies) {
 }
 
 void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    if (static_cast<size_t>(m_nonStaticRigidBodies.size()) <= kBodiesPerChunk)
+        return btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
     btRigidBody** bodies = BodiesOf(m_nonStaticRigidBodies);
     WorkerPool::Shared().ForEachChunk(static_cast<size_t>(m_nonStaticRigidBodies.size()), kBodiesPerChunk,
                                       [&](size_t begin, size_t end, size_t) {
@@ -413,6 +415,13 @@ DynamicsWorld::ObjectBounds DynamicsWorld::BoundsOf(btCollisionObject& object) c
 void DynamicsWorld::updateAabbs() {
     if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
     const size_t count = settled.size();
+    // A world of a few hundred bodies lies in the cache: Bullet's update, object by object.
+    if (static_cast<size_t>(m_nonStaticRigidBodies.size()) <= kBodiesPerChunk) {
+        for (size_t i = NextClear(settled, 0, count); i < count; i = NextClear(settled, i + 1, count))
+            if (btCollisionObject* object = m_collisionObjects[static_cast<int>(i)]; object->isActive())
+                updateSingleAabb(object);
+        return;
+    }
     const size_t chunks = WorkerPool::ChunkCount(count, kObjectsPerChunk);
     if (boundsPerChunk.size() < chunks) boundsPerChunk.resize(chunks);
     WorkerPool::Shared().ForEachChunk(count, kObjectsPerChunk, [&](size_t begin, size_t end, size_t chunk) {
