@@ -379,13 +379,13 @@ void DynamicsWorld::integrateTransforms(btScalar timeStep) {
     if (shared < count) integrateTransformsInternal(bodies + shared, static_cast<int>(count - shared), timeStep);
 }
 
-bool Finite(const btVector3& v) { return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()); }
-
 // Bullet's bounds of an object (see btCollisionWorld::updateSingleAabb): its shape
 // where it is, widened by the contact threshold, and for a moving body also where
-// it is about to be. Those Bullet would not hand to the broadphase (a moving
-// object grown absurdly large, which Bullet takes out of the simulation and
-// reports), and any that are not finite, are left to Bullet's own function.
+// it is about to be. The arithmetic is Bullet's own inline vector code (plain
+// scalar code on this platform, in the library as here), so the bounds come out
+// bit for bit as Bullet's. Those Bullet would not hand to the broadphase (a
+// moving object grown absurdly large, or not finite, which Bullet takes out of
+// the simulation and reports) are left to Bullet's own function.
 DynamicsWorld::ObjectBounds DynamicsWorld::BoundsOf(btCollisionObject& object) const {
     ObjectBounds bounds;
     bounds.object = &object;
@@ -394,19 +394,17 @@ DynamicsWorld::ObjectBounds DynamicsWorld::BoundsOf(btCollisionObject& object) c
     const btVector3 contactThreshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
     bounds.low -= contactThreshold;
     bounds.high += contactThreshold;
-    bool finite = Finite(bounds.low) && Finite(bounds.high);
     if (getDispatchInfo().m_useContinuous && object.getInternalType() == btCollisionObject::CO_RIGID_BODY &&
         !object.isStaticOrKinematicObject()) {
         btVector3 low, high;
         shape.getAabb(object.getInterpolationWorldTransform(), low, high);
         low -= contactThreshold;
         high += contactThreshold;
-        finite = finite && Finite(low) && Finite(high);
         bounds.low.setMin(low);
         bounds.high.setMax(high);
     }
     // Bullet's limit is a squared size of 1e12; well below it the two agree whatever the rounding.
-    if (object.isStaticObject() || (finite && (bounds.high - bounds.low).length2() < btScalar(0.5e12)))
+    if (object.isStaticObject() || (bounds.high - bounds.low).length2() < btScalar(0.5e12))
         bounds.proxy = object.getBroadphaseHandle();
     if (treeBroadphase && bounds.proxy) bounds.leaf = static_cast<const btDbvtProxy*>(bounds.proxy)->leaf;
     return bounds;
@@ -1303,7 +1301,7 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
     // what reads and writes that body alone, and says what it left: the whole of it
     // (the body leaves or rejoins Bullet's world, its parts or settings change) or
     // the bounds (which the broadphase's tree takes), for the caller to do after.
-    const auto syncBody = [&](size_t i, bool shared) -> BodySync {
+    const auto syncBody = [&](size_t i, bool shared) __attribute__((always_inline)) -> BodySync {
         Rigidbody* body = impl.bodies[i];
         body->parked_ = false;
         BodyHandle& handle = *body->handle_;
