@@ -4,36 +4,6 @@ namespace skirmish {
 
 namespace Mathf {
 
-// In double the quotient of two floats, rounded, never reaches past the next
-// whole number (their lowest bits keep it farther from it than the rounding),
-// and below 2^28 the whole quotient times the divisor, and what is left of the
-// dividend, are exact.
-float Remainder(float x, float y) {
-    // Mostly an angle or a time already within one turn: fmod leaves it as it is.
-    if (std::fabs(x) < std::fabs(y)) return x;
-    const double dividend = std::fabs(static_cast<double>(x)), divisor = std::fabs(static_cast<double>(y));
-    if (!(divisor > 0) || !std::isfinite(dividend) || !std::isfinite(divisor) || !(dividend < divisor * 268435456.0))
-        return std::fmod(x, y);
-    const double remainder = dividend - std::trunc(dividend / divisor) * divisor;
-    return static_cast<float>(std::copysign(remainder, static_cast<double>(x)));
-}
-
-float Repeat360(float degrees) {
-    float wrapped = Remainder(degrees, 360.0f);
-    if (wrapped < 0) wrapped += 360.0f;
-    // fmod of a tiny negative value can round up to exactly 360.
-    if (wrapped >= 360.0f) wrapped = 0.0f;
-    return wrapped;
-}
-
-float DeltaAngle(float current, float target) {
-    float delta = Repeat360(target - current);
-    if (delta > 180.0f) delta -= 360.0f;
-    return delta;
-}
-
-float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
-
 float SmoothDamp(float current, float target, float& velocity, float smoothTimeSeconds, float maxSpeed,
                  float deltaTimeSeconds) {
     smoothTimeSeconds = std::max(0.0001f, smoothTimeSeconds);

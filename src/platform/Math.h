@@ -24,13 +24,39 @@ inline float MoveTowards(float current, float target, float maxDelta) {
 }
 // std::fmod's result, bit for bit (a remainder of floats is always exact), a
 // few times cheaper than the library's loop: clips of thousands of animators
-// are wrapped at every step.
-float Remainder(float x, float y);
+// are wrapped at every step, and every unit's turn wraps its angles (inline
+// for those). In double the quotient of two floats, rounded, never reaches
+// past the next whole number (their lowest bits keep it farther from it than
+// the rounding), and below 2^28 the whole quotient times the divisor, and
+// what is left of the dividend, are exact.
+inline float Remainder(float x, float y) {
+    // Mostly an angle or a time already within one turn: fmod leaves it as it is.
+    if (std::fabs(x) < std::fabs(y)) return x;
+    const double dividend = std::fabs(static_cast<double>(x)), divisor = std::fabs(static_cast<double>(y));
+    if (!(divisor > 0) || !std::isfinite(dividend) || !std::isfinite(divisor) || !(dividend < divisor * 268435456.0))
+        return std::fmod(x, y);
+    const double remainder = dividend - std::trunc(dividend / divisor) * divisor;
+    return static_cast<float>(std::copysign(remainder, static_cast<double>(x)));
+}
+
 // Wraps an angle in degrees into [0, 360).
-float Repeat360(float degrees);
+inline float Repeat360(float degrees) {
+    float wrapped = Remainder(degrees, 360.0f);
+    if (wrapped < 0) wrapped += 360.0f;
+    // fmod of a tiny negative value can round up to exactly 360.
+    if (wrapped >= 360.0f) wrapped = 0.0f;
+    return wrapped;
+}
+
 // Shortest signed difference from one angle to another, in (-180, 180].
-float DeltaAngle(float current, float target);
-float LerpAngle(float a, float b, float t);
+inline float DeltaAngle(float current, float target) {
+    float delta = Repeat360(target - current);
+    if (delta > 180.0f) delta -= 360.0f;
+    return delta;
+}
+
+inline float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+
 // Critically damped spring towards target (the classic game-gems smoothing);
 // velocity is carried between calls by the caller.
 float SmoothDamp(float current, float target, float& velocity, float smoothTimeSeconds, float maxSpeed,
@@ -150,7 +176,8 @@ struct Quaternion {
 
 // In the header, as every unit's turn, step and pose read goes through them
 // many times a frame. Inlined, the compiler may only drop what leaves every
-// result bit as it is (a product with one, say): no fast-math, no contraction.
+// result bit as it is (a product with one, say): the build has no fast-math,
+// and its target no fused multiply-add to contract the products into.
 inline Quaternion Quaternion::normalized() const {
     float m = std::sqrt(x * x + y * y + z * z + w * w);
     if (m < Mathf::Epsilon) return identity();

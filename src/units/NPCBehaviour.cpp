@@ -564,13 +564,26 @@ void NPCBehaviour::LookAtCustom(float LookSpeed, Transform* target) {
     if (target) TurnTowards(*target, LookSpeed);
 }
 
+void NPCBehaviour::LookAtCustomFrom(float LookSpeed, Transform& target, Transform& moverSelf, Vector3 selfPosition,
+                                    Quaternion selfRotation) {
+    // A live Self that is the mover's transform is what SelfTransform gives.
+    if (!Self.Targets(moverSelf)) {
+        TurnTowards(target, LookSpeed);
+        return;
+    }
+    TurnAlong(moverSelf, target.position() - selfPosition, LookSpeed, selfRotation);
+}
+
 void NPCBehaviour::TurnTowards(Transform& target, float rate) {
     Transform& self = SelfTransform();
     TurnAlong(self, target.position() - self.position(), rate);
 }
 
 bool NPCBehaviour::TurnAlong(Transform& self, Vector3 toTarget, float rate) {
-    const Quaternion rotation = self.rotation();
+    return TurnAlong(self, toTarget, rate, self.rotation());
+}
+
+bool NPCBehaviour::TurnAlong(Transform& self, Vector3 toTarget, float rate, Quaternion rotation) {
     const float currentYaw = turnInputs_.YawOf(rotation);
     const float wantedYaw = turnInputs_.HeadingOf(toTarget);
     const World* here = world();

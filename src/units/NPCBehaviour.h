@@ -217,6 +217,11 @@ public:
     // ---- shared operations ----
     // Turns the unit's yaw towards `target` by the fraction frame time x LookSpeed (capped at 1).
     void LookAtCustom(float LookSpeed, Transform* target);
+    // LookAtCustom from the unit's mover, which has just read the position and
+    // rotation of `moverSelf`, its object's transform: when that is the unit's
+    // Self, the turn starts from them instead of reading them again.
+    void LookAtCustomFrom(float LookSpeed, Transform& target, Transform& moverSelf, Vector3 selfPosition,
+                          Quaternion selfRotation);
     void FilterKamikaze();
     void ChangeRetreatType();
     void AssignAttacker(Transform* Attacker_Transform, NPCBehaviour* Attacker_Behaviour);
@@ -262,6 +267,8 @@ private:
     // The same turn of `self` (the unit's own position object) along `toTarget`,
     // the target's position less the unit's; true if the unit turned.
     bool TurnAlong(Transform& self, Vector3 toTarget, float rate);
+    // The same, from `rotation`, the rotation `self` holds now.
+    bool TurnAlong(Transform& self, Vector3 toTarget, float rate, Quaternion rotation);
     // Draws 1 or 2 and plays AttackState1 for 2, AttackState for 1.
     void SwitchToRandomAttackAnimation();
     void PlayClip();

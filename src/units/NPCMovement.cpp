@@ -45,22 +45,31 @@ void NPCMovement::StartMovement(Transform* Target, bool rotation, bool Up, bool 
 }
 
 void NPCMovement::FixedUpdateMe() {
-    if (!CanMove || !rb || !world()) return;
+    if (!CanMove || !rb) return;
+    const World* here = world();
+    if (!here) return;
     Transform& self = transform();
-    const float step = world()->time.deltaTime * MoveSpeed;
+    const float step = here->time.deltaTime * MoveSpeed;
 
     // The physics layer keeps one move request per body and step, so the
     // horizontal move and the climb or sink are summed into one request; each
     // part is computed from the unit's pose at the moment it is made.
-    Vector3 destination = MoveOrigin();
+    const bool originPending = OriginPending(self);
+    Transform* heading = target.get();
+    NPCBehaviour* turner = heading && canRotate ? behaviour.get() : nullptr;
+    // The unit's position, read once for the move's origin and the turn alike
+    // (neither the move request nor a turn moves it).
+    const Vector3 position = !originPending || turner ? self.position() : Vector3{};
+    Vector3 destination = originPending ? lastRequest_.destination : position;
     bool requested = false;
-    if (Transform* heading = target.get()) {
+    if (heading) {
         if (CanDebug) Log::Info(heading->gameObject().name);
+        const Quaternion facing = self.rotation();
         if (canRotate) {
-            destination += self.forward() * step;
-            if (behaviour) behaviour->LookAtCustom(RotateSpeed, heading);
+            destination += facing * Vector3::forward() * step;
+            if (turner) turner->LookAtCustomFrom(RotateSpeed, *heading, self, position, facing);
         } else {
-            destination -= self.forward() * step;
+            destination -= facing * Vector3::forward() * step;
         }
         requested = true;
     }
@@ -108,11 +117,9 @@ void NPCMovement::PrefetchPose() const {
     if (const NPCBehaviour* unit = behaviour.get()) unit->PrefetchTurn();
 }
 
-Vector3 NPCMovement::MoveOrigin() const {
-    const Transform& self = transform();
+bool NPCMovement::OriginPending(const Transform& self) const {
     // The physics step writes the body's pose back, which changes the pose version.
-    if (lastRequest_.made && self.poseVersion() == lastRequest_.poseVersionAfter) return lastRequest_.destination;
-    return self.position();
+    return lastRequest_.made && self.poseVersion() == lastRequest_.poseVersionAfter;
 }
 
 void NPCMovement::StopMovement() { CanMove = false; }

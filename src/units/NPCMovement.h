@@ -93,9 +93,10 @@ public:
 private:
     // Waits `time` seconds, then lets physics no longer tip the unit over or lift it.
     Routine Func(float time);
-    // Where this step's move starts: the destination of the previous request
-    // while no physics step has taken it yet, otherwise the unit's position.
-    Vector3 MoveOrigin() const;
+    // Whether this step's move starts at the destination of the previous
+    // request, which no physics step has taken yet (otherwise it starts at the
+    // unit's position); `self` is the mover's own transform.
+    bool OriginPending(const Transform& self) const;
 
     // A frame without a physics step leaves the previous request pending;
     // the next one builds on it instead of replacing it, so a unit covers

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/ComponentRegistry.h"
+#include "platform/WorkerPool.h"
 #include "platform/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -1159,6 +1162,76 @@ TEST(PhysicsDeterminism, SameSceneSameStepsSameResultBitForBit) {
     auto second = simulate();
     EXPECT_EQ(first, second);
     EXPECT_NE(first[19], Vector3(2.8f, 18.1f, 0.9f)) << "the bodies did move";
+}
+
+// The step shares its bodies' loops among the worker pool's threads. A crowd cut
+// into several chunks, its bodies piling up, pushed, placed, turned and reset by
+// code, must step as it does on one thread: every pose, speed and contact.
+TEST(PhysicsDeterminism, CrowdStepsTheSameOnFourThreadsAsOnOne) {
+    struct Outcome {
+        std::vector<Vector3> positions, velocities;
+        std::vector<Quaternion> rotations;
+        std::vector<int> collisionEnters;
+        std::vector<size_t> touchingPairs;  // after every step
+    };
+    auto simulate = [](int threads) {
+        WorkerPool::SetSharedThreads(threads);
+        Outcome outcome;
+        World world;
+        GameObject& ground = world.CreateGameObject("Ground");
+        ground.transform().SetPosition({0, -0.5f, 0});
+        ground.AddComponent<BoxCollider>().size = {60, 1, 60};
+        constexpr int kBodies = 720;
+        std::vector<Rigidbody*> bodies;
+        for (int i = 0; i < kBodies; ++i) {
+            GameObject& object = world.CreateGameObject("Body");
+            const int column = i % 144;
+            object.transform().SetPosition({static_cast<float>(column % 12) * 0.8f - 4.4f, 0.6f + static_cast<float>(i / 144) * 1.1f,
+                                            static_cast<float>(column / 12) * 0.8f - 4.4f});
+            object.AddComponent<CapsuleCollider>().radius = 0.3f;
+            object.AddComponent<ContactRecorder>();
+            Rigidbody& body = object.AddComponent<Rigidbody>();
+            body.isKinematic = i % 97 == 0;
+            bodies.push_back(&body);
+        }
+        for (int step = 0; step < 300; ++step) {
+            for (int i = 0; i < kBodies; ++i) {
+                Rigidbody& body = *bodies[static_cast<size_t>(i)];
+                const float phase = static_cast<float>(step + i);
+                if (body.isKinematic) body.MovePosition(body.transform().position() + Vector3{0.02f, 0, 0});
+                else if (i % 7 == 0) body.AddForce({std::sin(phase * 0.1f) * 30, 0, std::cos(phase * 0.1f) * 30});
+                if (i % 11 == 0) body.transform().SetRotation(Quaternion::AngleAxis(phase, Vector3::up()));
+            }
+            // Settings and layers written now and then send bodies out of Bullet's world and back.
+            if (step % 50 == 25)
+                for (int i = step % 13; i < kBodies; i += 61) {
+                    bodies[static_cast<size_t>(i)]->mass = 1.0f + static_cast<float>(step % 3);
+                    bodies[static_cast<size_t>(i)]->gameObject().layer = step % 100 == 25 ? 1 : 0;
+                }
+            world.Step(kStep);
+            outcome.touchingPairs.push_back(PhysicsWorld::Current()->touchingPairCount());
+        }
+        for (Rigidbody* body : bodies) {
+            outcome.positions.push_back(body->transform().position());
+            outcome.rotations.push_back(body->transform().rotation());
+            outcome.velocities.push_back(body->velocity());
+            outcome.collisionEnters.push_back(body->GetComponent<ContactRecorder>()->collisionEnters);
+        }
+        return outcome;
+    };
+    const Outcome one = simulate(1);
+    const Outcome four = simulate(4);
+    WorkerPool::SetSharedThreads(WorkerPool::DefaultThreads());
+    // Where the two first part (the end when they never do).
+    const auto agreeUpTo = [](const auto& a, const auto& b) {
+        return static_cast<size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+    };
+    EXPECT_EQ(agreeUpTo(one.touchingPairs, four.touchingPairs), one.touchingPairs.size()) << "steps alike";
+    EXPECT_EQ(agreeUpTo(one.positions, four.positions), one.positions.size()) << "bodies alike";
+    EXPECT_EQ(agreeUpTo(one.rotations, four.rotations), one.rotations.size()) << "bodies alike";
+    EXPECT_EQ(agreeUpTo(one.velocities, four.velocities), one.velocities.size()) << "bodies alike";
+    EXPECT_EQ(agreeUpTo(one.collisionEnters, four.collisionEnters), one.collisionEnters.size()) << "bodies alike";
+    EXPECT_GT(*std::max_element(one.touchingPairs.begin(), one.touchingPairs.end()), 720u) << "the crowd did pile up";
 }
 
 TEST_F(PhysicsTest, CarOnWheelsRestsOnItsSuspensionAndDrivesForward) {

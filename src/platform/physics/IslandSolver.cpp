@@ -240,6 +240,7 @@ btScalar IslandSolver::BatchSolver::solveGroupCacheFriendlyFinish(btCollisionObj
 
     const bool warmStarting = info.m_solverMode & SOLVER_USE_WARMSTARTING;
     WorkerPool::Shared().ForEachChunk(pieces, 1, [&](size_t, size_t, size_t piece) {
+        TakeProfilerNumber();
         if (warmStarting)
             writeBackContacts(static_cast<int>(PieceStart(contacts, pieces, piece)),
                               static_cast<int>(PieceStart(contacts, pieces, piece + 1)), info);
@@ -324,7 +325,9 @@ void IslandSolver::RecordIslands(btDiscreteDynamicsWorld& world, const btContact
 void IslandSolver::SortOutSharedBodies() {
     independent_.clear();
     inOrder_.clear();
-    for (size_t b = 0; b < batches_.size(); ++b) {
+    // A batch alone (a pressed crowd's step) has no other to share a body with.
+    if (batches_.size() == 1) independent_.push_back(0);
+    for (size_t b = 0; b < batches_.size() && batches_.size() > 1; ++b) {
         const Batch& batch = batches_[b];
         bool shares = false;
         for (int m = batch.firstManifold; m < batch.firstManifold + batch.manifoldCount && !shares; ++m) {

@@ -274,15 +274,27 @@ struct DynamicsWorld final : btDiscreteDynamicsWorld {
     void solveConstraints(btContactSolverInfo& solverInfo) override {
         if (!islandSolver.Solve(*this, solverInfo)) btDiscreteDynamicsWorld::solveConstraints(solverInfo);
     }
-    void updateAabbs() override {
-        if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
-        const size_t count = settled.size();
-        for (size_t i = NextClear(settled, 0, count); i < count; i = NextClear(settled, i + 1, count))
-            if (btCollisionObject* object = m_collisionObjects[static_cast<int>(i)]; object->isActive())
-                updateSingleAabb(object);
-    }
+    // Bullet's bodies' own steps, each shared among the worker pool's threads: every
+    // body's is Bullet's, in Bullet's order, and reads and writes that body alone.
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    void integrateTransforms(btScalar timeStep) override;
+    // The bounds of the awake objects are worked out shared, in Bullet's way; the
+    // broadphase takes them one by one in Bullet's order, as its tree is one for all.
+    void updateAabbs() override;
 
 private:
+    // An object's new bounds, and the proxy to give them to (none: Bullet's own update).
+    struct ObjectBounds {
+        btCollisionObject* object = nullptr;
+        btBroadphaseProxy* proxy = nullptr;
+        const btDbvtNode* leaf = nullptr;  // the proxy's in the tree, when the broadphase is one
+        btVector3 low, high;
+    };
+    const bool treeBroadphase;
+    ObjectBounds BoundsOf(btCollisionObject& object) const;
+    std::vector<std::vector<ObjectBounds>> boundsPerChunk;  // the step's, kept for their storage
+    std::vector<size_t> firstSweeping;                      // per chunk of bodies
+
     // A body knows its place in the list (its third user index, which nothing else
     // uses), so that a battle's thousands of deaths do not search the list each.
     void List(btRigidBody* body) {
@@ -300,6 +312,143 @@ private:
         settled.pop_back();
     }
 };
+
+// The bodies' loops of a step are a few hundred nanoseconds a body: a world of a
+// few hundred bodies keeps each loop on the calling thread.
+constexpr size_t kBodiesPerChunk = 256;
+// The object array's entries include the settled ones, which the walk passes eight at a time.
+constexpr size_t kObjectsPerChunk = 512;
+
+btRigidBody** BodiesOf(btAlignedObjectArray<btRigidBody*>& bodies) {
+    return bodies.size() > 0 ? &bodies[0] : nullptr;
+}
+
+void DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    if (static_cast<size_t>(m_nonStaticRigidBodies.size()) <= kBodiesPerChunk)
+        return btDiscreteDynamicsWorld::predictUnconstraintMotion(timeStep);
+    btRigidBody** bodies = BodiesOf(m_nonStaticRigidBodies);
+    WorkerPool::Shared().ForEachChunk(static_cast<size_t>(m_nonStaticRigidBodies.size()), kBodiesPerChunk,
+                                      [&](size_t begin, size_t end, size_t) {
+        for (size_t i = begin; i < end; ++i) {
+            if (i + 4 < end) __builtin_prefetch(CollisionObjectFields::ActivationField(*bodies[i + 4]));
+            btRigidBody& body = *bodies[i];
+            if (body.isStaticOrKinematicObject()) continue;
+            // Velocities are the solver's; here only damping and the pose they lead to.
+            body.applyDamping(timeStep);
+            body.predictIntegratedTransform(timeStep, body.getInterpolationWorldTransform());
+        }
+    });
+}
+
+void DynamicsWorld::integrateTransforms(btScalar timeStep) {
+    const size_t count = static_cast<size_t>(m_nonStaticRigidBodies.size());
+    WorkerPool& pool = WorkerPool::Shared();
+    // Bullet's restitution of speculative contacts reaches across bodies: its own walk
+    // then, and for a walk that one thread would do alone.
+    if (m_applySpeculativeContactRestitution || count <= kBodiesPerChunk || pool.threads() == 1)
+        return btDiscreteDynamicsWorld::integrateTransforms(timeStep);
+    btRigidBody** bodies = BodiesOf(m_nonStaticRigidBodies);
+    // A convex body moving beyond its threshold sweeps its path through the world,
+    // which it must find as Bullet's walk leaves it: the bodies before it moved, the
+    // ones after it not yet. From the first body that might sweep on, Bullet's own
+    // walk goes on alone; every body of a battle is a compound, which never sweeps.
+    size_t shared = count;
+    if (getDispatchInfo().m_useContinuous) {
+        firstSweeping.assign(WorkerPool::ChunkCount(count, kBodiesPerChunk), count);
+        pool.ForEachChunk(count, kBodiesPerChunk, [&](size_t begin, size_t end, size_t chunk) {
+            for (size_t i = begin; i < end; ++i) {
+                const btRigidBody& body = *bodies[i];
+                if (!body.isStaticOrKinematicObject() && body.getCcdSquareMotionThreshold() != 0 &&
+                    body.getCollisionShape()->isConvex()) {
+                    firstSweeping[chunk] = i;
+                    break;
+                }
+            }
+        });
+        shared = *std::min_element(firstSweeping.begin(), firstSweeping.end());
+    }
+    pool.ForEachChunk(shared, kBodiesPerChunk, [&](size_t begin, size_t end, size_t) {
+        btTransform predicted;
+        for (size_t i = begin; i < end; ++i) {
+            if (i + 4 < end) __builtin_prefetch(CollisionObjectFields::ActivationField(*bodies[i + 4]));
+            btRigidBody& body = *bodies[i];
+            body.setHitFraction(1.f);
+            if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
+            body.predictIntegratedTransform(timeStep, predicted);
+            body.proceedToTransform(predicted);
+        }
+    });
+    if (shared < count) integrateTransformsInternal(bodies + shared, static_cast<int>(count - shared), timeStep);
+}
+
+// Bullet's bounds of an object (see btCollisionWorld::updateSingleAabb): its shape
+// where it is, widened by the contact threshold, and for a moving body also where
+// it is about to be. The arithmetic is Bullet's own inline vector code (plain
+// scalar code on this platform, in the library as here), so the bounds come out
+// bit for bit as Bullet's. Those Bullet would not hand to the broadphase (a
+// moving object grown absurdly large, or not finite, which Bullet takes out of
+// the simulation and reports) are left to Bullet's own function.
+DynamicsWorld::ObjectBounds DynamicsWorld::BoundsOf(btCollisionObject& object) const {
+    ObjectBounds bounds;
+    bounds.object = &object;
+    const btCollisionShape& shape = *object.getCollisionShape();
+    shape.getAabb(object.getWorldTransform(), bounds.low, bounds.high);
+    const btVector3 contactThreshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    bounds.low -= contactThreshold;
+    bounds.high += contactThreshold;
+    if (getDispatchInfo().m_useContinuous && object.getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !object.isStaticOrKinematicObject()) {
+        btVector3 low, high;
+        shape.getAabb(object.getInterpolationWorldTransform(), low, high);
+        low -= contactThreshold;
+        high += contactThreshold;
+        bounds.low.setMin(low);
+        bounds.high.setMax(high);
+    }
+    // Bullet's limit is a squared size of 1e12; well below it the two agree whatever the rounding.
+    if (object.isStaticObject() || (bounds.high - bounds.low).length2() < btScalar(0.5e12))
+        bounds.proxy = object.getBroadphaseHandle();
+    if (treeBroadphase && bounds.proxy) bounds.leaf = static_cast<const btDbvtProxy*>(bounds.proxy)->leaf;
+    return bounds;
+}
+
+void DynamicsWorld::updateAabbs() {
+    if (m_forceUpdateAllAabbs) return btDiscreteDynamicsWorld::updateAabbs();
+    const size_t count = settled.size();
+    // A world of a few hundred bodies lies in the cache: Bullet's update, object by object.
+    if (static_cast<size_t>(m_nonStaticRigidBodies.size()) <= kBodiesPerChunk) {
+        for (size_t i = NextClear(settled, 0, count); i < count; i = NextClear(settled, i + 1, count))
+            if (btCollisionObject* object = m_collisionObjects[static_cast<int>(i)]; object->isActive())
+                updateSingleAabb(object);
+        return;
+    }
+    const size_t chunks = WorkerPool::ChunkCount(count, kObjectsPerChunk);
+    if (boundsPerChunk.size() < chunks) boundsPerChunk.resize(chunks);
+    WorkerPool::Shared().ForEachChunk(count, kObjectsPerChunk, [&](size_t begin, size_t end, size_t chunk) {
+        std::vector<ObjectBounds>& found = boundsPerChunk[chunk];
+        found.clear();
+        for (size_t i = NextClear(settled, begin, end); i < end; i = NextClear(settled, i + 1, end))
+            if (btCollisionObject* object = m_collisionObjects[static_cast<int>(i)]; object->isActive())
+                found.push_back(BoundsOf(*object));
+    });
+    // The tree's update of a leaf starts from its proxy and the leaf, both scattered
+    // in memory: they are asked for a few objects ahead.
+    constexpr size_t kAhead = 8;
+    btBroadphaseInterface& broadphase = *getBroadphase();
+    for (size_t chunk = 0; chunk < chunks; ++chunk) {
+        const std::vector<ObjectBounds>& found = boundsPerChunk[chunk];
+        for (size_t k = 0; k < found.size(); ++k) {
+            if (k + kAhead < found.size()) {
+                const ObjectBounds& ahead = found[k + kAhead];
+                if (ahead.proxy) PrefetchBytes(ahead.proxy, sizeof(btDbvtProxy));
+                if (ahead.leaf) PrefetchBytes(ahead.leaf, sizeof(btDbvtNode));
+            }
+            const ObjectBounds& bounds = found[k];
+            if (bounds.proxy) broadphase.setAabb(bounds.proxy, bounds.low, bounds.high, m_dispatcher1);
+            else updateSingleAabb(bounds.object);
+        }
+    }
+}
 
 // Bullet's island bookkeeping, as Bullet does it, over the objects that are not
 // settled; a static collider asleep is settled once its bookkeeping is written.
@@ -346,7 +495,8 @@ private:
 
 DynamicsWorld::DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
                              btCollisionConfiguration* configuration)
-    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration) {
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, configuration),
+      treeBroadphase(dynamic_cast<btDbvtBroadphase*>(broadphase) != nullptr) {
     if (m_ownsIslandManager) {
         m_islandManager->~btSimulationIslandManager();
         btAlignedFree(m_islandManager);
@@ -415,6 +565,9 @@ struct WheelRayCallback final : btCollisionWorld::ClosestRayResultCallback {
         return object != ownBody && record && !record->isTrigger;
     }
 };
+
+// What the sync left of a body to do after the bodies it shared among threads.
+enum class BodySync : uint8_t { done, whole, bounds };
 
 // A body the step moves, as the pose write-back after it needs it.
 struct SteppedBody {
@@ -729,6 +882,8 @@ struct PhysicsWorld::Impl {
     std::vector<PairKey> touching;  // sorted
     float lastStepSeconds = 0.02f;
     std::vector<SteppedBody> stepped;  // the bodies of the step under way (see FixedStep)
+    std::vector<std::vector<std::pair<size_t, BodySync>>> bodiesLeft;  // per chunk, by the sync's workers
+    std::vector<std::vector<SteppedBody>> steppedPerChunk;             // the step's, kept for their storage
     std::vector<SortedContact> sortedContacts;  // the step's, kept for their storage
     std::vector<std::vector<SeenContact>> seenByChunk;  // the step's contacts as each chunk of manifolds found them
 
@@ -1130,19 +1285,16 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
 
     // Bodies: compound, mass, settings, pose.
     const size_t bodyCount = impl.bodies.size();
-    for (size_t i = NextClear(impl.bodyParked, 0, bodyCount); i < bodyCount;
-         i = NextClear(impl.bodyParked, i + 1, bodyCount)) {
-        Rigidbody* body = impl.bodies[i];
-        // The body, then its handle and object, then Bullet's body and the transform,
-        // then the transform's parent: each asked for a few turns after what leads to it.
-        if (const size_t j = i + kAhead; j < bodyCount && !impl.bodyParked[j])
-            PrefetchBytes(impl.bodies[j], sizeof(Rigidbody));
-        if (const size_t j = i + 2 * kAhead / 3; j < bodyCount && !impl.bodyParked[j]) {
+    // The body, then its handle and object, then Bullet's body and the transform,
+    // then the transform's parent: each asked for a few turns after what leads to it.
+    const auto askAhead = [&](size_t i, size_t end) __attribute__((always_inline)) {
+        if (const size_t j = i + kAhead; j < end && !impl.bodyParked[j]) PrefetchBytes(impl.bodies[j], sizeof(Rigidbody));
+        if (const size_t j = i + 2 * kAhead / 3; j < end && !impl.bodyParked[j]) {
             const Rigidbody* ahead = impl.bodies[j];
             PrefetchBytes(ahead->handle_.get(), sizeof(BodyHandle));
             __builtin_prefetch(&ahead->gameObject());
         }
-        if (const size_t j = i + kAhead / 3; j < bodyCount && !impl.bodyParked[j]) {
+        if (const size_t j = i + kAhead / 3; j < end && !impl.bodyParked[j]) {
             const Rigidbody* ahead = impl.bodies[j];
             // A body moved by code has both poses, the revision and the activation written.
             const btRigidBody* rigid = ahead->handle_->rigidBody.get();
@@ -1151,8 +1303,15 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
             __builtin_prefetch(CollisionObjectFields::RevisionField(*rigid));
             PrefetchBytes(&ahead->transform(), sizeof(Transform));
         }
-        if (const size_t j = i + kAhead / 6; j < bodyCount && !impl.bodyParked[j])
+        if (const size_t j = i + kAhead / 6; j < end && !impl.bodyParked[j])
             if (const Transform* parent = impl.bodies[j]->transform().parent()) __builtin_prefetch(parent);
+    };
+    // What the sync does for the body in slot i. On a worker (`shared`) it does only
+    // what reads and writes that body alone, and says what it left: the whole of it
+    // (the body leaves or rejoins Bullet's world, its parts or settings change) or
+    // the bounds (which the broadphase's tree takes), for the caller to do after.
+    const auto syncBody = [&](size_t i, bool shared) __attribute__((always_inline)) -> BodySync {
+        Rigidbody* body = impl.bodies[i];
         body->parked_ = false;
         BodyHandle& handle = *body->handle_;
         // Bullet holds what this body is: until its chain moves, its parts change or a
@@ -1177,11 +1336,12 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
         bool moved = version != handle.syncedVersion;
         if (!handle.shapeDirty && !settingsChanged && !moved && layer == handle.appliedLayer && handle.inWorld) {
             park();
-            continue;
+            return BodySync::done;
         }
 
         btRigidBody& rigid = *handle.rigidBody;
         bool readd = !handle.inWorld || handle.shapeDirty || kinematicChanged || layer != handle.appliedLayer;
+        if (shared && (readd || handle.shapeDirty || settingsChanged)) return BodySync::whole;
         if (readd && handle.inWorld) {
             impl.dynamics.removeRigidBody(&rigid);
             handle.inWorld = false;
@@ -1294,11 +1454,42 @@ void PhysicsWorld::SyncScene(bool stepFollows) {
                     rigid.setAngularVelocity(physics_detail::ToBullet(body->angularVelocity_) * rigid.getAngularFactor());
                 }
             }
+        } else if (shared && (!stepFollows || !rigid.isActive())) {
+            return BodySync::bounds;
         } else {
             refreshBounds(rigid);
         }
         park();
+        return BodySync::done;
+    };
+    // In a battle every unit has moved since the last step and most only moved:
+    // the workers share those. What each leaves is done after, in the bodies'
+    // order, as all of it would be on one thread; what they did touched their
+    // bodies alone (and parks nothing, as nothing parks while bodies move), so
+    // none of it reads or writes what is done after, and coming first changes nothing.
+    if (!stepFollows || bodiesStill || bodyCount <= kBodiesPerChunk || WorkerPool::Shared().threads() == 1) {
+        for (size_t i = NextClear(impl.bodyParked, 0, bodyCount); i < bodyCount;
+             i = NextClear(impl.bodyParked, i + 1, bodyCount)) {
+            askAhead(i, bodyCount);
+            syncBody(i, false);
+        }
+        return;
     }
+    auto& left = impl.bodiesLeft;
+    const size_t chunks = WorkerPool::ChunkCount(bodyCount, kBodiesPerChunk);
+    if (left.size() < chunks) left.resize(chunks);
+    WorkerPool::Shared().ForEachChunk(bodyCount, kBodiesPerChunk, [&](size_t begin, size_t end, size_t chunk) {
+        left[chunk].clear();
+        for (size_t i = NextClear(impl.bodyParked, begin, end); i < end; i = NextClear(impl.bodyParked, i + 1, end)) {
+            askAhead(i, end);
+            if (const BodySync what = syncBody(i, true); what != BodySync::done) left[chunk].push_back({i, what});
+        }
+    });
+    for (size_t chunk = 0; chunk < chunks; ++chunk)
+        for (const auto& [i, what] : left[chunk]) {
+            if (what == BodySync::whole) syncBody(i, false);
+            else refreshBounds(*impl.bodies[i]->handle_->rigidBody);
+        }
 }
 
 // ---------------------------------------------------------------------------
@@ -1361,19 +1552,38 @@ void PhysicsWorld::FixedStep(float fixedDeltaTime) {
     // goes through the same ones and needs none of the components' own lines: what
     // it reads of them is kept here (nothing runs between the two walks that could
     // change it, and the requests are spent once applied).
+    // Each body's requests and forces are its own: the worker pool's threads share
+    // the bodies, each chunk listing its own in order, and the lists follow one
+    // another in the chunks' order.
     auto& stepped = impl.stepped;
     stepped.clear();
-    for (size_t i = NextClear(impl.bodyIdle, 0, impl.bodies.size()); i < impl.bodies.size();
-         i = NextClear(impl.bodyIdle, i + 1, impl.bodies.size())) {
-        askAhead(i);
-        Rigidbody* body = impl.bodies[i];
-        BodyHandle& handle = *body->handle_;
-        const bool moveRequested = body->pending_.hasMovePosition || body->pending_.hasMoveRotation;
-        Access::ApplyMoveRequests(*body);
-        Access::ApplyPendingForces(*body, fixedDeltaTime);
-        Access::ClearPending(*body);
-        handle.preStepVelocity = FromBullet(handle.rigidBody->getLinearVelocity());
-        stepped.push_back({&handle, i, body->isKinematic, moveRequested});
+    const auto prepare = [&](size_t begin, size_t end, std::vector<SteppedBody>& into) {
+        for (size_t i = NextClear(impl.bodyIdle, begin, end); i < end; i = NextClear(impl.bodyIdle, i + 1, end)) {
+            askAhead(i);
+            Rigidbody* body = impl.bodies[i];
+            BodyHandle& handle = *body->handle_;
+            const bool moveRequested = body->pending_.hasMovePosition || body->pending_.hasMoveRotation;
+            Access::ApplyMoveRequests(*body);
+            Access::ApplyPendingForces(*body, fixedDeltaTime);
+            Access::ClearPending(*body);
+            handle.preStepVelocity = FromBullet(handle.rigidBody->getLinearVelocity());
+            into.push_back({&handle, i, body->isKinematic, moveRequested});
+        }
+    };
+    WorkerPool& pool = WorkerPool::Shared();
+    const size_t bodyCount = impl.bodies.size();
+    if (bodyCount <= kBodiesPerChunk || pool.threads() == 1) {
+        prepare(0, bodyCount, stepped);
+    } else {
+        auto& steppedPerChunk = impl.steppedPerChunk;
+        const size_t chunks = WorkerPool::ChunkCount(bodyCount, kBodiesPerChunk);
+        if (steppedPerChunk.size() < chunks) steppedPerChunk.resize(chunks);
+        pool.ForEachChunk(bodyCount, kBodiesPerChunk, [&](size_t begin, size_t end, size_t chunk) {
+            steppedPerChunk[chunk].clear();
+            prepare(begin, end, steppedPerChunk[chunk]);
+        });
+        for (size_t chunk = 0; chunk < chunks; ++chunk)
+            stepped.insert(stepped.end(), steppedPerChunk[chunk].begin(), steppedPerChunk[chunk].end());
     }
 
     // 3. one Bullet step of exactly the fixed time
