@@ -13,26 +13,11 @@
 #include "platform/physics/BodyCompound.h"
 #include "platform/physics/CapsuleBoxAlgorithm.h"
 #include "platform/physics/CompoundPairAlgorithm.h"
+#include "platform/physics/ObjectFields.h"
 
 namespace skirmish::physics_detail {
 
 namespace {
-
-// Asks for every cache line of an object's field ahead of its use. Always inlined:
-// a function whose only effect is a prefetch counts for GCC as one without
-// effects, and a call to it whose result is unused is dropped.
-[[gnu::always_inline]] inline void PrefetchBytes(const void* start, size_t bytes) {
-    const auto* first = static_cast<const char*>(start);
-    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
-    __builtin_prefetch(first + bytes - 1);
-}
-
-// Where in a Bullet object its shape pointer lies (a line of its own, past the pose).
-struct ObjectFields : btCollisionObject {
-    static const void* ShapeField(const btCollisionObject& object) {
-        return &(object.*(&ObjectFields::m_collisionShape));
-    }
-};
 
 const btCollisionObject* ObjectOf(const btBroadphasePair& pair, int side) {
     return static_cast<const btCollisionObject*>((side ? pair.m_pProxy1 : pair.m_pProxy0)->m_clientObject);
@@ -105,7 +90,7 @@ template <class PairAt, class Visit>
             for (int side : {0, 1}) {
                 const btCollisionObject* ahead = ObjectOf(pair, side);
                 __builtin_prefetch(ahead);
-                __builtin_prefetch(ObjectFields::ShapeField(*ahead));
+                __builtin_prefetch(CollisionObjectFields::ShapeField(*ahead));
             }
             if (pair.m_algorithm) {
                 __builtin_prefetch(pair.m_algorithm);

@@ -19,6 +19,7 @@
 #include "platform/physics/IslandSolver.h"
 #include "platform/physics/ConstantForce.h"
 #include "platform/physics/Dispatcher.h"
+#include "platform/physics/ObjectFields.h"
 #include "platform/physics/PhysicsHandles.h"
 #include "platform/physics/WheelCollider.h"
 
@@ -114,15 +115,6 @@ float DampingFor(float drag, float stepSeconds) {
     return std::clamp(1.0f - std::pow(1.0f + drag * stepSeconds, -1.0f / stepSeconds), 0.0f, 1.0f);
 }
 
-// Asks for every cache line of an object's field ahead of its use. Always inlined:
-// a function whose only effect is a prefetch counts for GCC as one without
-// effects, and a call to it whose result is unused is dropped.
-[[gnu::always_inline]] inline void PrefetchBytes(const void* start, size_t bytes) {
-    const auto* first = static_cast<const char*>(start);
-    for (size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(first + offset);
-    __builtin_prefetch(first + bytes - 1);
-}
-
 // The first slot from `from` on (below `count`) whose flag is clear: walks over
 // thousands of parked or idle entries pass them eight at a time.
 size_t NextClear(const std::vector<uint8_t>& flags, size_t from, size_t count) {
@@ -177,22 +169,6 @@ uint32_t BodyLayerBits(const std::vector<Collider*>& children) {
 bool LayerAccepted(LayerMask mask, const Collider* collider) {
     return collider && mask.Contains(collider->gameObject().layer);
 }
-
-// Where in a Bullet object its shape pointer lies (a line of its own, past the pose).
-struct CollisionObjectFields : btCollisionObject {
-    static const void* ShapeField(const btCollisionObject& object) {
-        return &(object.*(&CollisionObjectFields::m_collisionShape));
-    }
-    static const void* UserPointerField(const btCollisionObject& object) {
-        return &(object.*(&CollisionObjectFields::m_userObjectPointer));
-    }
-    static const void* ActivationField(const btCollisionObject& object) {
-        return &(object.*(&CollisionObjectFields::m_activationState1));
-    }
-    static const void* RevisionField(const btCollisionObject& object) {
-        return &(object.*(&CollisionObjectFields::m_updateRevision));
-    }
-};
 
 // Bullet's world, knowing its rigid bodies and its settled statics.
 //
