@@ -29,17 +29,12 @@ btManifoldArray& Scratch() {
     return scratch;
 }
 
-// Whether the pair's algorithms keep a contact manifold. Each manifold belongs
-// to the algorithm of the pair that made it, and every algorithm lists its own
-// but Bullet's between compounds (which lists none): its pairs may hold one.
+// Whether the pair's algorithms keep a contact manifold.
 bool MayHoldManifold(const btBroadphasePair& pair, bool bothCompounds) {
     if (!pair.m_algorithm) return false;
     if (const auto* compounds = CompoundPairAlgorithm::Of(pair.m_algorithm)) return compounds->HoldsManifold();
-    if (bothCompounds) return true;
     btManifoldArray& manifolds = Scratch();
-    manifolds.resize(0);
-    pair.m_algorithm->getAllContactManifolds(manifolds);
-    return manifolds.size() > 0;
+    return !ListManifolds(pair, bothCompounds, manifolds) || manifolds.size() > 0;
 }
 
 // A pair the broadphase keeps (its bounds are padded, and more so in the dbvt
@@ -281,6 +276,14 @@ void Dispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const 
             static_cast<int>(later.size()), [&](int n) -> btBroadphasePair& { return array[later[n]]; },
             [&](int n) { btCollisionDispatcher::defaultNearCallback(array[later[n]], *this, info); });
     }
+}
+
+bool ListManifolds(const btBroadphasePair& pair, bool bothCompounds, btManifoldArray& manifolds) {
+    manifolds.resize(0);
+    if (!pair.m_algorithm) return true;
+    if (bothCompounds && !CompoundPairAlgorithm::Of(pair.m_algorithm)) return false;
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    return true;
 }
 
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {

@@ -88,6 +88,12 @@ private:
     std::mutex strayLock_;
 };
 
+// The manifolds the pair's algorithms keep, into `manifolds`. Each manifold
+// belongs to the algorithm of the pair that made it, and every algorithm lists
+// its own but Bullet's between two compounds (which lists none): false there,
+// where the pair may hold manifolds it does not tell.
+bool ListManifolds(const btBroadphasePair& pair, bool bothCompounds, btManifoldArray& manifolds);
+
 // The near callback of the dispatcher: Bullet's, but for a pair whose shapes
 // lie apart and that holds no manifold (see PairIsApart in Dispatcher.cpp).
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);

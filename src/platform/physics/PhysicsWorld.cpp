@@ -629,17 +629,12 @@ void WakeTouching(btCollisionDispatcher& dispatcher, physics_detail::PairCache& 
     thread_local btManifoldArray manifolds;
     bool listed = true;
     pairs.ForEachPairOf(proxy, [&](const btBroadphasePair& pair) {
-        if (!listed || !pair.m_algorithm) return;
+        if (!listed) return;
         const auto* object0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         const auto* object1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        if (object0->getCollisionShape()->isCompound() && object1->getCollisionShape()->isCompound() &&
-            !CompoundPairAlgorithm::Of(pair.m_algorithm)) {
-            listed = false;
-            return;
-        }
-        manifolds.resize(0);
-        pair.m_algorithm->getAllContactManifolds(manifolds);
-        for (int m = 0; m < manifolds.size(); ++m) {
+        listed = ListManifolds(pair, object0->getCollisionShape()->isCompound() && object1->getCollisionShape()->isCompound(),
+                               manifolds);
+        for (int m = 0; listed && m < manifolds.size(); ++m) {
             if (manifolds[m]->getBody0() == leaving) Wake(manifolds[m]->getBody1());
             else if (manifolds[m]->getBody1() == leaving) Wake(manifolds[m]->getBody0());
         }
